@@ -1,0 +1,55 @@
+#pragma once
+// Time source and sleep of the whole library. Tests install a manual clock so
+// that waits of seconds cost nothing.
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::chrono::steady_clock::time_point steadyNow() = 0;
+    virtual std::chrono::system_clock::time_point systemNow() = 0;
+    virtual void sleepFor(std::chrono::milliseconds duration) = 0;
+};
+
+// The clock in force: the real one unless a test installed another.
+Clock& clock();
+// Installs `replacement` (not owned); nullptr restores the real clock.
+void setClock(Clock* replacement);
+
+// Shorthands on the clock in force.
+void sleepMs(int64_t milliseconds);
+std::chrono::steady_clock::time_point steadyNow();
+std::chrono::system_clock::time_point systemNow();
+// Milliseconds on the steady clock since an arbitrary origin.
+int64_t tickMs();
+
+// A clock that stands still until told to move; sleeping moves it at once.
+class ManualClock : public Clock {
+public:
+    ManualClock();
+    std::chrono::steady_clock::time_point steadyNow() override;
+    std::chrono::system_clock::time_point systemNow() override;
+    void sleepFor(std::chrono::milliseconds duration) override;
+    void advance(std::chrono::milliseconds duration);
+    void setSystemNow(std::chrono::system_clock::time_point now);
+
+private:
+    std::mutex mutex_;
+    std::chrono::steady_clock::time_point steady_;
+    std::chrono::system_clock::time_point system_;
+};
+
+// Installs a clock for the lifetime of a scope.
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& c) { setClock(&c); }
+    ~ScopedClock() { setClock(nullptr); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// Ini text in memory: sections and keys compare without case, the first of two
+// equal keys wins, values are trimmed. Lines starting with ";" are comments.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+public:
+    IniFile() = default;
+
+    // Reads a whole file; false (and the content unchanged) when it can't be read.
+    bool loadFromFile(const std::string& path);
+    void loadFromText(const std::string& text);
+    void clear();
+
+    bool sectionExists(const std::string& section) const;
+    bool valueExists(const std::string& section, const std::string& key) const;
+    std::string readString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const;
+    // Decimal or "0x"/"$"-prefixed hexadecimal; the default when absent or not a number.
+    int readInteger(const std::string& section, const std::string& key, int defaultValue) const;
+    std::vector<std::string> sections() const;
+    // Keys of a section in file order.
+    std::vector<std::string> sectionKeys(const std::string& section) const;
+    // Sets a value (replacing the first equal key, or appending).
+    void writeString(const std::string& section, const std::string& key, const std::string& value);
+
+private:
+    struct Entry { std::string key, value; };
+    struct Section { std::string name; std::vector<Entry> entries; };
+    const Section* findSection(const std::string& name) const;
+    std::vector<Section> sections_;
+};
+
+}  // namespace platform
