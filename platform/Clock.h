@@ -28,6 +28,8 @@ std::chrono::system_clock::time_point systemNow();
 int64_t tickMs();
 
 // A clock that stands still until told to move; sleeping moves it at once.
+// It starts one day after the steady clock's origin and at 2026-01-01
+// 12:00:00 UTC.
 class ManualClock : public Clock {
 public:
     ManualClock();

@@ -31,6 +31,7 @@ private:
     struct Entry { std::string key, value; };
     struct Section { std::string name; std::vector<Entry> entries; };
     const Section* findSection(const std::string& name) const;
+    Section* findSection(const std::string& name);
     std::vector<Section> sections_;
 };
 

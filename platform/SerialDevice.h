@@ -73,6 +73,7 @@ std::unique_ptr<SerialDevice> createTermiosDevice();
 // HKEY_CURRENT_USER "\Software\Belvion\SerialPorts" when present, else
 // "/dev/ttyUSB<n-1>".
 std::string comPortPath(int portNumber);
+// Maps COM port n to a device path; an empty path removes the mapping.
 void setComPortPath(int portNumber, const std::string& path);
 
 }  // namespace platform

@@ -1,0 +1,16 @@
+# ov_static_library(<name> SOURCES <files...> LINK <libs...>)
+# A static library of the given sources; an interface library while a folder
+# has no sources yet, so the tree builds at every step.
+function(ov_static_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;LINK" ${ARGN})
+  list(FILTER L_SOURCES INCLUDE REGEX "\\.cpp$")
+  if(L_SOURCES)
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_LINK})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_LINK})
+  endif()
+endfunction()
