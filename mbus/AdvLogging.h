@@ -1,0 +1,56 @@
+#pragma once
+// Debug log in text or HTML, switched on by the value "Debug" of a registry
+// key. One lock serialises every call; each line goes out in one write.
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/Registry.h"
+
+class TAdvLogging {
+public:
+    TAdvLogging() = default;
+    ~TAdvLogging();
+    TAdvLogging(const TAdvLogging&) = delete;
+    TAdvLogging& operator=(const TAdvLogging&) = delete;
+
+    // Reads (or creates with defaults) the settings under root\keyPath and
+    // opens the file when "Debug" is 1. A non-empty folder or fileName
+    // replaces the registry's. The folder is a prefix and ends with "/".
+    bool Init(platform::RegistryRoot root, const std::string& keyPath,
+              const std::string& folder, const std::string& fileName);
+    void Log(const std::string& category, const std::string& text);
+    void LogValue(const std::string& category, const std::string& name, const std::string& value);
+    void LogInt(const std::string& category, const std::string& name, int64_t value);
+    void Stop();
+
+    // HTML instead of text; takes effect at the next Init that opens the file.
+    void SetHtmlOutput(bool html);
+    bool HtmlOutput() const;
+    bool Started() const;
+
+    // The colour of a category's HTML lines (six hexadecimal digits).
+    static std::string GetCategoryColor(const std::string& category);
+
+private:
+    bool CreateDefaultKey(platform::RegistryRoot root, const std::string& keyPath);
+    bool OpenLogFile();
+    bool CloseLogFile();
+    void WriteToFile(const std::string& text);
+
+    mutable std::mutex mutex_;
+    std::string _Filename;
+    std::string _OutputDirectory;
+    bool _AutomaticHorodate = false;
+    bool _Debug = false;
+    bool _HtmlOutput = false;
+    bool _Started = false;
+    int _LogFile = -1;  // file descriptor, -1 without a file
+};
+
+// Logging through a pointer that may be null: nothing happens then.
+void Log(TAdvLogging* logger, const std::string& category, const std::string& text);
+void LogValue(TAdvLogging* logger, const std::string& category, const std::string& name,
+              const std::string& value);
+void LogInt(TAdvLogging* logger, const std::string& category, const std::string& name,
+            int64_t value);
