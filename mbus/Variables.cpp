@@ -1,0 +1,5 @@
+#include "mbus/Variables.h"
+
+TVariables::TVariables() = default;
+
+TVariables::~TVariables() = default;

@@ -1,0 +1,215 @@
+#pragma once
+// The three worker threads of a facade and the hand-over of requests to them.
+// Codes up to 127 run on the breakable thread, 128 and above on the action
+// thread; the break thread takes cancel requests and its own stop.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "mbus/Variables.h"
+
+// What a worker keeps in s_ActionResult once an operation returned.
+enum class TStoredResult {
+    Done,        // EVENTSTATUS_DONE whatever it returned
+    DoneIfTrue,  // EVENTSTATUS_DONE when non-zero, else EVENTSTATUS_FAILED
+    Value,       // the return value itself (a bool as 1 or 0)
+};
+
+// An operation of a layer run by a worker. It reads its parameters from
+// TVariables, leaves its answer there and returns its result code.
+using TOperation = std::function<int32_t()>;
+
+// The request codes: the operation each runs and what its worker keeps of it.
+// The codes, names and kept results are fixed; the owner binds the operations
+// before it hands any code over.
+class TActionTable {
+public:
+    struct TEntry {
+        const char* Name = nullptr;  // nullptr: code outside the table
+        TStoredResult Stored = TStoredResult::Done;
+        TOperation Operation;
+    };
+
+    TActionTable();
+
+    // Binds the operation of a code of the table; false for any other code.
+    bool Bind(int32_t code, TOperation operation);
+    // The entry of a code of the table, nullptr for any other code.
+    const TEntry* Find(int32_t code) const;
+
+private:
+    std::array<TEntry, EVENT_ZE_GET_SLAVE_LIST + 1> _Entries;
+};
+
+// One worker's side of the hand-over: the request posted to it, taken by it
+// and finished by it. A request that is not acknowledged in time is withdrawn
+// and never runs.
+class THandOverSlot {
+public:
+    THandOverSlot(platform::AutoResetEvent& go, platform::AutoResetEvent& done);
+
+    // Caller: posts a request and signals the go event.
+    void Post(int32_t code);
+    // Caller: waits up to timeoutMs for the worker to take the last request
+    // posted; withdraws it when the worker did not take it in time.
+    bool AwaitAcknowledge(int timeoutMs);
+    // Caller: true once the worker finished the last request posted; with a
+    // slice (ms >= 0) it waits at most that long, otherwise until the end.
+    bool AwaitFinish(int sliceMs);
+
+    // Worker: waits on the go event for at most timeoutMs.
+    bool WaitForGo(int timeoutMs);
+    // Worker: takes the posted request, if any: runs `acknowledge` with its
+    // code under the lock, then signals the done event.
+    std::optional<int32_t> Take(const std::function<void(int32_t)>& acknowledge);
+    // Worker: ends the request taken; `lastStep` runs under the lock first.
+    void Finish(const std::function<void()>& lastStep = {});
+    // Runs `step` under the lock when a request is taken and not finished.
+    bool IfRunning(const std::function<void()>& step);
+
+    // Wakes the worker without a request (to see its terminated mark).
+    void Wake();
+
+private:
+    platform::AutoResetEvent& _Go;
+    platform::AutoResetEvent& _Done;
+    std::mutex _Mutex;
+    std::condition_variable _FinishedChanged;
+    int32_t _Code = 0;
+    bool _Pending = false;
+    uint64_t _Posted = 0;
+    uint64_t _Taken = 0;
+    uint64_t _Finished = 0;
+};
+
+// Body shared by the three threads: owns the system thread, which runs until
+// its body returns or the object is destroyed (marked terminated, woken,
+// joined).
+class TWorkerThread {
+public:
+    TWorkerThread(const TWorkerThread&) = delete;
+    TWorkerThread& operator=(const TWorkerThread&) = delete;
+
+    // The body returned (stop code or destruction).
+    bool Ended() const { return _Ended; }
+
+protected:
+    TWorkerThread(TVariables& variables, THandOverSlot& slot);
+    ~TWorkerThread();
+    void Start();
+    void Join();
+    virtual void Execute() = 0;
+
+    TVariables& _Variables;
+    THandOverSlot& _Slot;
+    std::atomic<bool> _Terminated{false};
+
+private:
+    std::atomic<bool> _Ended{false};
+    std::thread _Thread;
+};
+
+// Operations that cannot be interrupted: port, line signals, modem dial and
+// hang-up, two concentrator operations (codes 128 and above).
+class TActionThread : public TWorkerThread {
+public:
+    TActionThread(TVariables& variables, THandOverSlot& slot, const TActionTable& table);
+    ~TActionThread();
+
+private:
+    void Execute() override;
+    // Runs one request; false ends the thread.
+    bool RunAction();
+
+    const TActionTable& _Table;
+};
+
+// Requests that poll CancelInProgress: frames, selections, scans, maker
+// frames, the wait for a modem call, concentrator operations (codes 0 to 127).
+class TBreakableThread : public TWorkerThread {
+public:
+    TBreakableThread(TVariables& variables, THandOverSlot& slot, const TActionTable& table);
+    ~TBreakableThread();
+
+private:
+    void Execute() override;
+    // Runs one request; false ends the thread.
+    bool AnalyzeEvent();
+
+    const TActionTable& _Table;
+};
+
+// Turns cancel requests into CancelInProgress while a breakable request runs.
+class TBreakThread : public TWorkerThread {
+public:
+    TBreakThread(TVariables& variables, THandOverSlot& slot, THandOverSlot& breakableSlot);
+    ~TBreakThread();
+
+private:
+    void Execute() override;
+
+    THandOverSlot& _BreakableSlot;
+};
+
+// The request hand-over of a facade: owns the three threads, started at
+// construction, and the table of operations they run. The owner binds the
+// operations, then hands codes over; StopThreads (also run by the destructor)
+// cancels a running request, stops and joins the threads. An owner whose
+// layers the operations use calls StopThreads before freeing them.
+class TWorkerThreads {
+public:
+    // Caller-side waits in ms; the defaults are the product's.
+    struct TWaits {
+        int Acknowledge = 2000;       // for a worker to take a request
+        int BreakAcknowledge = 30000;  // for the break thread to take a cancel or stop
+    };
+    // Called while a synchronous request waits, on the caller's thread.
+    using TMessagePump = std::function<void()>;
+
+    explicit TWorkerThreads(TVariables& variables);
+    TWorkerThreads(TVariables& variables, TWaits waits);
+    ~TWorkerThreads();
+    TWorkerThreads(const TWorkerThreads&) = delete;
+    TWorkerThreads& operator=(const TWorkerThreads&) = delete;
+
+    // Binds the operation of a code (see TActionTable::Bind).
+    bool Bind(int32_t code, TOperation operation);
+    // Installs the host's message pump; an empty function removes it.
+    void SetMessagePump(TMessagePump pump);
+
+    // Hands a code to its worker; true when the worker acknowledged in time.
+    bool SetActionEvent(int32_t code);
+    bool DoEvent(THandOverSlot& worker, int32_t code);
+    // Runs a request to its end: its result, or EVENTSTATUS_FAILED,
+    // EVENTSTATUS_NOT_STARTED or EVENTSTATUS_CANCELLED.
+    int32_t SynchronousAction(int32_t code);
+    int32_t SetActionEventAndWait(int32_t code);
+    void ProcessMessages();
+    // Hands a cancel request to the break thread; true when it took it.
+    bool SetBreakEvent();
+    bool StopBreakThread();
+    bool Cancel();
+
+    void StopThreads();
+
+private:
+    THandOverSlot& SlotFor(int32_t code);
+    bool HandToBreakThread(int32_t code);
+
+    TVariables& _Variables;
+    const TWaits _Waits;
+    TActionTable _Table;
+    TMessagePump _MessagePump;
+    THandOverSlot _ActionSlot;
+    THandOverSlot _BreakableSlot;
+    THandOverSlot _BreakSlot;
+    std::unique_ptr<TActionThread> _ActionThread;
+    std::unique_ptr<TBreakableThread> _BreakableThread;
+    std::unique_ptr<TBreakThread> _BreakThread;
+};

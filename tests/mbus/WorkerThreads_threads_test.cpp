@@ -1,0 +1,360 @@
+// Worker threads and request hand-over, with stub operations in place of the
+// layers.
+#include "mbus/WorkerThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "mbus/AdvLogging.h"
+#include "platform/Registry.h"
+
+namespace {
+
+// Lets a stub operation report that it started and hold until released.
+struct TGate {
+    platform::AutoResetEvent Entered;
+    platform::AutoResetEvent Release;
+
+    int32_t Pass(int32_t result) {
+        Entered.set();
+        Release.wait(-1);
+        return result;
+    }
+};
+
+// Short caller waits for the tests that do not measure the product's waits.
+constexpr TWorkerThreads::TWaits kShortWaits{500, 2000};
+
+// A started logger writing into a fresh folder.
+class TTestLog {
+public:
+    TTestLog() {
+        std::string dir = (std::filesystem::temp_directory_path() / "ovis-threads-XXXXXX").string();
+        if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        _Folder = dir + "/";
+        platform::Registry registry;
+        registry.openKey(kKey, true);
+        registry.writeInteger("Debug", 1);
+        registry.writeInteger("AutomaticHorodate", 0);
+        registry.closeKey();
+        if (!Logger.Init(platform::RegistryRoot::CurrentUser, kKey, _Folder, "threads") || !Logger.Started())
+            throw std::runtime_error("logger not started");
+    }
+    ~TTestLog() {
+        Logger.Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(_Folder, ignored);
+    }
+    // The log text written so far (the logger is stopped first).
+    std::string Text() {
+        Logger.Stop();
+        std::ifstream file(_Folder + "threads.log", std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    TAdvLogging Logger;
+
+private:
+    static constexpr const char* kKey = "Software\\Ovis\\ThreadsTest";
+    std::string _Folder;
+};
+
+class WorkerThreadsTest : public testing::Test {
+protected:
+    explicit WorkerThreadsTest(TWorkerThreads::TWaits waits = kShortWaits) : Threads(Variables, waits) {}
+
+    TVariables Variables;
+    TWorkerThreads Threads;
+};
+
+class WorkerThreadsProductWaitsTest : public WorkerThreadsTest {
+protected:
+    WorkerThreadsProductWaitsTest() : WorkerThreadsTest(TWorkerThreads::TWaits{}) {}
+};
+
+TEST_F(WorkerThreadsTest, BreakableRequestIsAcknowledgedBusyBeforeItsWork) {
+    TGate gate;
+    Threads.Bind(EVENT_REQUD2, [&] { return gate.Pass(0); });
+
+    // The operation cannot end before the test releases it, so a true result
+    // means the acknowledgement came first.
+    ASSERT_TRUE(Threads.SetActionEvent(EVENT_REQUD2));
+    EXPECT_EQ(Variables.s_ActionCode, EVENT_REQUD2);
+    EXPECT_EQ(Variables.s_AnswerStatus, ANSWER_PENDING);
+    EXPECT_EQ(Variables.s_ActionResult, EVENTSTATUS_BUSY);
+
+    gate.Entered.wait(-1);
+    gate.Release.set();
+    Threads.Bind(EVENT_SNDNKE, [] { return 0; });
+    // The worker serves one request at a time: the next one ends after the first.
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_SNDNKE), EVENTSTATUS_DONE);
+}
+
+TEST_F(WorkerThreadsTest, SynchronousRequestRunsBusyAndReturnsItsResult) {
+    int32_t statusSeen = 0;
+    Threads.Bind(EVENT_OPEN_PORT, [&] {
+        statusSeen = Variables.s_ActionResult;
+        return 6;
+    });
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_OPEN_PORT), 6);
+    EXPECT_EQ(statusSeen, EVENTSTATUS_BUSY);
+    EXPECT_EQ(Variables.s_ActionResult, 6);
+}
+
+TEST_F(WorkerThreadsTest, EachCodeKeepsTheResultOfItsTable) {
+    struct Case {
+        int32_t Code;
+        int32_t Returned;  // by the stub operation
+        int32_t Expected;  // of the request and in s_ActionResult
+    };
+    const Case cases[] = {
+        {EVENT_REQUD2, 0, EVENTSTATUS_DONE},
+        {EVENT_SEND_LONG_FRAME, 1, EVENTSTATUS_DONE},
+        {EVENT_SEND_RAW_FRAME, 1, EVENTSTATUS_DONE},
+        {EVENT_SEND_RAW_FRAME, 0, EVENTSTATUS_FAILED},
+        {EVENT_SEND_RAW_FRAME_NOCHECK, 0, EVENTSTATUS_DONE},
+        {EVENT_ZE_SEND_FRAME, 0, EVENTSTATUS_DONE},
+        {EVENT_BLV_WRITE_EEPROM, 0, EVENTSTATUS_DONE},
+        {EVENT_PRIMARY_SCAN, 3, 3},
+        {EVENT_ZE_SET_READOUT_TIME, 2, 2},
+        {EVENT_ZE_SET_READOUT_TIME2, 1, 1},
+        {EVENT_MODEM_LISTEN, 4, 4},
+        {EVENT_ZE_NKE, 0, 0},
+        {EVENT_CLOSE_PORT, true, 1},
+        {EVENT_SET_DTR, false, 0},
+        {EVENT_GET_SERIAL_INPUTS, 0x90, 0x90},
+        {EVENT_MODEM_DIAL, 4, 4},
+        {EVENT_ZE_GET_SLAVE_LIST, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.Code) + " returning " + std::to_string(c.Returned));
+        int runs = 0;
+        ASSERT_TRUE(Threads.Bind(c.Code, [&] {
+            ++runs;
+            return c.Returned;
+        }));
+        EXPECT_EQ(Threads.SynchronousAction(c.Code), c.Expected);
+        EXPECT_EQ(Variables.s_ActionResult, c.Expected);
+        EXPECT_EQ(runs, 1);
+    }
+}
+
+TEST_F(WorkerThreadsTest, CodesOutsideTheTableRunNothing) {
+    TTestLog log;
+    Variables.s_Logger = &log.Logger;
+    EXPECT_FALSE(Threads.Bind(53, [] { return 0; }));
+    EXPECT_FALSE(Threads.Bind(137, [] { return 0; }));
+
+    struct Case {
+        int32_t Code;
+        int32_t Expected;
+    };
+    // The breakable thread fails them; the action thread answers "not started".
+    const Case cases[] = {
+        {-1, EVENTSTATUS_FAILED},
+        {53, EVENTSTATUS_FAILED},
+        {EVENT_STOP_BREAK_THREAD, EVENTSTATUS_FAILED},
+        {137, EVENTSTATUS_NOT_STARTED},
+        {140, EVENTSTATUS_NOT_STARTED},
+        {143, EVENTSTATUS_NOT_STARTED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.Code));
+        EXPECT_EQ(Threads.SynchronousAction(c.Code), c.Expected);
+        EXPECT_NE(Variables.s_AnswerStatus, ANSWER_PENDING);
+    }
+    // Both workers still serve requests.
+    Threads.Bind(EVENT_SNDNKE, [] { return 0; });
+    Threads.Bind(EVENT_OPEN_PORT, [] { return 0; });
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_SNDNKE), EVENTSTATUS_DONE);
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_OPEN_PORT), 0);
+    Variables.s_Logger = nullptr;
+    EXPECT_NE(log.Text().find("Breakable thread : unknown code 53"), std::string::npos);
+}
+
+TEST_F(WorkerThreadsTest, ExceptionFailsTheRequestAndTheThreadServesTheNext) {
+    TTestLog log;
+    Variables.s_Logger = &log.Logger;
+    struct Case {
+        int32_t Code;
+        int32_t Next;          // a request the same worker serves afterwards
+        int32_t NextExpected;  // its result
+        const char* Line;
+    };
+    const Case cases[] = {
+        {EVENT_SEND_LONG_FRAME, EVENT_REQUD2, EVENTSTATUS_DONE,
+         "Functions - [EXCEPTION] in BuildAndSendLongFrame port gone"},
+        {EVENT_OPEN_PORT, EVENT_CLOSE_PORT, 1, "Functions - [EXCEPTION] in OpenPort port gone"},
+        // A code of the table whose operation was never bound.
+        {EVENT_SNDNKE, EVENT_REQUD2, EVENTSTATUS_DONE, "Functions - [EXCEPTION] in SendNKE"},
+    };
+    Threads.Bind(EVENT_SEND_LONG_FRAME, []() -> int32_t { throw std::runtime_error("port gone"); });
+    Threads.Bind(EVENT_OPEN_PORT, []() -> int32_t { throw std::runtime_error("port gone"); });
+    Threads.Bind(EVENT_REQUD2, [] { return 0; });
+    Threads.Bind(EVENT_CLOSE_PORT, [] { return true; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.Code));
+        EXPECT_EQ(Threads.SynchronousAction(c.Code), EVENTSTATUS_FAILED);
+        // Stored by the worker, not a failed hand-over.
+        EXPECT_EQ(Variables.s_ActionResult, EVENTSTATUS_FAILED);
+        EXPECT_EQ(Variables.s_AnswerStatus, ANSWER_NONE);
+        EXPECT_EQ(Threads.SynchronousAction(c.Next), c.NextExpected);
+    }
+    Variables.s_Logger = nullptr;
+    const std::string text = log.Text();
+    for (const Case& c : cases) EXPECT_NE(text.find(c.Line), std::string::npos) << c.Line;
+}
+
+TEST_F(WorkerThreadsTest, CancelOfARunningScanGivesCancelRequestedThenCancelled) {
+    TGate gate;
+    std::atomic<bool> sawCancel{false};
+    Threads.Bind(EVENT_PRIMARY_SCAN, [&] {
+        gate.Pass(0);
+        sawCancel = Variables.CancelInProgress.load();
+        return sawCancel ? 3 : 1;
+    });
+    auto scan = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_PRIMARY_SCAN); });
+    gate.Entered.wait(-1);
+
+    ASSERT_TRUE(Threads.Cancel());
+    EXPECT_EQ(Variables.s_AnswerStatus, ANSWER_NONE);
+    EXPECT_EQ(Variables.s_ActionResult, EVENTSTATUS_CANCEL_REQUESTED);
+    EXPECT_TRUE(Variables.CancelInProgress);
+
+    gate.Release.set();
+    EXPECT_EQ(scan.get(), EVENTSTATUS_CANCELLED);
+    EXPECT_TRUE(sawCancel);
+    EXPECT_EQ(Variables.s_ActionResult, EVENTSTATUS_CANCELLED);
+    EXPECT_FALSE(Variables.CancelInProgress);
+}
+
+TEST_F(WorkerThreadsTest, CancelWithNothingRunningLeavesTheNextRequestAlone) {
+    Variables.s_ActionResult = 7;
+    ASSERT_TRUE(Threads.Cancel());
+    EXPECT_FALSE(Variables.CancelInProgress);
+    EXPECT_EQ(Variables.s_ActionResult, 7);
+
+    bool sawCancel = true;
+    Threads.Bind(EVENT_PRIMARY_SCAN, [&] {
+        sawCancel = Variables.CancelInProgress;
+        return 1;
+    });
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_PRIMARY_SCAN), 1);
+    EXPECT_FALSE(sawCancel);
+}
+
+TEST_F(WorkerThreadsTest, CancelMeantForAScanIsNotTakenByTheActionThread) {
+    TGate gate;
+    Threads.Bind(EVENT_SECONDARY_SCAN, [&] { return gate.Pass(1); });
+    Threads.Bind(EVENT_CONFIGURE_PORT, [] { return 0; });
+    auto scan = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_SECONDARY_SCAN); });
+    gate.Entered.wait(-1);
+    ASSERT_TRUE(Threads.Cancel());
+
+    // A port request ends on the action thread while the cancel is pending.
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_CONFIGURE_PORT), 0);
+    EXPECT_TRUE(Variables.CancelInProgress);
+
+    gate.Release.set();
+    EXPECT_EQ(scan.get(), EVENTSTATUS_CANCELLED);
+    EXPECT_FALSE(Variables.CancelInProgress);
+}
+
+TEST_F(WorkerThreadsProductWaitsTest, BreakableRequestWhileBusyFailsAndNeverRunsLater) {
+    TGate gate;
+    std::atomic<int> lateRuns{0};
+    int nextRuns = 0;
+    Threads.Bind(EVENT_BLV_READ_RAM, [&] { return gate.Pass(0); });
+    Threads.Bind(EVENT_BLV_WRITE_RAM, [&] { return ++lateRuns; });
+    Threads.Bind(EVENT_BLV_INFORMATION_FRAME, [&] { return ++nextRuns; });
+
+    ASSERT_TRUE(Threads.SetActionEvent(EVENT_BLV_READ_RAM));
+    gate.Entered.wait(-1);
+    EXPECT_FALSE(Threads.SetActionEvent(EVENT_BLV_WRITE_RAM));
+
+    gate.Release.set();
+    // Time for a request left behind to run before the next one is posted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The next hand-over is acknowledged for itself, and only it runs.
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_BLV_INFORMATION_FRAME), EVENTSTATUS_DONE);
+    EXPECT_EQ(nextRuns, 1);
+    EXPECT_EQ(lateRuns, 0);
+}
+
+TEST_F(WorkerThreadsTest, PortRequestWhileTheActionThreadDialsFailsAndNeverRunsLater) {
+    TGate gate;
+    std::atomic<int> openRuns{0};
+    Threads.Bind(EVENT_MODEM_DIAL, [&] { return gate.Pass(4); });
+    Threads.Bind(EVENT_OPEN_PORT, [&] { return ++openRuns; });
+    Threads.Bind(EVENT_CLOSE_PORT, [] { return true; });
+
+    ASSERT_TRUE(Threads.SetActionEvent(EVENT_MODEM_DIAL));
+    gate.Entered.wait(-1);
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_OPEN_PORT), EVENTSTATUS_FAILED);
+
+    gate.Release.set();
+    // Time for a request left behind to run before the next one is posted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_CLOSE_PORT), 1);
+    EXPECT_EQ(openRuns, 0);
+}
+
+TEST_F(WorkerThreadsTest, StopCodesEndTheWorkers) {
+    Threads.Bind(EVENT_REQUD2, [] { return 0; });
+    Threads.Bind(EVENT_OPEN_PORT, [] { return 0; });
+
+    ASSERT_TRUE(Threads.SetActionEvent(EVENT_STOP_BREAKABLE_THREAD));
+    EXPECT_EQ(Variables.s_ActionResult, EVENTSTATUS_BUSY);
+    EXPECT_FALSE(Threads.SetActionEvent(EVENT_REQUD2));
+
+    // The stop is acknowledged without a status: the waiting road reports it
+    // as not started.
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_STOP_UNBREAKABLE_THREAD), EVENTSTATUS_NOT_STARTED);
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_OPEN_PORT), EVENTSTATUS_FAILED);
+}
+
+TEST_F(WorkerThreadsTest, SynchronousRequestPumpsMessagesWhileItWaits) {
+    TGate gate;
+    std::atomic<int> pumped{0};
+    Threads.Bind(EVENT_SET_RTS, [&] { return gate.Pass(1); });
+    // The operation only ends once the caller's messages were pumped.
+    Threads.SetMessagePump([&] {
+        if (pumped++ == 0) gate.Release.set();
+    });
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_SET_RTS), 1);
+    EXPECT_GE(pumped, 1);
+}
+
+TEST(WorkerThreadsTeardownTest, TeardownCancelsTheRunningRequestAndJoins) {
+    TVariables variables;
+    platform::AutoResetEvent started;
+    std::atomic<bool> ended{false};
+    auto threads = std::make_unique<TWorkerThreads>(variables, kShortWaits);
+    // A wait for a modem call: ends only on a cancel.
+    threads->Bind(EVENT_MODEM_LISTEN, [&] {
+        started.set();
+        while (!variables.CancelInProgress) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ended = true;
+        return 0;
+    });
+    ASSERT_TRUE(threads->SetActionEvent(EVENT_MODEM_LISTEN));
+    started.wait(-1);
+
+    threads.reset();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(variables.s_BreakableThread, nullptr);
+}
+
+}  // namespace
