@@ -30,6 +30,17 @@ constexpr SpeedCode kSpeeds[] = {
 constexpr int kNoIoctlCommand = 515;
 
 // A call that the device does not support (a pseudo-terminal has no modem lines).
+// A pseudo-terminal forces 8 bits without parity; the C library then reports a
+// call that changed nothing else as failed. The settings stand when all but
+// parity and size match.
+bool onlyParityDropped(int fd, const termios& wanted) {
+    termios now{};
+    if (errno != EINVAL || ::tcgetattr(fd, &now) != 0) return false;
+    const tcflag_t parityBits = PARENB | PARODD | CMSPAR | CSIZE;
+    return (now.c_cflag & ~parityBits) == (wanted.c_cflag & ~parityBits) &&
+           ::cfgetospeed(&now) == ::cfgetospeed(&wanted);
+}
+
 bool notSupported(int error) { return error == ENOTTY || error == EINVAL || error == kNoIoctlCommand; }
 
 int retryingIoctl(int fd, unsigned long request, int* argument) {
@@ -153,7 +164,7 @@ bool TermiosSerialDevice::setSettings(const LineSettings& settings) {
     tio.c_cflag |= size | parity | stop | CLOCAL | CREAD;
     tio.c_iflag &= ~(INPCK | ISTRIP);
     if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return false;
-    if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
+    if (::tcsetattr(fd_, TCSANOW, &tio) != 0 && !onlyParityDropped(fd_, tio)) return false;
     return setDtr(settings.dtr) != LineSignal::Failed && setRts(settings.rts) != LineSignal::Failed;
 }
 

@@ -94,6 +94,17 @@ TEST_F(TermiosOverPty, ParityAndDataBitsAreAcceptedThoughThePtyDropsThem) {
     }
 }
 
+TEST_F(TermiosOverPty, SameSettingsWithParityCanBeAppliedAgain) {
+    ASSERT_TRUE(device->open(pty.slavePath()));
+    LineSettings wanted;
+    wanted.baudrate = 2400;
+    wanted.parity = 2;
+    EXPECT_TRUE(device->setSettings(wanted));
+    EXPECT_TRUE(device->setSettings(wanted));
+    wanted.dataBits = 7;
+    EXPECT_TRUE(device->setSettings(wanted));
+}
+
 TEST_F(TermiosOverPty, SettingsWithoutTermiosCodeAreRefused) {
     ASSERT_TRUE(device->open(pty.slavePath()));
     LineSettings good;

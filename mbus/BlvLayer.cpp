@@ -1,0 +1,68 @@
+#include "mbus/BlvLayer.h"
+
+#include "mbus/AdvLogging.h"
+#include "mbus/ConversionTools.h"
+#include "mbus/MBusLayer.h"
+#include "mbus/Variables.h"
+
+namespace {
+
+const std::string kFunctions = "Functions";
+const std::string kSendUserData = "73";
+
+bool inRange(int value, int low, int high) { return value >= low && value <= high; }
+
+}  // namespace
+
+TBlvMBus_BlvLayer::TBlvMBus_BlvLayer(TVariables* variables, TBlvMBus_MBusLayer* mbusLayer)
+    : _Variables(variables), _MBusLayer(mbusLayer) {}
+
+void TBlvMBus_BlvLayer::ApplicationReset(int subCode) {
+    if (!inRange(subCode, 0, 255)) {
+        _MBusLayer->RefuseFrame("ApplicationReset : sub-code " + std::to_string(subCode) + " is outside 0-255");
+        return;
+    }
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData, "50" + ByteToHex(subCode));
+}
+
+void TBlvMBus_BlvLayer::ReadRAM(int length, int address) { ReadMemory("A1", length, address); }
+
+void TBlvMBus_BlvLayer::ReadEEPROM(int length, int address) { ReadMemory("A2", length, address); }
+
+void TBlvMBus_BlvLayer::WriteRAM(int address, const std::string& dataHex) { WriteMemory("A3", address, dataHex); }
+
+void TBlvMBus_BlvLayer::WriteEEPROM(int address, const std::string& dataHex) { WriteMemory("A4", address, dataHex); }
+
+void TBlvMBus_BlvLayer::ReadMemory(const std::string& ciField, int length, int address) {
+    if (!inRange(length, 0, 255) || !inRange(address, 0, 65535)) {
+        _MBusLayer->RefuseFrame("Memory read : length " + std::to_string(length) + " or address " +
+                                std::to_string(address) + " out of range");
+        return;
+    }
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData, ciField + ByteToHex(length) + WordToHexSwapped(address));
+}
+
+void TBlvMBus_BlvLayer::WriteMemory(const std::string& ciField, int address, const std::string& dataHex) {
+    if (!inRange(address, 0, 65535)) {
+        _MBusLayer->RefuseFrame("Memory write : address " + std::to_string(address) + " out of range");
+        return;
+    }
+    // Data over 249 bytes or not whole hexadecimal bytes: the M-Bus layer refuses the body.
+    const int count = static_cast<int>(dataHex.size() / 2);
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData,
+                                      ciField + ByteToHex(count) + WordToHexSwapped(address) + dataHex);
+}
+
+void TBlvMBus_BlvLayer::BlvInformationFrame() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "BlvInformationFrame");
+    BlvSpecialFrame("A6");
+    Log(logger, kFunctions, "BlvInformationFrame end");
+}
+
+void TBlvMBus_BlvLayer::BlvSpecialFrame(const std::string& blvCode) {
+    TAdvLogging* logger = _Variables->s_Logger;
+    LogValue(logger, kFunctions, "BlvSpecialFrame : BlvCode", blvCode);
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData, blvCode);
+    Log(logger, kFunctions, "BlvSpecialFrame end");
+}

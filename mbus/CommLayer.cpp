@@ -1,0 +1,468 @@
+#include "mbus/CommLayer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <memory>
+
+#include "mbus/AdvLogging.h"
+#include "mbus/ConversionTools.h"
+#include "mbus/Variables.h"
+#include "platform/Clock.h"
+#include "platform/SerialDevice.h"
+
+namespace {
+
+const std::string kFunctions = "Functions";
+const std::string kProcessing = "Processing";
+const std::string kSendReceive = "SendReceive";
+const std::string kZentrale = "Zentrale";
+const std::string kTapi = "TAPI";
+
+// Pause that lets the driver settle between port calls.
+constexpr int kSettleMs = 100;
+// The read of a byte waits at most this much beyond the per-byte time-out.
+constexpr int kReadGraceMs = 3000;
+// Reading until silence stops after this many bytes even if the line babbles on.
+constexpr size_t kMaxAnswerBytes = 65536;
+
+std::string floatText(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+TBlvMBus_CommLayer::TBlvMBus_CommLayer(TVariables* variables) : _Variables(variables) {}
+
+void TBlvMBus_CommLayer::SetMonitorSink(TMonitorSink sink) { _MonitorSink = std::move(sink); }
+
+void TBlvMBus_CommLayer::SendMonitorTrace(const std::string& text) {
+    if (_MonitorSink) _MonitorSink(text);
+}
+
+int TBlvMBus_CommLayer::OpenPort() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "OpenPort");
+    if (_Variables->s_COMPort <= 0) {
+        Log(logger, kFunctions, "--> OpenPort returns OPENPORT_BADCOMPORT");
+        return OPENPORT_BADCOMPORT;
+    }
+    try {
+        // A port still held is let go first, so the new open can't fail on it.
+        if (_Variables->s_PortHandle) ClosePort();
+        Log(logger, kProcessing, "COMPort = " + std::to_string(_Variables->s_COMPort));
+        const std::string path = platform::comPortPath(_Variables->s_COMPort);
+        Log(logger, kProcessing, "COMPort = " + path);
+        std::unique_ptr<platform::SerialDevice> device = platform::createSerialDevice();
+        if (!device->open(path)) {
+            Log(logger, kFunctions, "--> OpenPort returns OPENPORT_PORT_NOT_OPEN");
+            return OPENPORT_PORT_NOT_OPEN;
+        }
+        _Variables->s_PortHandle = std::move(device);
+        Log(logger, kProcessing, "Port open successfully");
+        // Settling time around the driver's queue set-up, which termios does without.
+        platform::sleepMs(2 * kSettleMs);
+        if (!_Variables->s_PortHandle->clearErrors()) {
+            Log(logger, kFunctions, "--> OpenPort returns OPENPORT_CLEAR_ERROR_FAILED");
+            return OPENPORT_CLEAR_ERROR_FAILED;
+        }
+        platform::sleepMs(kSettleMs);
+        if (!_Variables->s_PortHandle->clearBreak()) {
+            Log(logger, kFunctions, "--> OpenPort returns OPENPORT_CLEAR_BREAK_FAILED");
+            return OPENPORT_CLEAR_BREAK_FAILED;
+        }
+        _Variables->s_ModemConnected = false;
+        _Variables->s_ConnectionKind = CONNECTION_DIRECT;
+        Log(logger, kFunctions, "--> OpenPort returns OPENPORT_SUCCESS");
+        return OPENPORT_SUCCESS;
+    } catch (const std::exception& e) {
+        Log(logger, kFunctions, "[EXCEPTION] in OpenPort");
+        Log(logger, kFunctions, e.what());
+        Log(logger, kFunctions, "--> OpenPort returns OPENPORT_PORT_NOT_OPEN");
+        return OPENPORT_PORT_NOT_OPEN;
+    }
+}
+
+bool TBlvMBus_CommLayer::ClosePort() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "TBlvMBus_CommLayer::ClosePort()");
+    try {
+        if (!_Variables->s_PortHandle) {
+            _Variables->s_ConnectionKind = CONNECTION_NONE;
+            return false;
+        }
+        _Variables->s_PortHandle->close();
+        _Variables->s_PortHandle.reset();
+        return true;
+    } catch (const std::exception& e) {
+        Log(logger, kFunctions, "[EXCEPTION] in ClosePort");
+        Log(logger, kFunctions, e.what());
+        Log(logger, kFunctions, "TBlvMBus_CommLayer::ClosePort() returns false");
+        return false;
+    }
+}
+
+int TBlvMBus_CommLayer::ConfigurePort() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "ConfigurePort");
+    Log(logger, kFunctions, std::to_string(_Variables->s_Baudrate));
+    try {
+        platform::SerialDevice* port = _Variables->s_PortHandle.get();
+        platform::LineSettings settings;
+        if (port == nullptr || !port->getSettings(settings)) {
+            Log(logger, kFunctions, "ConfigurePort returns CONFIGUREPORT_GETCOMMSTATE_ERROR");
+            return CONFIGUREPORT_GETCOMMSTATE_ERROR;
+        }
+        platform::sleepMs(kSettleMs);
+        settings.baudrate = _Variables->s_Baudrate;
+        settings.dataBits = _Variables->s_DataBits & 0xFF;
+        settings.parity = _Variables->s_Parity & 0xFF;
+        settings.stopBits = _Variables->s_StopBits & 0xFF;
+        settings.dtr = _Variables->s_DTRState != 0;
+        settings.rts = _Variables->s_RTSState != 0;
+        if (settings.baudrate <= 0 || !port->setSettings(settings)) {
+            Log(logger, kFunctions, "--> ConfigurePort returns CONFIGUREPORT_SETCOMMSTATE_ERROR");
+            return CONFIGUREPORT_SETCOMMSTATE_ERROR;
+        }
+        platform::sleepMs(kSettleMs);
+        if (!ConfigureTimeouts(400)) {
+            Log(logger, kFunctions, "--> ConfigurePort returns CONFIGUREPORT_SETTIMEOUTS_ERROR");
+            return CONFIGUREPORT_SETTIMEOUTS_ERROR;
+        }
+        Log(logger, kFunctions, "--> ConfigurePort returns CONFIGUREPORT_SUCCESS");
+        return CONFIGUREPORT_SUCCESS;
+    } catch (const std::exception& e) {
+        Log(logger, kFunctions, "[EXCEPTION] in ConfigurePort");
+        Log(logger, kFunctions, e.what());
+        Log(logger, kFunctions, "--> ConfigurePort returns CONFIGUREPORT_GETCOMMSTATE_ERROR");
+        return CONFIGUREPORT_GETCOMMSTATE_ERROR;
+    }
+}
+
+bool TBlvMBus_CommLayer::ProgramReadTimeout(int programmedMs, int currentMs) {
+    _CurrentTimeout = currentMs;
+    platform::SerialDevice* port = _Variables->s_PortHandle.get();
+    return port != nullptr && port->setReadTimeout(std::min(programmedMs, currentMs + kReadGraceMs));
+}
+
+bool TBlvMBus_CommLayer::ConfigureTimeouts(float TimeoutType) {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "TBlvMBus_CommLayer::ConfigureTimeouts, TimeoutType=" + floatText(TimeoutType));
+    try {
+        const int baudrate = _Variables->s_Baudrate;
+        if (baudrate <= 0) {
+            Log(logger, kFunctions, "--> TBlvMBus_CommLayer::ConfigureTimeouts returns false");
+            return false;
+        }
+        const float bitTime = 1.0f / static_cast<float>(baudrate);
+        int timeout = static_cast<int>(static_cast<double>(TimeoutType) * bitTime * 1000.0);
+        if (timeout < _Variables->s_MinimumTimeout) timeout = _Variables->s_MinimumTimeout;
+        if (TimeoutType == 400) timeout += 50;
+        if (_Variables->s_ModemConnected) {
+            if (TimeoutType == 400)
+                timeout += 6000;
+            else
+                timeout = static_cast<int>(timeout + 5000.0 * 1000.0 / baudrate);
+        }
+        LogInt(logger, kFunctions, "Programmed timeout", timeout);
+        return ProgramReadTimeout(timeout, timeout);
+    } catch (const std::exception& e) {
+        Log(logger, kFunctions, "[EXCEPTION] in ConfigureTimeouts");
+        Log(logger, kFunctions, e.what());
+        Log(logger, kFunctions, "--> TBlvMBus_CommLayer::ConfigureTimeouts returns false");
+        return false;
+    }
+}
+
+bool TBlvMBus_CommLayer::ConfigureModemTimeouts() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "TBlvMBus_CommLayer::ConfigureModemTimeouts()");
+    // 6000 ms programmed, but each read waits at most 1000 + 3000 ms.
+    const bool ok = ProgramReadTimeout(6000, 1000);
+    Log(logger, kFunctions,
+        ok ? "--> TBlvMBus_CommLayer::ConfigureModemTimeouts returns true"
+           : "--> TBlvMBus_CommLayer::ConfigureModemTimeouts returns false");
+    return ok;
+}
+
+bool TBlvMBus_CommLayer::ConfigureZentraleTimeouts(uint8_t kind) {
+    const bool modem = _Variables->s_ModemConnected;
+    int timeout;
+    if (kind == 0)
+        timeout = (_Variables->s_ZentraleLongTimeout ? 20000 : 5000) + (modem ? 5000 : 0);
+    else if (kind == 1)
+        timeout = modem ? 2000 : 300;
+    else
+        timeout = 100;
+    Log(_Variables->s_Logger, kZentrale, "Programmed timeout = " + std::to_string(timeout));
+    return ProgramReadTimeout(timeout, timeout);
+}
+
+void TBlvMBus_CommLayer::ReadFileOverlapped(uint8_t* buffer, int count, int& read) {
+    read = 0;
+    try {
+        platform::SerialDevice* port = _Variables->s_PortHandle.get();
+        if (port == nullptr) return;
+        const int n = port->read(buffer, count);
+        if (n > 0) read = n;
+    } catch (const std::exception& e) {
+        Log(_Variables->s_Logger, kFunctions, "[EXCEPTION] in ReadFileOverlapped");
+        Log(_Variables->s_Logger, kFunctions, e.what());
+    }
+}
+
+bool TBlvMBus_CommLayer::WriteFileOverlapped(const uint8_t* buffer, int count, int& written) {
+    TAdvLogging* logger = _Variables->s_Logger;
+    written = 0;
+    try {
+        platform::SerialDevice* port = _Variables->s_PortHandle.get();
+        Log(logger, kFunctions, "WriteFileOverlapped : event sent");
+        errno = 0;
+        const int n = port != nullptr ? port->write(buffer, count) : -1;
+        if (n < 0) {
+            const int error = port != nullptr ? errno : EBADF;
+            Log(logger, kFunctions,
+                "[ERROR] WriteFileOverlapped : I/O not pending, last_error=" + std::to_string(error));
+            Log(logger, kFunctions, GetSystemErrorText(error));
+            return false;
+        }
+        written = n;
+        return true;
+    } catch (const std::exception& e) {
+        Log(logger, kFunctions, "[EXCEPTION] in WriteFileOverlapped");
+        Log(logger, kFunctions, e.what());
+        return false;
+    }
+}
+
+bool TBlvMBus_CommLayer::ModifyRTSState(bool on) {
+    platform::SerialDevice* port = _Variables->s_PortHandle.get();
+    // A line without modem signals (a pseudo-terminal) keeps the state for the next configure.
+    if (port == nullptr || port->setRts(on) == platform::LineSignal::Failed) return false;
+    _Variables->s_RTSState = on ? 1 : 0;
+    return true;
+}
+
+bool TBlvMBus_CommLayer::ModifyDTRState(bool on) {
+    platform::SerialDevice* port = _Variables->s_PortHandle.get();
+    if (port == nullptr || port->setDtr(on) == platform::LineSignal::Failed) return false;
+    _Variables->s_DTRState = on ? 1 : 0;
+    return true;
+}
+
+int TBlvMBus_CommLayer::GetSerialInputsState() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "TBlvMBus_CommLayer::GetSerialInputsState");
+    platform::SerialDevice* port = _Variables->s_PortHandle.get();
+    int bits = 0;
+    errno = 0;
+    const platform::LineSignal result =
+        port != nullptr ? port->modemStatus(bits) : platform::LineSignal::Failed;
+    if (result == platform::LineSignal::Failed) {
+        const int error = port != nullptr ? errno : EBADF;
+        Log(logger, kFunctions, "Error on GetCommModemStatus, returning 0");
+        Log(logger, kProcessing, GetSystemErrorText(error));
+        return 0;
+    }
+    // Without modem lines no status line is up.
+    if (result == platform::LineSignal::NotAvailable) bits = 0;
+    Log(logger, kProcessing, std::to_string(bits));
+    return bits;
+}
+
+bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
+    TAdvLogging* logger = _Variables->s_Logger;
+    LogValue(logger, kSendReceive, "SendHex", frameHex);
+    LogValue(logger, kFunctions, "SendHex trame_hexa=", frameHex);
+    SendMonitorTrace("1;" + frameHex);
+    const std::string bytes = HexToBytes(frameHex);  // raises EConvertError before anything is written
+    platform::SerialDevice* port = _Variables->s_PortHandle.get();
+    if (port == nullptr || !port->purge()) {
+        Log(logger, kZentrale, "PurgeComm returned false");
+        return false;
+    }
+    int written = 0;
+    if (!WriteFileOverlapped(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
+                             written)) {
+        Log(logger, kZentrale, "WriteFileOverlapped returned false");
+        return false;
+    }
+    // The device's write already waited until the bytes left.
+    Log(logger, kZentrale, "SendHex returning true");
+    return true;
+}
+
+bool TBlvMBus_CommLayer::ReadByte(uint8_t& byte) {
+    int read = 0;
+    ReadFileOverlapped(&byte, 1, read);
+    if (read == 0) return false;
+    _Variables->s_ReceivedFrameHex += ByteToHex(byte);
+    return true;
+}
+
+bool TBlvMBus_CommLayer::ReceiveAnswer(const std::string& requestHex) {
+    TAdvLogging* logger = _Variables->s_Logger;
+    LogValue(logger, kFunctions, "ReceiveAnswer, request = ", requestHex);
+    _Variables->s_ReceivedFrameHex.clear();
+    _EchoExpected = false;
+    _RequestHex = requestHex;
+    Log(logger, kFunctions, "Configuration des timeout d\xE9" "but de trame");
+    if (!ConfigureTimeouts(400)) return false;
+    Log(logger, kFunctions, "  Done");
+    _AnswerState = 7;
+    uint8_t byte = 0;
+    while (_AnswerState != 0) {
+        if (_Variables->s_ReceivedFrameHex.size() >= 2 * kMaxAnswerBytes || !ReadByte(byte)) {
+            _AnswerState = 0;
+            break;
+        }
+        AnalyzeAnswerByte(ByteToHex(byte));
+    }
+    if (_Variables->s_ReadExtraByte) ReadByte(byte);
+    SendMonitorTrace("2;" + _Variables->s_ReceivedFrameHex);
+    LogValue(logger, kSendReceive, "Received frame", _Variables->s_ReceivedFrameHex);
+    return true;
+}
+
+void TBlvMBus_CommLayer::AnalyzeAnswerByte(const std::string& byteHex) {
+    TAdvLogging* logger = _Variables->s_Logger;
+    switch (_AnswerState) {
+    case 7:  // start of the exchange
+    case 1:  // start after a dropped echo
+        ConfigureTimeouts(30);
+        if (byteHex == "E5") {
+            _AnswerState = 0;
+        } else if (byteHex == "68") {
+            if (_AnswerState == 7) _EchoExpected = true;
+            _AnswerState = 2;
+        } else if (byteHex == "10" && _AnswerState == 7) {
+            _BytesExpected = 4;
+            _AnswerState = 8;
+        } else {
+            _AnswerState = 6;
+        }
+        break;
+    case 2:  // L field
+        _BytesExpected = HexToByte(byteHex);
+        _AnswerState = 3;
+        break;
+    case 3:  // repeated L field
+        if (HexToByte(byteHex) == _BytesExpected) {
+            _BytesExpected += 2;
+            _AnswerState = 4;
+        } else {
+            _AnswerState = 6;
+        }
+        break;
+    case 4:  // second start byte
+        if (byteHex == "68") {
+            _AnswerState = 5;
+            LogInt(logger, kProcessing, "Waiting for characters", _BytesExpected);
+        } else {
+            _AnswerState = 6;
+        }
+        break;
+    case 5:  // body of a long frame, up to the stop byte
+        if (--_BytesExpected > 0) break;
+        if (!_EchoExpected) {
+            _AnswerState = 0;
+            break;
+        }
+        Log(logger, kProcessing, "Testing if long frame is echo");
+        if (_Variables->s_ReceivedFrameHex == _RequestHex) {
+            Log(logger, kProcessing, "ECHO");
+            _Variables->s_ReceivedFrameHex.clear();
+            _AnswerState = 1;
+            ConfigureTimeouts(400);
+            _EchoExpected = false;
+        } else {
+            Log(logger, kProcessing, "NO ECHO");
+            _AnswerState = 0;
+        }
+        break;
+    case 8:  // rest of a short frame: the echo of a short request
+        if (--_BytesExpected > 0) break;
+        _Variables->s_ReceivedFrameHex.clear();
+        _AnswerState = 1;
+        ConfigureTimeouts(400);
+        break;
+    default:  // 6: not a frame, 0: finished
+        break;
+    }
+}
+
+bool TBlvMBus_CommLayer::ReceiveZEFrame() {
+    if (!ConfigureZentraleTimeouts(0)) return false;
+    _Variables->s_ZentraleEndCode = 0;
+    const auto deadline = platform::steadyNow() + std::chrono::seconds(4);
+    while (_Variables->s_ZentraleEndCode == 0 && platform::steadyNow() < deadline) {
+        _Variables->s_ReceivedFrameHex.clear();
+        _ZEState = 1;
+        uint8_t byte = 0;
+        while (_Variables->s_ReceivedFrameHex.size() < 2 * kMaxAnswerBytes && ReadByte(byte)) AnalyzeZEByte(byte);
+    }
+    LogValue(_Variables->s_Logger, kSendReceive, "Received ZE frame", _Variables->s_ReceivedFrameHex);
+    SendMonitorTrace("2;" + _Variables->s_ReceivedFrameHex);
+    return true;
+}
+
+void TBlvMBus_CommLayer::AnalyzeZEByte(uint8_t byte) {
+    constexpr uint8_t kEsc = 0x1B;
+    const bool esc = byte == kEsc;
+    switch (_ZEState) {
+    case 1:  // first byte
+        if (esc) {
+            _ZEState = 2;
+        } else {
+            ConfigureZentraleTimeouts(1);
+            _ZEState = 4;
+        }
+        break;
+    case 2:  // one ESC
+        _ZEState = esc ? 3 : 4;
+        break;
+    case 3:  // two ESC
+        if (esc) _ZEState = 5;
+        break;
+    case 4:  // data
+        if (esc) _ZEState = 2;
+        break;
+    case 5:  // three ESC: this byte is the code
+        ConfigureZentraleTimeouts(1);
+        _Variables->s_ZentraleEndCode = byte;
+        _ZEState = esc ? 2 : 4;
+        break;
+    default:
+        break;
+    }
+}
+
+bool TBlvMBus_CommLayer::ReceiveModemAnswer() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "ReceiveModemAnswer");
+    Log(logger, kTapi, "ReceiveModemAnswer");
+    _Variables->s_ReceivedFrameHex.clear();
+    uint8_t byte = 0;
+    while (_Variables->s_ReceivedFrameHex.size() < 2 * kMaxAnswerBytes && ReadByte(byte)) {
+    }
+    LogValue(logger, kTapi, "s_ReceivedFrameHex", _Variables->s_ReceivedFrameHex);
+    Log(logger, kFunctions, "ReceiveModemAnswer returns true");
+    return true;
+}
+
+bool TBlvMBus_CommLayer::ReceiveZentraleAnswer() {
+    _Variables->s_ReceivedFrameHex.clear();
+    if (!ConfigureZentraleTimeouts(0)) return false;
+    uint8_t byte = 0;
+    bool first = true;
+    while (_Variables->s_ReceivedFrameHex.size() < 2 * kMaxAnswerBytes && ReadByte(byte)) {
+        if (first && !ConfigureZentraleTimeouts(1)) return false;
+        first = false;
+    }
+    SendMonitorTrace("2;" + _Variables->s_ReceivedFrameHex);
+    return true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The serial port layer: opens, configures and closes the port held in
+// TVariables::s_PortHandle, programs the per-byte read time-outs, writes frames
+// given as hexadecimal text and receives answers one byte at a time.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TVariables;
+
+// Results of OpenPort (there is no code 3).
+constexpr int OPENPORT_SUCCESS = 0;
+constexpr int OPENPORT_BADCOMPORT = 1;
+constexpr int OPENPORT_PORT_NOT_OPEN = 2;
+constexpr int OPENPORT_CLEAR_ERROR_FAILED = 4;
+constexpr int OPENPORT_CLEAR_BREAK_FAILED = 5;
+
+// Results of ConfigurePort.
+constexpr int CONFIGUREPORT_SUCCESS = 0;
+constexpr int CONFIGUREPORT_GETCOMMSTATE_ERROR = 1;
+constexpr int CONFIGUREPORT_SETCOMMSTATE_ERROR = 2;
+constexpr int CONFIGUREPORT_SETTIMEOUTS_ERROR = 3;
+
+class TBlvMBus_CommLayer {
+public:
+    // Receives the trace-monitor reports ("1;" + frame sent, "2;" + frame received).
+    using TMonitorSink = std::function<void(const std::string&)>;
+
+    explicit TBlvMBus_CommLayer(TVariables* variables);
+    TBlvMBus_CommLayer(const TBlvMBus_CommLayer&) = delete;
+    TBlvMBus_CommLayer& operator=(const TBlvMBus_CommLayer&) = delete;
+
+    // The trace monitor; none until set.
+    void SetMonitorSink(TMonitorSink sink);
+
+    int OpenPort();
+    // False when no port was open or the close failed.
+    bool ClosePort();
+    int ConfigurePort();
+
+    // TimeoutType in bit times: 400 at the start of an answer, 30 between bytes.
+    bool ConfigureTimeouts(float TimeoutType);
+    bool ConfigureModemTimeouts();
+    // Kind 0 first byte, 1 between bytes, other values a short fixed wait.
+    bool ConfigureZentraleTimeouts(uint8_t kind);
+    // The per-byte time-out last programmed, in ms.
+    int CurrentTimeout() const { return _CurrentTimeout; }
+
+    // One read of at most `count` bytes; `read` is 0 when nothing came.
+    void ReadFileOverlapped(uint8_t* buffer, int count, int& read);
+    // One write, waited for until the bytes left.
+    bool WriteFileOverlapped(const uint8_t* buffer, int count, int& written);
+
+    bool ModifyRTSState(bool on);
+    bool ModifyDTRState(bool on);
+    // The modem status lines (0x10 CTS, 0x20 DSR, 0x40 ring, 0x80 carrier), 0 on error.
+    int GetSerialInputsState();
+
+    // Raises EConvertError for a pair that is not hexadecimal, before writing anything.
+    bool SendHex(const std::string& frameHex);
+    // One M-Bus answer into s_ReceivedFrameHex; an echo of `requestHex` is dropped.
+    bool ReceiveAnswer(const std::string& requestHex);
+    // One escape-coded concentrator answer; its code goes to s_ZentraleEndCode.
+    bool ReceiveZEFrame();
+    // Everything until the line falls silent, with the time-out in force.
+    bool ReceiveModemAnswer();
+    // Everything until the line falls silent, with the concentrator time-outs.
+    bool ReceiveZentraleAnswer();
+
+private:
+    void AnalyzeAnswerByte(const std::string& byteHex);
+    void AnalyzeZEByte(uint8_t byte);
+    // Programs the device's read wait; a read waits at most currentMs + 3000.
+    bool ProgramReadTimeout(int programmedMs, int currentMs);
+    // One byte into s_ReceivedFrameHex; false when none came.
+    bool ReadByte(uint8_t& byte);
+    void SendMonitorTrace(const std::string& text);
+
+    bool _EchoExpected = false;
+    std::string _RequestHex;
+    int32_t _AnswerState = 0;
+    int32_t _ZEState = 0;
+    int32_t _BytesExpected = 0;
+    int32_t _CurrentTimeout = 0;
+    TVariables* _Variables;
+    TMonitorSink _MonitorSink;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// The M-Bus link layer: builds long and short frames as hexadecimal text for
+// the current primary address, sends them with optical wake-up and attempts,
+// and analyses the answers (acknowledgement or RSP_UD long frame) into
+// TVariables.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class TVariables;
+class TBlvMBus_CommLayer;
+
+class TBlvMBus_MBusLayer {
+public:
+    // Receives the trace-monitor reports ("0;" attempt, "1;" frame, "3" wake-up).
+    using TMonitorSink = std::function<void(const std::string&)>;
+
+    TBlvMBus_MBusLayer(TVariables* variables, TBlvMBus_CommLayer* commLayer);
+    TBlvMBus_MBusLayer(const TBlvMBus_MBusLayer&) = delete;
+    TBlvMBus_MBusLayer& operator=(const TBlvMBus_MBusLayer&) = delete;
+
+    void SetMonitorSink(TMonitorSink sink);
+
+    // Frames for s_PrimaryAddress. The result is empty (refused) when C is not
+    // two hexadecimal digits, the data is not whole bytes of hexadecimal text,
+    // the address is outside 0-255 or the body would exceed 255 bytes.
+    std::string BuildLongFrame(const std::string& cField, const std::string& ciFieldAndData);
+    std::string BuildShortFrame(const std::string& cField);
+    // Sum of the bytes of the text modulo 256; an odd last character is ignored.
+    // Raises EConvertError for a pair that is not hexadecimal.
+    int ProcessChecksum(const std::string& hex);
+    // "12345678" -> "78563412" and "1234" -> "3412".
+    std::string ReverseFourBytes(const std::string& hex);
+    std::string ReverseTwoBytes(const std::string& hex);
+
+    // Frame exchanges; the outcome is left in TVariables.
+    void BuildAndSendLongFrame(const std::string& cField, const std::string& ciFieldAndData);
+    void SendShortFrame(const std::string& cField);
+    void SendNKE();
+    void SendREQUD2();
+    void SendMBusFrame(const std::string& frame);
+    // One transmission, woken first when the optical head may be asleep.
+    bool SendFrameOnly(const std::string& frame);
+    void SendWakeUpFrame();
+    // Ends an exchange that sends nothing: ANSWER_NONE with ERR_INTERNAL_ERROR.
+    void RefuseFrame(const std::string& reason);
+
+    // Answer analysis of s_ReceivedFrameHex. The verdict of each analysis goes
+    // to AnswerVerdict() and s_ReceiveError; s_AnswerStatus is published by
+    // PublishAnswerStatus (SendMBusFrame does so once, at its end).
+    bool AnalyzeAnswer();
+    bool AnalyzeAcknowledge();
+    bool AnalyzeLongFrame();
+    // The verdict of the last analysis (a TAnswerStatus).
+    int32_t AnswerVerdict() const { return _AnswerVerdict; }
+    void PublishAnswerStatus();
+    // "0443" -> "ABC": three 5-bit groups, bit 15 ignored. Raises EConvertError
+    // for text that is not hexadecimal.
+    std::string ManufacturerToLetters(const std::string& manufacturerHex);
+
+    // Data records of the last valid long frame.
+    void ProcessDataRecords(const std::string& data);
+    void ClearDataRecords();
+
+private:
+    void SendMonitorTrace(const std::string& text);
+    // 40 bit times at s_Baudrate.
+    void PauseFortyBits();
+    // Sets the verdict and the receive error of a failed check, logs, returns false.
+    bool RejectLongFrame(int32_t receiveError);
+
+    // When the last answer was analysed successfully; none before the first.
+    std::optional<std::chrono::steady_clock::time_point> _LastAnswerTime;
+    int32_t _AnswerVerdict;
+    TVariables* _Variables;
+    TBlvMBus_CommLayer* _CommLayer;
+    TMonitorSink _MonitorSink;
+};

@@ -1,0 +1,290 @@
+// The simulated meter's codec and answers, then its line behaviour over a
+// pseudo-terminal with the termios device as the far end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/TermiosSerialDevice.h"
+#include "tests/common/PseudoTerminal.h"
+#include "tests/sim/SimFrame.h"
+#include "tests/sim/SimMeter.h"
+
+namespace {
+
+using sim::Bytes;
+using sim::fromHex;
+using sim::toHex;
+
+// Header of the default meter at address 1 as it travels: identification
+// 12345678, manufacturer ABC, version 1, medium 4, then access number.
+const std::string kHeaderBeforeAccess = "7856341243040104";
+
+std::string rspUd(uint8_t access, const std::string& records = "") {
+    const Bytes data = fromHex(kHeaderBeforeAccess + toHex({access}) + "000000" + records);
+    return toHex(sim::encodeLong(0x08, 0x01, 0x72, data));
+}
+
+// The frame with its checksum byte inverted.
+std::string withWrongChecksum(const std::string& hex) {
+    Bytes bytes = fromHex(hex);
+    bytes[bytes.size() - 2] ^= 0xFF;
+    return toHex(bytes);
+}
+
+TEST(SimFrameTest, EncodesShortAndLongFrames) {
+    EXPECT_EQ(toHex(sim::encodeShort(0x7B, 0x05)), "107B058016");
+    EXPECT_EQ(toHex(sim::encodeLong(0x53, 0x05, 0x51, fromHex("017A0A"))), "68060668530551017A0A2E16");
+    EXPECT_EQ(toHex(sim::encodeLong(0x73, 0xFE, 0xA6, {})), "6803036873FEA61716");
+    EXPECT_THROW(sim::encodeLong(0x73, 0xFE, 0xA6, Bytes(253, 0)), std::invalid_argument);
+    EXPECT_THROW(fromHex("6G"), std::invalid_argument);
+    EXPECT_THROW(fromHex("ABC"), std::invalid_argument);
+}
+
+TEST(SimFrameTest, ReaderCutsStreams) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::vector<std::string> frames;  // accepted, in order
+        int rejected;
+        int wakeUps;
+    };
+    const Case cases[] = {
+        {"short", "107BFE7916", {"107BFE7916"}, 0, 0},
+        {"wake-up run then frame", "555555107BFE7916", {"107BFE7916"}, 0, 3},
+        {"noise skipped", "00FF107BFE7916", {"107BFE7916"}, 0, 0},
+        {"0x55 inside a frame is data", "6803036873556B3316", {"6803036873556B3316"}, 0, 0},
+        {"long", "68060668530551017A0A2E16", {"68060668530551017A0A2E16"}, 0, 0},
+        {"short bad checksum", "107BFE7A16107BFE7916", {"107BFE7916"}, 1, 0},
+        {"short bad stop", "107BFE7917", {}, 1, 0},
+        {"long bad checksum", "68060668530551017A0A2F16", {}, 1, 0},
+        {"long bad stop", "68060668530551017A0A2E17", {}, 1, 0},
+        {"L fields differ", "6806076853", {}, 1, 0},
+        {"second start missing", "680606695305", {}, 1, 0},
+        {"L too small", "6802026873FE", {}, 1, 0},
+        {"two frames back to back", "1040FE3E16107BFE7916", {"1040FE3E16", "107BFE7916"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::FrameReader reader;
+        std::vector<std::string> frames;
+        int rejected = 0;
+        int wakeUps = 0;
+        for (uint8_t b : fromHex(c.stream)) {
+            switch (reader.feed(b)) {
+            case sim::FrameReader::Event::Frame:
+                frames.push_back(toHex(sim::encode(reader.frame())));
+                EXPECT_EQ(toHex(reader.raw()), frames.back());
+                break;
+            case sim::FrameReader::Event::Rejected: ++rejected; break;
+            case sim::FrameReader::Event::WakeUp: ++wakeUps; break;
+            default: break;
+            }
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(rejected, c.rejected);
+        EXPECT_EQ(wakeUps, c.wakeUps);
+    }
+}
+
+sim::Frame parse(const std::string& hex) {
+    sim::FrameReader reader;
+    for (uint8_t b : fromHex(hex))
+        if (reader.feed(b) == sim::FrameReader::Event::Frame) return reader.frame();
+    throw std::invalid_argument("no frame in " + hex);
+}
+
+TEST(SimMeterTest, AnswersByAddressAndControlField) {
+    struct Case {
+        const char* name;
+        bool selected;
+        std::string request;
+        std::string answer;  // empty: silent
+    };
+    const Case cases[] = {
+        {"SND_NKE own address", false, "1040014116", "E5"},
+        {"SND_NKE 254", false, "1040FE3E16", "E5"},
+        {"REQ_UD2 own address", false, "107B017C16", rspUd(0)},
+        {"REQ_UD2 without frame-count bit", false, "105B015C16", rspUd(0)},
+        {"REQ_UD2 254", false, "107BFE7916", rspUd(0)},
+        {"other address", false, "107B027D16", ""},
+        {"253 not selected", false, "107BFD7816", ""},
+        {"253 selected", true, "107BFD7816", rspUd(0)},
+        {"broadcast", false, "1040FF3F16", ""},
+        {"broadcast while selected", true, "107BFF7A16", ""},
+        {"application reset", false, sim::toHex(sim::encodeLong(0x73, 0xFE, 0x50, {0x14})), "E5"},
+        {"unknown short control", false, "105A015B16", ""},
+        {"unknown long frame", false, sim::toHex(sim::encodeLong(0x73, 0x01, 0xA6, {})), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimMeter meter(sim::MeterConfig{});
+        meter.setSelected(c.selected);
+        const std::optional<Bytes> answer = meter.answerTo(parse(c.request));
+        EXPECT_EQ(answer ? toHex(*answer) : "", c.answer);
+    }
+}
+
+TEST(SimMeterTest, UserDataCarriesHeaderRecordsAndCountsAccess) {
+    sim::MeterConfig config;
+    config.primaryAddress = 5;
+    config.identification = 0x00001234;
+    config.manufacturer = 0x2C2D;
+    config.version = 0x40;
+    config.medium = 0x07;
+    config.accessNumber = 0xFF;
+    config.status = 0x10;
+    config.signature = 0xBEEF;
+    config.records = fromHex("0C1378563412");
+    sim::SimMeter meter(config);
+    const std::string first = toHex(*meter.answerTo(parse("107BFE7916")));
+    EXPECT_EQ(first, toHex(sim::encodeLong(0x08, 0x05, 0x72,
+                                           fromHex("341200002D2C4007FF10EFBE0C1378563412"))));
+    EXPECT_EQ(first.substr(0, 8), "68151568");
+    const std::string second = toHex(*meter.answerTo(parse("107B058016")));
+    EXPECT_EQ(second.substr(2 * 15, 2), "00");  // access number wrapped
+}
+
+// The library's side of the line: the termios device on the slave.
+class SimMeterLineTest : public ::testing::Test {
+protected:
+    void openLine(int baudrate) {
+        ASSERT_TRUE(device.open(pty.slavePath()));
+        platform::LineSettings settings;
+        settings.baudrate = baudrate;
+        settings.parity = 0;  // a pseudo-terminal refuses parity bits
+        ASSERT_TRUE(device.setSettings(settings));
+        ASSERT_TRUE(device.setReadTimeout(kQuietMs));
+    }
+    void send(const std::string& hex) {
+        const Bytes bytes = fromHex(hex);
+        ASSERT_EQ(device.write(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+    }
+    // Everything until the line stays quiet for kQuietMs.
+    std::string receive() {
+        Bytes got;
+        uint8_t buffer[512];
+        for (int n; (n = device.read(buffer, sizeof buffer)) > 0;) got.insert(got.end(), buffer, buffer + n);
+        return toHex(got);
+    }
+
+    static constexpr int kQuietMs = 100;
+    platform::ManualClock clock;
+    platform::ScopedClock scopedClock{clock};
+    ovtest::PseudoTerminal pty;
+    platform::TermiosSerialDevice device;
+};
+
+TEST_F(SimMeterLineTest, ExchangesWithFaults) {
+    struct Exchange {
+        int64_t quietBeforeMs;  // platform clock advanced before the request
+        std::string request;
+        std::string answer;
+    };
+    struct Case {
+        const char* name;
+        int lineBaudrate;
+        sim::MeterFaults faults;
+        std::vector<Exchange> exchanges;
+        int rejected;
+    };
+    const std::string reqUd2 = "107BFE7916";
+    const std::string nke = "1040FE3E16";
+    const Case cases[] = {
+        {"plain answers", 2400, {}, {{0, nke, "E5"}, {0, reqUd2, rspUd(0)}, {0, reqUd2, rspUd(1)}}, 0},
+        {"wake-up bytes skipped", 2400, {}, {{0, "555555" + nke, "E5"}}, 0},
+        {"bad checksum: silent", 2400, {}, {{0, "107BFE7A16", ""}, {0, reqUd2, rspUd(0)}}, 1},
+        {"bad stop byte: silent", 2400, {}, {{0, "107BFE7917", ""}}, 1},
+        {"broadcast: silent", 2400, {}, {{0, "1040FF3F16", ""}}, 0},
+        {"speed differs: silent", 9600, {}, {{0, nke, ""}}, 0},
+        {"echo first", 2400, {.echo = true}, {{0, reqUd2, reqUd2 + rspUd(0)}, {0, "1040024216", "1040024216"}}, 0},
+        {"echo of a rejected frame", 2400, {.echo = true}, {{0, "107BFE7A16", "107BFE7A16"}}, 1},
+        {"stop mid-frame", 2400, {.cutAnswerAfter = 9}, {{0, reqUd2, rspUd(0).substr(0, 18)}}, 0},
+        {"corrupt checksum", 2400, {.corruptChecksum = true},
+         {{0, reqUd2, withWrongChecksum(rspUd(0))}, {0, nke, "E5"}}, 0},
+        {"answers from the third attempt", 2400, {.answerFromAttempt = 3},
+         {{0, reqUd2, ""}, {0, reqUd2, ""}, {0, reqUd2, rspUd(0)}, {0, nke, "E5"}}, 0},
+        {"needs wake-up after quiet", 2400, {.needsWakeUp = true},
+         {{0, nke, ""},                    // first frame ever: asleep
+          {2000, "5555" + nke, "E5"},      // woken after quiet
+          {1000, reqUd2, rspUd(0)},        // still awake
+          {1751, reqUd2, ""},              // asleep again
+          {0, "55" + reqUd2, ""},          // a wake-up without quiet before it does not count
+          {1800, "55", ""},
+          {0, reqUd2, rspUd(1)}},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::MeterConfig config;
+        config.faults = c.faults;
+        sim::SimMeter meter(config);
+        openLine(c.lineBaudrate);
+        meter.start(pty.masterFd());
+        for (const Exchange& e : c.exchanges) {
+            SCOPED_TRACE(e.request);
+            clock.advance(std::chrono::milliseconds(e.quietBeforeMs));
+            send(e.request);
+            EXPECT_EQ(receive(), e.answer);
+        }
+        meter.stop();
+        device.close();
+        EXPECT_EQ(meter.rejectedFrames(), c.rejected);
+    }
+}
+
+TEST_F(SimMeterLineTest, RecordsWhatItHeard) {
+    sim::SimMeter meter(sim::MeterConfig{});
+    openLine(2400);
+    meter.start(pty.masterFd());
+    send("5555107BFE7916");
+    send("1040054516");
+    EXPECT_EQ(receive(), rspUd(0));
+    const std::vector<Bytes> heard = meter.receivedFrames();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(toHex(heard[0]), "107BFE7916");
+    EXPECT_EQ(toHex(heard[1]), "1040054516");
+    EXPECT_EQ(meter.answersSent(), 1);
+}
+
+TEST_F(SimMeterLineTest, LateAnswerComesAfterTheDelay) {
+    sim::MeterConfig config;
+    config.faults.answerDelayMs = 400;
+    sim::SimMeter meter(config);
+    openLine(2400);
+    meter.start(pty.masterFd());
+    send("1040FE3E16");
+    device.setReadTimeout(50);
+    uint8_t byte = 0;
+    EXPECT_EQ(device.read(&byte, 1), 0);  // the meter waits at least 400 ms
+    device.setReadTimeout(5000);
+    EXPECT_EQ(device.read(&byte, 1), 1);
+    EXPECT_EQ(byte, 0xE5);
+}
+
+TEST_F(SimMeterLineTest, PacedAnswerTakesTheWireTime) {
+    sim::MeterConfig config;
+    config.paced = true;
+    config.baudrate = 1200;
+    sim::SimMeter meter(config);
+    openLine(1200);
+    meter.start(pty.masterFd());
+    const auto start = std::chrono::steady_clock::now();
+    send("107BFE7916");
+    EXPECT_EQ(receive(), rspUd(0));
+    // 21 bytes of 11 bits at 1200 bit/s cannot arrive sooner than 192 ms.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+}
+
+TEST_F(SimMeterLineTest, StopsWhileTheLibraryHasThePortClosed) {
+    sim::SimMeter meter(sim::MeterConfig{});
+    meter.start(pty.masterFd());
+    EXPECT_TRUE(meter.running());
+    meter.stop();
+    EXPECT_FALSE(meter.running());
+    meter.stop();  // harmless twice
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "tests/sim/SimPeer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/Clock.h"
+#include "platform/TermiosSerialDevice.h"
+
+namespace sim {
+
+SimPeer::SimPeer() {
+    if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2 failed");
+}
+
+SimPeer::~SimPeer() {
+    stop();
+    close(wakePipe_[0]);
+    close(wakePipe_[1]);
+}
+
+void SimPeer::start(int masterFd) {
+    if (thread_.joinable()) throw std::logic_error("peer already started");
+    fd_ = masterFd;
+    stopping_ = false;
+    thread_ = std::thread([this] { run(); });
+}
+
+void SimPeer::stop() {
+    if (!thread_.joinable()) return;
+    stopping_ = true;
+    const char token = 1;
+    (void)!write(wakePipe_[1], &token, 1);
+    thread_.join();
+    char drain[16];
+    while (read(wakePipe_[0], drain, sizeof drain) > 0) {
+    }
+}
+
+int SimPeer::lineSpeed() const {
+    termios tio{};
+    if (tcgetattr(fd_, &tio) != 0) return 0;
+    return platform::speedToBaudrate(cfgetospeed(&tio));
+}
+
+void SimPeer::run() {
+    uint8_t buffer[512];
+    while (!stopping_) {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        const ssize_t n = (fds[0].revents & POLLIN) != 0 ? read(fd_, buffer, sizeof buffer) : -1;
+        if (n <= 0) {
+            // No slave side open (yet or any more): wait for the library to open it.
+            if (!pause(5)) return;
+            continue;
+        }
+        for (ssize_t i = 0; i < n && !stopping_; ++i) {
+            const auto now = platform::steadyNow();
+            const int64_t quiet =
+                heardAnything_
+                    ? std::chrono::duration_cast<std::chrono::milliseconds>(now - lastActivity_).count()
+                    : std::numeric_limits<int64_t>::max();
+            heardAnything_ = true;
+            lastActivity_ = now;
+            onByte(buffer[i], quiet);
+        }
+    }
+}
+
+bool SimPeer::writeAll(const uint8_t* data, size_t count) {
+    while (count > 0) {
+        const ssize_t n = write(fd_, data, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SimPeer::send(const Bytes& bytes, int pacedBaud) {
+    if (pacedBaud <= 0) {
+        writeAll(bytes.data(), bytes.size());
+    } else {
+        // 11 bits a byte: start, 8 data, parity, stop.
+        const auto perByte = std::chrono::microseconds(11'000'000LL / pacedBaud);
+        auto due = std::chrono::steady_clock::now();
+        for (uint8_t b : bytes) {
+            if (!writeAll(&b, 1)) break;
+            due += perByte;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                due - std::chrono::steady_clock::now());
+            if (left.count() > 0 && !pause(static_cast<int>(left.count()))) break;
+        }
+    }
+    heardAnything_ = true;
+    lastActivity_ = platform::steadyNow();
+}
+
+bool SimPeer::pause(int milliseconds) {
+    pollfd fd{wakePipe_[0], POLLIN, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!stopping_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return true;
+        if (poll(&fd, 1, static_cast<int>(left.count())) > 0) return false;
+    }
+    return false;
+}
+
+}  // namespace sim

@@ -1,0 +1,52 @@
+#pragma once
+// A simulated peer on the master side of a pseudo-terminal: a thread hands it
+// every byte the library writes to the slave side, and it writes its answers
+// back. One subclass per kind of peer (meter, later modem, concentrator...).
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "tests/sim/SimFrame.h"
+
+namespace sim {
+
+class SimPeer {
+public:
+    SimPeer();
+    // Subclasses call stop() in their own destructor, before their state goes.
+    virtual ~SimPeer();
+    SimPeer(const SimPeer&) = delete;
+    SimPeer& operator=(const SimPeer&) = delete;
+
+    // Serves the master side `masterFd` (not owned) on a thread of its own.
+    void start(int masterFd);
+    // Ends the thread; harmless when not started.
+    void stop();
+    bool running() const { return thread_.joinable(); }
+
+protected:
+    // On the peer thread: one received byte and the time the line was quiet
+    // before it (platform clock, so a test's manual clock drives it).
+    virtual void onByte(uint8_t byte, int64_t quietMs) = 0;
+
+    // The baud rate the other side set on the line, 0 when unknown.
+    int lineSpeed() const;
+    // Writes the bytes in one write, or at 11 bits a byte when pacedBaud > 0.
+    void send(const Bytes& bytes, int pacedBaud = 0);
+    // Waits real time; false when the peer is being stopped.
+    bool pause(int milliseconds);
+
+private:
+    void run();
+    bool writeAll(const uint8_t* data, size_t count);
+
+    int fd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::chrono::steady_clock::time_point lastActivity_;  // peer thread only
+    bool heardAnything_ = false;                            // peer thread only
+};
+
+}  // namespace sim

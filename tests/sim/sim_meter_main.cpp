@@ -1,0 +1,74 @@
+// Runs one simulated meter on a new pseudo-terminal until interrupted. The
+// first line printed is the device path for the library to open.
+//
+//   sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]
+//             [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "tests/common/PseudoTerminal.h"
+#include "tests/sim/SimMeter.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]\n"
+                 "                 [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::MeterConfig config;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+                return argv[++i];
+            };
+            if (arg == "--address") config.primaryAddress = static_cast<uint8_t>(std::stoi(value()));
+            else if (arg == "--baud") config.baudrate = std::stoi(value());
+            else if (arg == "--id") config.identification = static_cast<uint32_t>(std::stoul(value(), nullptr, 16));
+            else if (arg == "--records") config.records = sim::fromHex(value());
+            else if (arg == "--paced") config.paced = true;
+            else if (arg == "--echo") config.faults.echo = true;
+            else if (arg == "--delay") config.faults.answerDelayMs = std::stoi(value());
+            else if (arg == "--cut") config.faults.cutAnswerAfter = std::stoi(value());
+            else if (arg == "--corrupt") config.faults.corruptChecksum = true;
+            else if (arg == "--from") config.faults.answerFromAttempt = std::stoi(value());
+            else if (arg == "--wakeup") config.faults.needsWakeUp = true;
+            else return usage();
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sim_meter: %s\n", e.what());
+        return usage();
+    }
+
+    // Block the stop signals before any thread starts, then wait for one.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        ovtest::PseudoTerminal pty;
+        sim::SimMeter meter(config);
+        meter.start(pty.masterFd());
+        std::printf("%s\n", pty.slavePath().c_str());
+        std::fflush(stdout);
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        meter.stop();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sim_meter: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
