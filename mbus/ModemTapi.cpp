@@ -1,0 +1,256 @@
+#include "mbus/ModemTapi.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "mbus/AdvLogging.h"
+#include "mbus/CommLayer.h"
+#include "mbus/ConversionTools.h"
+#include "mbus/Variables.h"
+#include "platform/Clock.h"
+#include "platform/SerialDevice.h"
+
+namespace {
+
+const std::string kFunctions = "Functions";
+const std::string kProcessing = "Processing";
+const std::string kTapi = "TAPI";
+
+// The wait between the escape string and the hang-up command.
+constexpr int kEscapePauseMs = 1000;
+// The pause after CONNECT before the first frame goes through the modem.
+constexpr int kAfterConnectMs = 500;
+// The period at which the carrier is looked at while waiting for a call.
+constexpr int kCarrierPollMs = 100;
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// The non-empty lines of a modem answer after the echo of `command` (none
+// expected when it is empty), blanks trimmed.
+std::vector<std::string> AnswerLines(const std::string& answer, const std::string& command) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= answer.size()) {
+        const size_t end = std::min(answer.find_first_of("\r\n", start), answer.size());
+        std::string line = Trimmed(answer.substr(start, end - start));
+        if (!line.empty()) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    if (!lines.empty() && !command.empty() && lines.front() == Trimmed(command)) lines.erase(lines.begin());
+    return lines;
+}
+
+// "OK" in words or 0 in digits.
+bool IsSuccess(const std::vector<std::string>& lines) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return line == "OK" || line == "0"; });
+}
+
+// "CONNECT" with or without the speed in words; 1 (or a code of the 1x
+// CONNECT family) in digits.
+bool IsConnect(const std::vector<std::string>& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("CONNECT", 0) == 0 || line.front() == '1';
+    });
+}
+
+}  // namespace
+
+TBlvMBus_ModemTapi::TBlvMBus_ModemTapi(TVariables* variables, TBlvMBus_CommLayer* commLayer)
+    : _Variables(variables), _CommLayer(commLayer) {}
+
+void TBlvMBus_ModemTapi::SetMonitorSink(TMonitorSink sink) { _MonitorSink = std::move(sink); }
+
+void TBlvMBus_ModemTapi::SendMonitorTrace(const std::string& text) {
+    if (_MonitorSink) _MonitorSink(text);
+}
+
+std::string TBlvMBus_ModemTapi::SendModemCommand(const std::string& command) {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "SendModemCommand, Command=" + command);
+    std::string hex = BytesToHex(command);
+    if (command != _Variables->s_CommandModeCommand) hex += "0D";
+    _CommLayer->SendHex(hex);
+    _CommLayer->ReceiveModemAnswer();
+    const std::string answer = HexToBytes(_Variables->s_ReceivedFrameHex);
+    Log(logger, kFunctions, "--> SendModemCommand returns " + answer);
+    return answer;
+}
+
+bool TBlvMBus_ModemTapi::CheckInitString() {
+    const std::string init = _Variables->s_InitString;
+    if (init.empty()) return true;
+    return IsSuccess(AnswerLines(SendModemCommand(init), init));
+}
+
+int TBlvMBus_ModemTapi::Dial() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "Dial");
+    Log(logger, kTapi, "Opening port");
+    if (_CommLayer->OpenPort() != OPENPORT_SUCCESS) return DIAL_COMPORT_ERROR;
+    Log(logger, kTapi, "Configuring port");
+    if (_CommLayer->ConfigurePort() != CONFIGUREPORT_SUCCESS) {
+        _CommLayer->ClosePort();
+        return DIAL_COMPORT_ERROR;
+    }
+    Log(logger, kTapi, "Configuring timeouts");
+    if (!_CommLayer->ConfigureModemTimeouts()) {
+        _CommLayer->ClosePort();
+        return DIAL_TIMEOUT_CONFIGURATION_ERROR;
+    }
+
+    SendMonitorTrace("35");
+    Log(logger, kTapi, "Testing if modem is here with AT frame");
+    if (!IsSuccess(AnswerLines(SendModemCommand("AT"), "AT"))) {
+        _CommLayer->ClosePort();
+        Log(logger, kFunctions, "Dial returns DIAL_NO_MODEM_DETECTED");
+        return DIAL_NO_MODEM_DETECTED;
+    }
+    Log(logger, kTapi, "Modem is here, going on with dialing");
+    Log(logger, kTapi, "Sending init commands to modem");
+    if (!CheckInitString()) {
+        _CommLayer->ClosePort();
+        Log(logger, kFunctions, "Dial returns DIAL_MODEM_CONFIGURATION_FAILED");
+        return DIAL_MODEM_CONFIGURATION_FAILED;
+    }
+
+    Log(logger, kTapi, "Modem is here, going on with dialing");
+    SendMonitorTrace("34");
+    const std::string dialCommand = _Variables->s_DialCommand + _Variables->s_PhoneNumber;
+    // A quick modem may answer within the echo's answer already.
+    std::vector<std::string> result = AnswerLines(SendModemCommand(dialCommand), dialCommand);
+    SendMonitorTrace("36");
+    if (result.empty()) {
+        const auto start = platform::steadyNow();
+        const auto limit = std::chrono::seconds(_Variables->s_ConnectTimeout);
+        do {
+            _CommLayer->ReceiveModemAnswer();
+        } while (_Variables->s_ReceivedFrameHex.empty() && platform::steadyNow() - start < limit);
+        result = AnswerLines(HexToBytes(_Variables->s_ReceivedFrameHex), "");
+    }
+    LogValue(logger, kTapi, "Dial result hexa", _Variables->s_ReceivedFrameHex);
+    LogValue(logger, kTapi, "Dial result ascii", HexToBytes(_Variables->s_ReceivedFrameHex));
+
+    if (IsConnect(result)) {
+        _Variables->s_ModemConnected = true;
+        SendMonitorTrace("37");
+        Log(logger, kFunctions, "Dial returns DIAL_CONNECTED");
+        platform::sleepMs(kAfterConnectMs);
+        return DIAL_CONNECTED;
+    }
+    _CommLayer->ClosePort();
+    SendMonitorTrace("38");
+    Log(logger, kFunctions, "Dial returns DIAL_CONNECTION_FAILED");
+    return DIAL_CONNECTION_FAILED;
+}
+
+int TBlvMBus_ModemTapi::ListenCancelled() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kProcessing, "Cancel detected");
+    _CommLayer->ClosePort();
+    Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_CANCELLED");
+    return MODEM_LISTEN_CANCELLED;
+}
+
+int TBlvMBus_ModemTapi::ModemListenInit() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "TBlvMBus_ModemTapi::ModemListenInit");
+    Log(logger, kProcessing, "calling _CommLayer->OpenPort()");
+    if (_CommLayer->OpenPort() != OPENPORT_SUCCESS) {
+        Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_COMPORT_ERROR");
+        return MODEM_LISTEN_COMPORT_ERROR;
+    }
+    Log(logger, kTapi, "Port opened");
+    if (_Variables->CancelInProgress) return ListenCancelled();
+
+    Log(logger, kProcessing, "calling _CommLayer->ConfigurePort()");
+    if (_CommLayer->ConfigurePort() != CONFIGUREPORT_SUCCESS) {
+        _CommLayer->ClosePort();
+        Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_COMPORT_ERROR, configureport error");
+        return MODEM_LISTEN_COMPORT_ERROR;
+    }
+    Log(logger, kTapi, "Port configured");
+    if (_Variables->CancelInProgress) return ListenCancelled();
+
+    Log(logger, kProcessing, "calling _CommLayer->ModifyDTRState()");
+    if (!_CommLayer->ModifyDTRState(true)) {
+        _CommLayer->ClosePort();
+        Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_COMPORT_ERROR, DTR set error");
+        return MODEM_LISTEN_COMPORT_ERROR;
+    }
+    if (_Variables->CancelInProgress) return ListenCancelled();
+
+    Log(logger, kProcessing, "calling _CommLayer->ConfigureModemTimeouts()");
+    if (!_CommLayer->ConfigureModemTimeouts()) {
+        _CommLayer->ClosePort();
+        Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_TIMEOUT_CONFIGURATION_ERROR");
+        return MODEM_LISTEN_TIMEOUT_CONFIGURATION_ERROR;
+    }
+    Log(logger, kTapi, "Timeouts configured");
+    if (_Variables->CancelInProgress) return ListenCancelled();
+
+    Log(logger, kProcessing, "test presence of modem");
+    if (!IsSuccess(AnswerLines(SendModemCommand("AT"), "AT"))) {
+        _CommLayer->ClosePort();
+        Log(logger, kTapi, "No modem found");
+        return MODEM_LISTEN_NO_MODEM;
+    }
+    if (_Variables->CancelInProgress) {
+        Log(logger, kProcessing, "Cancel detected");
+        _CommLayer->ClosePort();
+        return MODEM_LISTEN_CANCELLED;
+    }
+    if (!CheckInitString()) {
+        _CommLayer->ClosePort();
+        Log(logger, kTapi, "Modem init failed");
+        return MODEM_LISTEN_INIT_FAILED;
+    }
+    Log(logger, kTapi, "ModemListen returns MODEM_LISTEN_READY");
+    Log(logger, kFunctions, "--> ModemListen returns MODEM_LISTEN_READY");
+    return MODEM_LISTEN_READY;
+}
+
+int TBlvMBus_ModemTapi::ModemListenLoop() {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "TBlvMBus_ModemTapi::ModemListenLoop");
+    Log(logger, kTapi, "Waiting for DCD");
+    _Variables->s_ListenConnected = false;
+    bool carrier = false;
+    while (!carrier && !_Variables->CancelInProgress) {
+        platform::sleepMs(kCarrierPollMs);
+        carrier = (_CommLayer->GetSerialInputsState() & platform::kModemCarrier) != 0;
+    }
+    // A cancel wins over a carrier seen at the same time.
+    if (_Variables->CancelInProgress) {
+        _CommLayer->ClosePort();
+        Log(logger, kTapi, "CancelInProgress detected, returning MODEM_LISTEN_CANCELLED");
+        return MODEM_LISTEN_CANCELLED;
+    }
+    _Variables->s_ListenConnected = true;
+    _Variables->s_ModemConnected = true;
+    Log(logger, kFunctions, "--> TBlvMBus_ModemTapi::ModemListenLoop returns MODEM_LISTEN_CONNECTED");
+    return MODEM_LISTEN_CONNECTED;
+}
+
+int TBlvMBus_ModemTapi::HangUp(bool closePort) {
+    TAdvLogging* logger = _Variables->s_Logger;
+    Log(logger, kFunctions, "HangUp");
+    SendModemCommand(_Variables->s_CommandModeCommand);
+    platform::sleepMs(kEscapePauseMs);
+    const std::string hangupCommand = _Variables->s_HangupCommand;
+    const std::string answer = SendModemCommand(hangupCommand);
+    if (closePort) _CommLayer->ClosePort();
+    _Variables->s_ModemConnected = false;
+    if (IsSuccess(AnswerLines(answer, hangupCommand))) {
+        Log(logger, kFunctions, "HangUp returns RESULT_SUCCESS");
+        return RESULT_SUCCESS;
+    }
+    Log(logger, kFunctions, "HangUp returns RESULT_FAILED");
+    return RESULT_FAILED;
+}
