@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/IniFile.h"
+
 namespace {
 
 int hexDigitValue(char c) {
@@ -380,4 +382,10 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
     }
     items.push_back(text.substr(start));
     return items;
+}
+
+int32_t StrToInt(const std::string& text) {
+    int value = 0;
+    if (!platform::parseInteger(text, value)) throw EConvertError("'" + text + "' is not a valid integer value");
+    return value;
 }

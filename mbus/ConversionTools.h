@@ -16,6 +16,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Converts a decimal integer, or a hexadecimal one with a "$" or "0x" prefix;
+// raises EConvertError for any other text.
+int32_t StrToInt(const std::string& text);
+
 enum TOSVersion {
     OS_WIN95 = 0,
     OS_WIN98 = 1,

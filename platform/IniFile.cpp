@@ -30,6 +30,8 @@ std::string trim(const std::string& s) {
     return s.substr(begin, end - begin);
 }
 
+}  // namespace
+
 // Decimal, "0x"- or "$"-prefixed hexadecimal, with an optional sign; the
 // whole text must be the number and fit 32 bits.
 bool parseInteger(const std::string& text, int& value) {
@@ -44,8 +46,11 @@ bool parseInteger(const std::string& text, int& value) {
         base = 16;
         pos += 2;
     }
-    if (pos >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[pos]))) return false;
     const std::string digits = text.substr(pos);
+    const auto isDigit = [base](char c) {
+        return base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
+    };
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) return false;
     char* end = nullptr;
     errno = 0;
     const long long magnitude = std::strtoll(digits.c_str(), &end, base);
@@ -60,8 +65,6 @@ bool parseInteger(const std::string& text, int& value) {
     value = static_cast<int>(v);
     return true;
 }
-
-}  // namespace
 
 bool IniFile::loadFromFile(const std::string& path) {
     std::error_code error;

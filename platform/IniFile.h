@@ -6,6 +6,11 @@
 
 namespace platform {
 
+// Decimal, "0x"- or "$"-prefixed hexadecimal, with an optional sign; the whole
+// text must be the number and fit 32 bits (hexadecimal may give the 32-bit
+// pattern of a negative number). False leaves `value` unchanged.
+bool parseInteger(const std::string& text, int& value);
+
 class IniFile {
 public:
     IniFile() = default;

@@ -63,34 +63,6 @@ std::vector<std::string> ReadErrorTexts(const platform::IniFile& ini, const std:
 
 }  // namespace
 
-int32_t StrToInt(const std::string& text) {
-    size_t pos = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) pos = 1;
-    int base = 10;
-    if (text.compare(pos, 1, "$") == 0) {
-        base = 16;
-        pos += 1;
-    } else if (text.size() > pos + 1 && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
-        base = 16;
-        pos += 2;
-    }
-    const std::string digits = text.substr(pos);
-    const bool digitsOnly = !digits.empty() && std::all_of(digits.begin(), digits.end(), [base](char c) {
-        return base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
-    });
-    if (!digitsOnly) throw EConvertError("'" + text + "' is not a valid integer value");
-    errno = 0;
-    const long long magnitude = std::strtoll(digits.c_str(), nullptr, base);
-    const long long value = negative ? -magnitude : magnitude;
-    // A hexadecimal text may spell a negative number as its 32-bit pattern.
-    if (errno == 0 && base == 16 && !negative && value > INT32_MAX && value <= UINT32_MAX)
-        return static_cast<int32_t>(static_cast<uint32_t>(value));
-    if (errno != 0 || value < INT32_MIN || value > INT32_MAX)
-        throw EConvertError("'" + text + "' is not a valid integer value");
-    return static_cast<int32_t>(value);
-}
-
 std::string ProductFileName(const std::string& metrologicalVersion,
                             const std::string& applicativeVersion, int32_t productType,
                             const std::string& extension) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mbus/ConversionTools.h"
+
 // The largest memory transfers one maker frame carries: a write frame holds at
 // most 249 data bytes; a read answer holds C, A, CI, the 12-byte header, DIF,
 // VIF and three prefix bytes before the data in at most 255 bytes.
@@ -13,10 +15,6 @@ constexpr int32_t MaxFrameWriteBytes = 249;
 constexpr int32_t MaxFrameReadBytes = 255 - 3 - 12 - 2 - 3;
 // Line-addressed EEPROM moves whole 16-byte lines.
 constexpr int32_t EEPROMLineBytes = 16;
-
-// Converts a decimal integer, or a hexadecimal one with a "$" or "0x" prefix;
-// raises EConvertError (mbus/ConversionTools.h) for any other text.
-int32_t StrToInt(const std::string& text);
 
 // The file name of a product's .map or .prm file: product word, "_",
 // metrological version, "-", applicative version and the extension (".map").

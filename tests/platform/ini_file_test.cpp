@@ -28,6 +28,7 @@ const char* const kText =
     "Dollar=$ff\n"
     "Pattern=$FFFFFFFF\n"
     "Junk=12abc\n"
+    "TwoPrefixes=0x0x10\n"
     "Big=4294967296\n"
     "Blank=   \n"
     "[ Second ]\n"
@@ -61,7 +62,7 @@ TEST(IniFile, ReadStringCases) {
     EXPECT_FALSE(ini.sectionExists("Third"));
     EXPECT_EQ(ini.sections(), (std::vector<std::string>{"General", "Second"}));
     EXPECT_EQ(ini.sectionKeys("general"),
-              (std::vector<std::string>{"Name", "Empty", "Equals", "Dec", "Neg", "Hex", "Dollar", "Pattern", "Junk",
+              (std::vector<std::string>{"Name", "Empty", "Equals", "Dec", "Neg", "Hex", "Dollar", "Pattern", "Junk", "TwoPrefixes",
                                         "Big", "Blank", "Late"}));
 }
 
@@ -71,7 +72,7 @@ TEST(IniFile, ReadIntegerCases) {
     struct Case { const char* key; int expected; };
     const Case cases[] = {
         {"Dec", 42}, {"Neg", -17}, {"Hex", 31}, {"Dollar", 255}, {"Pattern", -1},
-        {"Junk", -5}, {"Big", -5}, {"Blank", -5}, {"Empty", -5}, {"Name", -5}, {"Absent", -5},
+        {"Junk", -5}, {"TwoPrefixes", -5}, {"Big", -5}, {"Blank", -5}, {"Empty", -5}, {"Name", -5}, {"Absent", -5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
