@@ -153,6 +153,15 @@ void TBLVMBusPrivate::BindOperations() {
     t.Bind(EVENT_BLV_WRITE_RAM, [&] { blv.WriteRAM(v.s_MemoryAddress, v.s_MemoryData); return 0; });
     t.Bind(EVENT_BLV_WRITE_EEPROM, [&] { blv.WriteEEPROM(v.s_MemoryAddress, v.s_MemoryData); return 0; });
     t.Bind(EVENT_MODEM_LISTEN, [&modem] { return modem.ModemListenLoop(); });
+    t.Bind(EVENT_SELECT_SECONDARY, [&mbus] { return mbus.SelectSecondary(); });
+    t.Bind(EVENT_SELECT_SECONDARY_EXT, [&mbus] { return mbus.SelectSecondaryExt(); });
+    t.Bind(EVENT_PRIMARY_SCAN, [&mbus] { return mbus.PrimaryScan(); });
+    t.Bind(EVENT_SECONDARY_SCAN, [&mbus] { return mbus.SecondaryScan(false); });
+    t.Bind(EVENT_SECONDARY_SCAN_FABRICATION, [&mbus] { return mbus.SecondaryScan(true); });
+    t.Bind(EVENT_WRITE_SECONDARY_ADDRESS, [&mbus] { mbus.WriteSecondaryAddress(); return 0; });
+    t.Bind(EVENT_SET_BAUDRATE, [&mbus] { mbus.SwitchBaudrate(); return 0; });
+    t.Bind(EVENT_WRITE_IDENTIFICATION, [&mbus] { mbus.WriteIdentificationNumber(); return 0; });
+    t.Bind(EVENT_WRITE_PRIMARY_ADDRESS, [&] { mbus.SetPrimaryAddress(v.s_MemoryAddress); return 0; });
     t.Bind(EVENT_SEND_RAW_FRAME_NOCHECK, [&] { return mbus.SendFrameOnly(v.s_RawFrameHex) ? 1 : 0; });
 
     // Action thread.
@@ -331,6 +340,8 @@ bool TBLVMBus::WritePrimaryAddress(int32_t newAddress) {
 }
 
 bool TBLVMBus::SwitchBaudrate(int32_t baudrate) {
+    // The meter is never told a rate it has no code for.
+    if (!TBlvMBus_MBusLayer::HasSwitchCode(baudrate)) return false;
     Private->Variables->s_NewBaudrate = baudrate;
     return SetActionEvent(EVENT_SET_BAUDRATE);
 }

@@ -12,6 +12,13 @@
 class TVariables;
 class TBlvMBus_CommLayer;
 
+// Outcome of a secondary selection.
+enum TSelectResult : int32_t {
+    SELECT_ACKNOWLEDGED = 0,
+    SELECT_COLLISION = 1,  // something answered, but not one clean acknowledgement
+    SELECT_NO_ANSWER = 2,
+};
+
 class TBlvMBus_MBusLayer {
 public:
     // Receives the trace-monitor reports ("0;" attempt, "1;" frame, "3" wake-up).
@@ -64,12 +71,44 @@ public:
     void ProcessDataRecords(const std::string& data);
     void ClearDataRecords();
 
+    // Secondary selection of s_SecondaryID, s_SecondaryManufacturer,
+    // s_SecondaryVersion and s_SecondaryMedium ("F" digits are wildcards), the
+    // extended one with s_FabricationNumber too; leaves s_PrimaryAddress at
+    // 253. Fields of the wrong width are refused and nothing is sent.
+    TSelectResult SelectSecondary();
+    TSelectResult SelectSecondaryExt();
+    // Data sends to s_PrimaryAddress; s_SecondaryID is padded to 8 digits and
+    // stored back. The verdict is left in s_AnswerStatus (E5 acknowledges).
+    void WriteSecondaryAddress();
+    void WriteIdentificationNumber();
+    void SetPrimaryAddress(int newAddress);
+    // Asks the meter for s_NewBaudrate; on its acknowledgement the local port
+    // moves there too. A rate without a switch code is refused before
+    // anything is sent (false); true when the switch went to the meter.
+    bool SwitchBaudrate();
+    // Whether the meter's switch codes (B8 to BD) can express the rate.
+    static bool HasSwitchCode(int baudrate);
+    // Scans list the meters found in s_ScanResult; 1 when they ran to their
+    // end, 0 when cancelled. The primary scan restores s_PrimaryAddress.
+    int PrimaryScan();
+    int SecondaryScan(bool withFabricationNumbers);
+    // Wildcard search over fabrication numbers for the fixed s_SecondaryID.
+    void ScanFabricationNumbers();
+    // "0FFFFFFF" depth 1 -> "1FFFFFFF"; a 9 carries to the left and lowers
+    // the depth, every digit after the depth becomes "F"; depth 0 ends.
+    void NextWildcardDigit(std::string& candidate, int& depth);
+    // Appends the entry of the last analysed answer to s_ScanResult.
+    void AppendScanResult();
+
 private:
     void SendMonitorTrace(const std::string& text);
     // 40 bit times at s_Baudrate.
     void PauseFortyBits();
     // Sets the verdict and the receive error of a failed check, logs, returns false.
     bool RejectLongFrame(int32_t receiveError);
+    // Builds and sends the selection, with the fabrication number when asked,
+    // and judges the answer.
+    TSelectResult SendSelection(const std::string& operation, bool withFabricationNumber);
 
     // When the last answer was analysed successfully; none before the first.
     std::optional<std::chrono::steady_clock::time_point> _LastAnswerTime;

@@ -198,10 +198,19 @@ TEST_F(BLVMBusMeterTest, HandOverRequestsSendTheirFrames) {
         {"SetMeterDateTime", [when](TBLVMBus& b) { return b.SetMeterDateTime(when); },
          sim::toHex(sim::encodeLong(0x73, 0x01, 0x51, sim::fromHex("046D" + DateTimeToTypeFHex(when)))),
          ANSWER_ACK},
+        {"WriteIdentificationNumber", [](TBLVMBus& b) { return b.WriteIdentificationNumber("4711"); },
+         sim::toHex(sim::encodeLong(0x53, 0x01, 0x51, sim::fromHex("0C7911470000"))), ANSWER_ACK},
+        {"WritePrimaryAddress", [](TBLVMBus& b) { return b.WritePrimaryAddress(1); },
+         sim::toHex(sim::encodeLong(0x53, 0x01, 0x51, sim::fromHex("017A01"))), ANSWER_ACK},
+        {"SwitchBaudrate to the rate in use", [](TBLVMBus& b) { return b.SwitchBaudrate(2400); },
+         sim::toHex(sim::encodeLong(0x73, 0x01, 0xBB, {})), ANSWER_ACK},
     };
     TBLVMBus bus;
     Connect(bus);
     bus.SetRetries(1);
+    // A rate the meter has no switch code for is refused before anything is sent.
+    EXPECT_FALSE(bus.SwitchBaudrate(2500));
+    EXPECT_TRUE(HeardFrames().empty());
     size_t heard = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,12 @@
 // A simulated M-Bus meter: answers SND_NKE and the application reset (CI 50)
 // with E5 and REQ_UD2 with an RSP_UD (C 08, CI 72, the 12-byte fixed header
 // and its data records), with fault options to provoke the library's error paths.
+// It takes part in secondary selection (CI 52 to 253, "F" digits and "FF"
+// bytes as wildcards, optionally with "0C78" and the fabrication number),
+// obeys the data sends of CI 51 ("0779" secondary address, "0C79"
+// identification, "017A" primary address, "046D" date and time) and the
+// baud-rate switch (CI B8 to BD): each acknowledged with E5, the switch at the
+// old rate, after which the meter listens at the new one.
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -34,6 +40,9 @@ struct MeterConfig {
     uint8_t status = 0;
     uint16_t signature = 0;
     Bytes records;                         // data records after the header
+    // 8 BCD digits; when set, the answers start their records with "0C78"
+    // and it, and the extended selection must match it.
+    std::optional<uint32_t> fabricationNumber;
     int baudrate = 2400;                   // answers only when the line runs at this speed
     bool paced = false;                    // write answers at the line rate
     MeterFaults faults;
@@ -45,12 +54,21 @@ public:
     ~SimMeter() override;
 
     // The answer to one valid frame, faults aside; none when it stays silent.
+    // Selections and writes take effect here.
     std::optional<Bytes> answerTo(const Frame& frame);
     bool acceptsAddress(uint8_t address) const;
+    // A valid frame heard on a line running at `lineBaud`: recorded, then
+    // answered with the faults of the configuration (no echo, no delay).
+    std::optional<Bytes> hear(const Frame& frame, const Bytes& raw, int lineBaud);
 
     // Secondary selection: while selected the meter also answers address 253.
     void setSelected(bool selected);
     bool selected() const;
+
+    // The configuration with the address, identity and speed the meter has now.
+    MeterConfig current() const;
+    // The date and time last written (type F, 4 bytes); none before.
+    std::optional<Bytes> dateTime() const;
 
     // What the meter heard: valid frames in order, and the count of rejected ones.
     std::vector<Bytes> receivedFrames() const;
@@ -59,16 +77,30 @@ public:
 
 protected:
     void onByte(uint8_t byte, int64_t quietMs) override;
+    // Consulted before the standard answers for every frame addressed to the
+    // meter; none lets the standard answers run.
+    virtual std::optional<Bytes> answerExtra(const Frame& frame);
+    // An RSP_UD with the meter's header and these data records; none when
+    // they don't fit one frame.
+    std::optional<Bytes> respondUserData(const Bytes& records);
 
 private:
     void onFrame(const Frame& frame, const Bytes& raw);
-    Bytes respondUserData();
+    void record(const Bytes& raw);
+    // The answer to a frame at `lineBaud` with the faults applied.
+    std::optional<Bytes> respond(const Frame& frame, int lineBaud);
+    std::optional<Bytes> answerSelection(const Frame& frame);
+    std::optional<Bytes> answerDataSend(const Frame& frame);
+    std::optional<Bytes> answerBaudrateSwitch(const Frame& frame);
+    Bytes standardRecords() const;
 
     const MeterConfig config_;
     FrameReader reader_;   // peer thread only
     bool awake_ = false;   // peer thread only
 
     mutable std::mutex mutex_;
+    MeterConfig current_;  // address, identity and speed as written since
+    std::optional<Bytes> dateTime_;
     bool selected_ = false;
     uint8_t accessNumber_;
     int attempts_ = 0;
