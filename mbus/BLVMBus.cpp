@@ -19,6 +19,8 @@
 #include "mbus/ModemTapi.h"
 #include "mbus/Variables.h"
 #include "mbus/WorkerThreads.h"
+#include "mbus/concentrator/YModem.h"
+#include "mbus/concentrator/Zentrale.h"
 
 namespace {
 
@@ -120,8 +122,10 @@ public:
     std::unique_ptr<TVariables> Variables;
     std::unique_ptr<TAdvLogging> OwnLogger;  // null when the host gave the logger
     std::unique_ptr<TBlvMBus_CommLayer> CommLayer;
+    std::unique_ptr<TBlvMBus_YModem> YModem;
     std::unique_ptr<TBlvMBus_MBusLayer> MBusLayer;
     std::unique_ptr<TBlvMBus_ModemTapi> Modem;
+    std::unique_ptr<TBlvMBus_Zentrale> Zentrale;
     std::unique_ptr<TBlvMBus_BlvLayer> BlvLayer;
     std::unique_ptr<TWorkerThreads> Threads;
     std::unique_ptr<TMonitorServer> Monitor;
@@ -137,6 +141,7 @@ void TBLVMBusPrivate::BindOperations() {
     TBlvMBus_MBusLayer& mbus = *MBusLayer;
     TBlvMBus_BlvLayer& blv = *BlvLayer;
     TBlvMBus_ModemTapi& modem = *Modem;
+    TBlvMBus_Zentrale& ze = *Zentrale;
     TWorkerThreads& t = *Threads;
 
     // Breakable thread.
@@ -162,6 +167,41 @@ void TBLVMBusPrivate::BindOperations() {
     t.Bind(EVENT_SET_BAUDRATE, [&mbus] { mbus.SwitchBaudrate(); return 0; });
     t.Bind(EVENT_WRITE_IDENTIFICATION, [&mbus] { mbus.WriteIdentificationNumber(); return 0; });
     t.Bind(EVENT_WRITE_PRIMARY_ADDRESS, [&] { mbus.SetPrimaryAddress(v.s_MemoryAddress); return 0; });
+    // Concentrator.
+    const std::pair<int32_t, int (TBlvMBus_Zentrale::*)()> concentrator[] = {
+        {EVENT_ZE_OPEN, &TBlvMBus_Zentrale::zentrale_Open},
+        {EVENT_ZE_LOGIN, &TBlvMBus_Zentrale::zentrale_Login},
+        {EVENT_ZE_CLOSE, &TBlvMBus_Zentrale::Zentrale_Close},
+        {EVENT_ZE_SLAVE_SEARCH, &TBlvMBus_Zentrale::zentrale_SlaveSearch},
+        {EVENT_ZE_READ_PRIMARY, &TBlvMBus_Zentrale::zentrale_ReadPrimary},
+        {EVENT_ZE_READ_SECONDARY, &TBlvMBus_Zentrale::zentrale_ReadSecondary},
+        {EVENT_ZE_SEND_FRAME, &TBlvMBus_Zentrale::zentrale_SendRawFrame},
+        {EVENT_ZE_GET_BAUDRATE, &TBlvMBus_Zentrale::zentrale_GetMBusBaudrate},
+        {EVENT_ZE_SET_BAUDRATE, &TBlvMBus_Zentrale::zentrale_SetMBusBaudrate},
+        {EVENT_ZE_GET_DATETIME, &TBlvMBus_Zentrale::zentrale_GetDateAndTime},
+        {EVENT_ZE_SET_DATETIME, &TBlvMBus_Zentrale::zentrale_SetDateAndTime},
+        {EVENT_ZE_GET_PARAMS, &TBlvMBus_Zentrale::zentrale_GetParams},
+        {EVENT_ZE_SET_READOUT_TIME, &TBlvMBus_Zentrale::zentrale_SetReadOutTime},
+        {EVENT_ZE_SET_READOUT_TIME2, &TBlvMBus_Zentrale::zentrale_SetReadOutTime},
+        {EVENT_ZE_GET_READOUT_TIME, &TBlvMBus_Zentrale::zentrale_GetReadOutTime},
+        {EVENT_ZE_GET_OPTIONS, &TBlvMBus_Zentrale::zentrale_GetOptions},
+        {EVENT_ZE_SET_OPTIONS, &TBlvMBus_Zentrale::zentrale_SetOptions},
+        {EVENT_ZE_GET_READER_PASSWORD, &TBlvMBus_Zentrale::zentrale_GetReaderPassword},
+        {EVENT_ZE_SET_READER_PASSWORD, &TBlvMBus_Zentrale::zentrale_SetReaderPassword},
+        {EVENT_ZE_GET_INFO, &TBlvMBus_Zentrale::zentrale_GetInfo},
+        {EVENT_ZE_DELETE_SLAVE_LIST, &TBlvMBus_Zentrale::zentrale_DeleteSlaveList},
+        {EVENT_ZE_DELETE_ALL_SAVED, &TBlvMBus_Zentrale::zentrale_DeleteAllSaved},
+        {EVENT_ZE_UPLOAD_MEMORY, &TBlvMBus_Zentrale::zentrale_TransferMemoryUpload},
+        {EVENT_ZE_DOWNLOAD_MEMORY, &TBlvMBus_Zentrale::zentrale_TransferMemory},
+        {EVENT_ZE_SELECT_EXT_SECONDARY, &TBlvMBus_Zentrale::zentrale_SelectExtSecondary},
+        {EVENT_ZE_SEND_DATA, &TBlvMBus_Zentrale::zentrale_SendData},
+        {EVENT_ZE_REQUD2, &TBlvMBus_Zentrale::zentrale_REQUD2},
+        {EVENT_ZE_SELECT_SECONDARY, &TBlvMBus_Zentrale::zentrale_SelectSecondary},
+        {EVENT_ZE_NKE, &TBlvMBus_Zentrale::zentrale_NKE},
+        {EVENT_ZE_STOP_SLAVE_SEARCH, &TBlvMBus_Zentrale::zentrale_StopSlaveSearch},
+        {EVENT_ZE_GET_SLAVE_LIST, &TBlvMBus_Zentrale::zentrale_GetSlaveList},
+    };
+    for (const auto& [code, operation] : concentrator) t.Bind(code, [&ze, operation] { return (ze.*operation)(); });
     t.Bind(EVENT_SEND_RAW_FRAME_NOCHECK, [&] { return mbus.SendFrameOnly(v.s_RawFrameHex) ? 1 : 0; });
 
     // Action thread.
@@ -194,8 +234,10 @@ TBLVMBus::TBLVMBus(TAdvLogging* logger, bool withMonitor) : Private(std::make_un
     }
 
     p.CommLayer = std::make_unique<TBlvMBus_CommLayer>(&v);
+    p.YModem = std::make_unique<TBlvMBus_YModem>(&v, p.CommLayer.get());
     p.MBusLayer = std::make_unique<TBlvMBus_MBusLayer>(&v, p.CommLayer.get());
     p.Modem = std::make_unique<TBlvMBus_ModemTapi>(&v, p.CommLayer.get());
+    p.Zentrale = std::make_unique<TBlvMBus_Zentrale>(&v, p.CommLayer.get(), p.MBusLayer.get(), p.YModem.get());
     p.BlvLayer = std::make_unique<TBlvMBus_BlvLayer>(&v, p.MBusLayer.get());
 
     // The six events are part of the shared record; the threads start waiting
@@ -213,6 +255,8 @@ TBLVMBus::TBLVMBus(TAdvLogging* logger, bool withMonitor) : Private(std::make_un
         p.CommLayer->SetMonitorSink(sink);
         p.MBusLayer->SetMonitorSink(sink);
         p.Modem->SetMonitorSink(sink);
+        p.YModem->SetMonitorSink(sink);
+        p.Zentrale->SetMonitorSink(sink);
     }
 }
 
@@ -236,8 +280,10 @@ TBLVMBus::~TBLVMBus() {
 
     p.Variables.reset();
     p.BlvLayer.reset();
+    p.Zentrale.reset();
     p.Modem.reset();
     p.MBusLayer.reset();
+    p.YModem.reset();
     p.CommLayer.reset();
 }
 
@@ -307,7 +353,28 @@ bool TBLVMBus::MASTER_SendLongFrame(const std::string& cField, const std::string
     TVariables& v = *Private->Variables;
     Log(v.s_Logger, kFunctions, "MASTER_SendLongFrame");
     if (v.s_ConnectionKind == CONNECTION_DIRECT) return APP_SendLongFrame(cField, ciFieldAndData);
+    if (v.s_ConnectionKind == CONNECTION_ZENTRALE) return ZENTRALE_SendLongFrame(cField, ciFieldAndData);
     return false;
+}
+
+bool TBLVMBus::ZENTRALE_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData) {
+    const std::string frame = Private->MBusLayer->BuildLongFrame(cField, ciFieldAndData);
+    // An empty frame was refused by the builder: nothing goes to the concentrator.
+    return !frame.empty() && ZENTRALE_SendData(frame);
+}
+
+bool TBLVMBus::ZENTRALE_SendData(const std::string& frame) {
+    Private->Variables->s_ZentraleFrame = frame;
+    return SetActionEvent(EVENT_ZE_SEND_DATA);
+}
+
+bool TBLVMBus::SetConnectionKind(int32_t kind) {
+    TVariables& v = *Private->Variables;
+    // Frames may only go through a concentrator on an open port.
+    if (kind != CONNECTION_NONE && v.s_PortHandle == nullptr) return false;
+    if (kind != CONNECTION_DIRECT && kind != CONNECTION_ZENTRALE && kind != CONNECTION_NONE) return false;
+    v.s_ConnectionKind = static_cast<TConnectionKind>(kind);
+    return true;
 }
 
 bool TBLVMBus::SetMeterDateTime(TDateTime dateTime) {

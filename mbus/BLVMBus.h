@@ -59,6 +59,13 @@ public:
     bool APP_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData);
     // Sends by the link kind; false without a request when no link is open.
     bool MASTER_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData);
+    // Long frame and raw frame forwarded by the concentrator (code 36).
+    bool ZENTRALE_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData);
+    bool ZENTRALE_SendData(const std::string& frame);
+    // Sets the link kind that MASTER_SendLongFrame follows: CONNECTION_ZENTRALE
+    // once a concentrator on the open port accepted the login. False (and
+    // unchanged) for an unknown kind or without an open port.
+    bool SetConnectionKind(int32_t kind);
     bool SetMeterDateTime(TDateTime dateTime);
     bool ApplicationReset(int32_t subCode);
     bool WriteSecondaryAddress(const std::string& identification, const std::string& manufacturer,
@@ -169,8 +176,9 @@ public:
     std::string GetDR_UnitStr(int32_t n) const;
     std::string GetDR_DataValue(int32_t n) const;
 
-protected:
-    // The shared record, for the device object built on the facade.
+    // The shared record: parameters that have no member of their own (those of
+    // the concentrator and file-transfer requests) are written here before the
+    // request is handed over, and their answers read after it ended.
     TVariables& Variables() const;
 
 private:

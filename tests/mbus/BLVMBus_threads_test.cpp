@@ -328,7 +328,7 @@ TEST_F(BLVMBusMeterTest, CancelEndsTheRequestAsCancelled) {
     EXPECT_EQ(bus.GetAnswerStatus(), ANSWER_DATA);
 }
 
-TEST(BLVMBusCodesTest, CodesWithoutAnOperationEndFailed) {
+TEST(BLVMBusCodesTest, UnknownCodesAndRequestsWithoutAPort) {
     TBLVMBus bus;
     struct Case {
         const char* name;
@@ -342,9 +342,7 @@ TEST(BLVMBusCodesTest, CodesWithoutAnOperationEndFailed) {
         return [code](TBLVMBus& b) { return b.SynchronousAction(code); };
     };
     const Case cases[] = {
-        {"concentrator open", handOver(EVENT_ZE_OPEN), EVENTSTATUS_FAILED},
-        {"concentrator send data", handOver(EVENT_ZE_SEND_DATA), EVENTSTATUS_FAILED},
-        {"concentrator slave list", synchronous(EVENT_ZE_GET_SLAVE_LIST), EVENTSTATUS_FAILED},
+        {"unknown breakable code", handOver(60), EVENTSTATUS_FAILED},
         {"outside the action thread's table", synchronous(137), EVENTSTATUS_NOT_STARTED},
         // Bound, but no port is open.
         {"close without a port", synchronous(EVENT_CLOSE_PORT), 0},

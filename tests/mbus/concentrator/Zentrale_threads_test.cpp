@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "mbus/CommLayer.h"
+#include "mbus/MBusLayer.h"
+#include "mbus/Variables.h"
+#include "mbus/WorkerThreads.h"
+#include "mbus/concentrator/YModem.h"
+#include "mbus/concentrator/Zentrale.h"
+#include "platform/Clock.h"
+#include "tests/sim/SimConcentrator.h"
+
+namespace {
+
+using sim::SimConcentrator;
+
+// A long search: busy frames between silences, for the cancel to find it running.
+std::shared_ptr<SimConcentrator> searchingConcentrator() {
+    auto concentrator = std::make_shared<SimConcentrator>();
+    std::vector<sim::SearchStep> script;
+    for (int i = 0; i < 20000; ++i) {
+        script.push_back({{}, 50000});
+        script.push_back({SimConcentrator::busyFrame()});
+    }
+    concentrator->setSearchScript(script);
+    concentrator->setSlaves({{"1", "12345678", "ABC", "01", "04", '3'}});
+    return concentrator;
+}
+
+struct Library {
+    TVariables v;
+    TBlvMBus_CommLayer comm{&v};
+    TBlvMBus_MBusLayer mbus{&v, &comm};
+    TBlvMBus_YModem ymodem{&v, &comm};
+    TBlvMBus_Zentrale zentrale{&v, &comm, &mbus, &ymodem};
+    std::unique_ptr<TWorkerThreads> threads;
+    Library() {
+        EXPECT_EQ(comm.OpenPort(), OPENPORT_SUCCESS);
+        threads = std::make_unique<TWorkerThreads>(v);
+        threads->Bind(EVENT_ZE_SLAVE_SEARCH, [this] { return zentrale.zentrale_SlaveSearch(); });
+        threads->Bind(EVENT_ZE_GET_SLAVE_LIST, [this] { return zentrale.zentrale_GetSlaveList(); });
+    }
+    ~Library() { threads->StopThreads(); }
+};
+
+struct SimFactory {
+    explicit SimFactory(std::shared_ptr<SimConcentrator> c) { platform::setSerialDeviceFactory(SimConcentrator::factory(c)); }
+    ~SimFactory() { platform::setSerialDeviceFactory(nullptr); }
+};
+
+TEST(ZentraleThreads, CancelledSearchEndsAsCancelled) {
+    platform::ManualClock clock;
+    platform::ScopedClock scopedClock(clock);
+    auto concentrator = searchingConcentrator();
+    SimFactory factory(concentrator);
+    Library library;
+    int32_t result = 0;
+    std::thread search([&] { result = library.threads->SynchronousAction(EVENT_ZE_SLAVE_SEARCH); });
+    while (concentrator->commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(library.threads->Cancel());
+    search.join();
+    EXPECT_EQ(result, EVENTSTATUS_CANCELLED);
+    EXPECT_EQ(library.zentrale.SlaveSearchState(), ZE_SEARCH_CANCELLED);
+    EXPECT_FALSE(library.v.CancelInProgress);
+}
+
+// The slave list posted on the action thread while a search runs on the
+// breakable thread waits for the line instead of reading it at the same time.
+TEST(ZentraleThreads, ListPostedDuringASearchWaitsForIt) {
+    platform::ManualClock clock;
+    platform::ScopedClock scopedClock(clock);
+    auto concentrator = searchingConcentrator();
+    SimFactory factory(concentrator);
+    Library library;
+    std::thread search([&] { library.threads->SynchronousAction(EVENT_ZE_SLAVE_SEARCH); });
+    while (concentrator->commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread list([&] { library.threads->SynchronousAction(EVENT_ZE_GET_SLAVE_LIST); });
+    while (library.v.s_ActionCode.load() != EVENT_ZE_GET_SLAVE_LIST)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(library.threads->Cancel());
+    search.join();
+    list.join();
+    EXPECT_EQ(library.zentrale.SlaveSearchState(), ZE_SEARCH_CANCELLED);
+    // The cancel flag is shared: a list that took the line before the
+    // breakable thread cleared it is cut short too, having sent nothing.
+    const std::vector<std::string> commands = concentrator->commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0], "1B1B1B10010D");
+    if (commands.size() > 1) {
+        EXPECT_EQ(commands, (std::vector<std::string>{"1B1B1B10010D", "1B1B1B200D"}));
+        EXPECT_EQ(library.v.s_FoundSlaves, "1;12345678;ABC;01;04;2400;FFFFFFFF;");
+    } else {
+        EXPECT_EQ(library.v.s_FoundSlaves, "");
+    }
+}
+
+}  // namespace
