@@ -1,0 +1,172 @@
+#pragma once
+// The device object: the control's model of one heat meter. It is the
+// communication facade itself; it opens and closes the link, identifies the
+// connected product, owns the product's parameters and memory maps, and reads
+// and writes named areas and variables.
+//
+// Every operation that touches the facade or the model holds the call lock
+// (LockCalls), so a host may call from two threads; the call lock is
+// recursive, so operations may call each other. Readers of the request status
+// and of `Connected`, and the cancel of a modem call wait, take no lock.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "activex/OrvexTypes.h"
+#include "activex/device/AreaVariable.h"
+#include "activex/device/Memory.h"
+#include "activex/device/OrvexVariables.h"
+#include "mbus/BLVMBus.h"
+
+// Class identifier of the control's class OrvexX, as registry text. The
+// registration writes, under HKEY_CLASSES_ROOT, the key
+// "CLSID\" + OrvexXClassId + "\InprocServer32" whose unnamed value ("") holds
+// the full path of the control's library file; GetActivexPath reads it back.
+constexpr const char* OrvexXClassId = "{F7C78FAC-DFF0-4710-B082-2071C7FA664A}";
+constexpr const char* ActivexNotRegistered = "ActiveX not properly registered";
+
+// The device object's own view of the link.
+enum TOrvexLinkKind : uint8_t {
+    LINK_NONE = 0,
+    LINK_DIRECT = 1,  // port opened by CreateDirectConnection
+    LINK_MODEM = 2,   // a modem dialled with success, or ready to answer calls
+};
+
+// Polling interval of the waits, and the overall deadline after which a
+// request whose worker never ends counts as failed. The deadline is longer
+// than any exchange of the library (a 255-byte answer at 300 bit/s with every
+// retry and time-out takes well under a minute).
+constexpr int64_t WaitPollMs = 20;
+constexpr int64_t WaitDeadlineMs = 5 * 60 * 1000;
+
+// Waits while the answer status is ANSWER_PENDING and returns the status then
+// read; ANSWER_NONE when the deadline passed first.
+int32_t WaitForResult(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlineMs);
+// Waits while the action result is EVENTSTATUS_BUSY and returns the value then
+// read; EVENTSTATUS_FAILED when the deadline passed first.
+int32_t WaitForActionEnd(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlineMs);
+
+struct TOrvexImpl;
+
+class TOrvex : public TBLVMBus {
+public:
+    TOrvex();
+    // Disconnects a connected product; leaves the port as it is.
+    ~TOrvex();
+
+    using TCallLock = std::unique_lock<std::recursive_mutex>;
+    // Held by every operation that touches the facade or the model; callers
+    // that read the identity texts or call the facade directly hold it too.
+    TCallLock LockCalls() const;
+
+    // Links (Orvex.cpp).
+    TDirectConnection CreateDirectConnection(int32_t Speed, int32_t COMPort);
+    bool TerminateDirectConnection();
+    TModemConnection CreateModemConnection(int32_t Speed, int32_t COMPort, const std::string& PhoneNumber);
+    TTerminateModemConnection TerminateModemConnection();
+    bool CreateModemListeningConnection(int32_t Speed, int32_t COMPort);
+    bool ModemListen();
+    int32_t IsModemListeningConnectionEstablished() const;  // no lock
+    bool StopModemListeningConnection();
+    bool ModemSendHangUpCommand();
+    bool Pause();
+    bool Resume();
+    TOrvexLinkKind GetLinkKind() const;
+
+    // Settings (Orvex.cpp).
+    std::string GetMapFolder() const;
+    void SetMapFolder(const std::string& folder);
+    bool GetOptical() const;
+    void SetOptical(bool optical);
+    void SetUSB(bool usb);
+    bool GetRAMCheckWriting() const;
+    void SetRAMCheckWriting(bool check);
+    bool GetEEPCheckWriting() const;
+    void SetEEPCheckWriting(bool check);
+    bool LOG_StartLog(int32_t RootKey, const std::string& LogKey, const std::string& ForceDirectory,
+                      const std::string& ForceFilename);
+    // The folder (with its trailing separator) of the library registered for
+    // the control's class, or ActivexNotRegistered.
+    std::string GetActivexPath() const;
+
+    // Connection and identification (OrvexConnect.cpp). Connect raises
+    // EConvertError, with the product left unconnected, when the identification
+    // record is missing or is not 16 or 18 hexadecimal digits.
+    TConnectStatus Connect(int32_t PrimaryAddress);
+    bool Disconnect();
+    bool TryIdentification(int32_t speed);
+    bool RequestInformationFrame();
+    TConnectStatus WRX_Connect();
+    bool WRX_Read();
+    bool WRX_Write();
+    bool WRX_Command(int32_t Command, int32_t Param);
+
+    // Areas and variables (OrvexAccess.cpp).
+    TArea* FindArea(int32_t memory, const std::string& area) const;
+    TVariant ReadVariable(int32_t memory, const std::string& area, const std::string& variable);
+    int32_t GetReadStatus() const;
+    TReadStatus ReadArea(int32_t memory, const std::string& area);
+    std::string GetAreaDump(int32_t memory, const std::string& area) const;
+    std::string GetAreaVariableList(int32_t memory, const std::string& area) const;
+    TVariant GetVariableValue(int32_t memory, const std::string& area, const std::string& variable) const;
+    TSetVariableValue SetVariableValue(int32_t memory, const std::string& area, const std::string& variable,
+                                       const TVariant& value);
+    TSetVariableValue SetVariableValueText(int32_t memory, const std::string& area,
+                                           const std::string& variable, const std::string& value);
+    TTestAreaChecksum TestAreaChecksum(int32_t memory, const std::string& area) const;
+    TWriteArea WriteArea(int32_t memory, const std::string& area);
+    TWriteVariable WriteVariable(int32_t memory, const std::string& area, const std::string& variable,
+                                 const TVariant& value);
+    TReadContiguousRAM ReadContiguousRAM(const std::string& area, const std::string& from, const std::string& to);
+    std::string RAMAnywhereReading(int32_t Address, int32_t Size);
+    std::string EEPAnywhereReading(int32_t Address, int32_t Size);
+    bool RAMAnywhereWriting(int32_t Address, const std::string& Data);
+    bool EEPAnywhereWriting(int32_t Address, const std::string& Data);
+    std::string GetErrorDescription(int32_t ErrorType, int32_t Index) const;
+
+    std::unique_ptr<TOrvexImpl> Impl;
+    std::atomic<bool> Connected{false};
+    int32_t VTrigCommandDelayMs = 100;
+    int32_t T0CommandDelayMs = 100;
+    int32_t TempCommandDelayMs = 170;
+    int32_t StdPulsesStart = 0;
+    bool UsbAdapter = false;
+    uint8_t BatteryLevel = 0;
+    int32_t Connect_Speed = 0;
+    std::string MapFolder;
+    std::string Connect_CustomerNumber;
+    std::string Connect_Generation;
+    int32_t Connect_ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
+    std::string Connect_MetrologicalVersion;
+    std::string Connect_ApplicativeVersion;
+    std::string Connect_TestVersion;
+    int32_t Connect_ProductState = 0;
+    std::string Connect_FabricationNumber;
+    bool EEPCheckWriting = false;
+    bool RAMCheckWriting = false;
+    int32_t WRX_CustomerConfig = 0;
+    int32_t WRX_WeekDays1 = 0;
+    int32_t WRX_OpenHour1 = 0;
+    int32_t WRX_CloseHour1 = 0;
+    int32_t WRX_WakeUpLength1 = 0;
+    int32_t WRX_WeekDays2 = 0;
+    int32_t WRX_OpenHour2 = 0;
+    int32_t WRX_CloseHour2 = 0;
+    int32_t WRX_WakeUpLength2 = 0;
+    int32_t WRX_Tail = 0;
+};
+
+// The private block of the device object.
+struct TOrvexImpl {
+    explicit TOrvexImpl(TOrvex* bus);
+
+    std::unique_ptr<TOrvexVariables> Context;
+    TOrvex* Bus;
+    std::unique_ptr<TRAM> Ram;
+    std::unique_ptr<TEEPROM> Eeprom;
+    TOrvexLinkKind LinkKind = LINK_NONE;
+    int32_t LinkSpeed = 0;
+    mutable std::recursive_mutex CallMutex;
+};
