@@ -100,10 +100,10 @@ bool TAdvLogging::Started() const {
 }
 
 std::string TAdvLogging::GetCategoryColor(const std::string& category) {
-    if (category == "Functions") return "0000FF";
+    if (category == LogCategory::Functions) return "0000FF";
     if (category == "ConsDest") return "00FF00";
-    if (category == "Warnings") return "ff8420";
-    if (category == "Errors") return "FF0000";
+    if (category == LogCategory::Warnings) return "ff8420";
+    if (category == LogCategory::Errors) return "FF0000";
     return "000000";
 }
 

@@ -7,6 +7,18 @@
 
 #include "platform/Registry.h"
 
+// Categories of the log lines.
+namespace LogCategory {
+inline const std::string Functions = "Functions";
+inline const std::string COMFunctions = "COMFunctions";
+inline const std::string Processing = "Processing";
+inline const std::string SendReceive = "SendReceive";
+inline const std::string Zentrale = "Zentrale";
+inline const std::string Tapi = "TAPI";
+inline const std::string Warnings = "Warnings";
+inline const std::string Errors = "Errors";
+}  // namespace LogCategory
+
 class TAdvLogging {
 public:
     TAdvLogging() = default;

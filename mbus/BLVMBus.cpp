@@ -24,10 +24,6 @@
 
 namespace {
 
-const std::string kFunctions = "Functions";
-const std::string kCOMFunctions = "COMFunctions";
-const std::string kProcessing = "Processing";
-
 // The trace monitor's TCP server: listens on the loopback address, takes the
 // clients that connected since the last trace, and sends each trace to the
 // first client still connected. Traces come from any worker thread.
@@ -263,7 +259,7 @@ TBLVMBus::TBLVMBus(TAdvLogging* logger, bool withMonitor) : Private(std::make_un
 TBLVMBus::~TBLVMBus() {
     TBLVMBusPrivate& p = *Private;
     TVariables& v = *p.Variables;
-    Log(v.s_Logger, kFunctions, "TBLVMBus destructor");
+    Log(v.s_Logger, LogCategory::Functions, "TBLVMBus destructor");
 
     // Cancels a running request, then stops and joins the three threads.
     p.Threads->StopThreads();
@@ -311,29 +307,29 @@ int32_t TBLVMBus::COM_ClosePort() { return SynchronousAction(EVENT_CLOSE_PORT); 
 
 int32_t TBLVMBus::COM_ReconfigurePort() {
     TAdvLogging* logger = Private->Variables->s_Logger;
-    Log(logger, kCOMFunctions, "COM_ReconfigurePort");
+    Log(logger, LogCategory::COMFunctions, "COM_ReconfigurePort");
     const int32_t result = SynchronousAction(EVENT_CONFIGURE_PORT);
-    Log(logger, kProcessing, std::to_string(result));
+    Log(logger, LogCategory::Processing, std::to_string(result));
     return result;
 }
 
 int32_t TBLVMBus::SetRTS() {
-    Log(Private->Variables->s_Logger, kCOMFunctions, "SetRTS");
+    Log(Private->Variables->s_Logger, LogCategory::COMFunctions, "SetRTS");
     return SynchronousAction(EVENT_SET_RTS);
 }
 
 int32_t TBLVMBus::SetDTR() {
-    Log(Private->Variables->s_Logger, kCOMFunctions, "SetDTR");
+    Log(Private->Variables->s_Logger, LogCategory::COMFunctions, "SetDTR");
     return SynchronousAction(EVENT_SET_DTR);
 }
 
 int32_t TBLVMBus::ResetRTS() {
-    Log(Private->Variables->s_Logger, kCOMFunctions, "ResetRTS");
+    Log(Private->Variables->s_Logger, LogCategory::COMFunctions, "ResetRTS");
     return SynchronousAction(EVENT_RESET_RTS);
 }
 
 int32_t TBLVMBus::ResetDTR() {
-    Log(Private->Variables->s_Logger, kCOMFunctions, "ResetDTR");
+    Log(Private->Variables->s_Logger, LogCategory::COMFunctions, "ResetDTR");
     return SynchronousAction(EVENT_RESET_DTR);
 }
 
@@ -343,7 +339,7 @@ bool TBLVMBus::SendREQUD2() { return SetActionEvent(EVENT_REQUD2); }
 
 bool TBLVMBus::APP_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData) {
     TVariables& v = *Private->Variables;
-    Log(v.s_Logger, kFunctions, "APP_SendLongFrame");
+    Log(v.s_Logger, LogCategory::Functions, "APP_SendLongFrame");
     v.s_C_Field = cField;
     v.s_CI_Field_And_Data = ciFieldAndData;
     return SetActionEvent(EVENT_SEND_LONG_FRAME);
@@ -351,7 +347,7 @@ bool TBLVMBus::APP_SendLongFrame(const std::string& cField, const std::string& c
 
 bool TBLVMBus::MASTER_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData) {
     TVariables& v = *Private->Variables;
-    Log(v.s_Logger, kFunctions, "MASTER_SendLongFrame");
+    Log(v.s_Logger, LogCategory::Functions, "MASTER_SendLongFrame");
     if (v.s_ConnectionKind == CONNECTION_DIRECT) return APP_SendLongFrame(cField, ciFieldAndData);
     if (v.s_ConnectionKind == CONNECTION_ZENTRALE) return ZENTRALE_SendLongFrame(cField, ciFieldAndData);
     return false;
@@ -416,7 +412,7 @@ bool TBLVMBus::SwitchBaudrate(int32_t baudrate) {
 // ------------------------------------------------- manufacturer-specific frames
 
 bool TBLVMBus::BLV_InformationFrame() {
-    Log(Private->Variables->s_Logger, kFunctions, "TBLVMBus::BLV_InformationFrame");
+    Log(Private->Variables->s_Logger, LogCategory::Functions, "TBLVMBus::BLV_InformationFrame");
     return SetActionEvent(EVENT_BLV_INFORMATION_FRAME);
 }
 
@@ -575,7 +571,7 @@ bool TBLVMBus::LoadMBusTexts() {
     // keeps reading a whole table.
     if (!v.s_MBusTexts) v.s_MBusTexts = std::make_shared<TMBusTexts>();
     if (v.s_MBusTexts->LoadMBusTexts(v.s_LanguageFile)) return true;
-    Log(v.s_Logger, kFunctions, "LoadMBusTexts : cannot read " + v.s_LanguageFile);
+    Log(v.s_Logger, LogCategory::Functions, "LoadMBusTexts : cannot read " + v.s_LanguageFile);
     return false;
 }
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-const std::string kFunctions = "Functions";
 const std::string kSendUserData = "73";
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
@@ -55,14 +54,14 @@ void TBlvMBus_BlvLayer::WriteMemory(const std::string& ciField, int address, con
 
 void TBlvMBus_BlvLayer::BlvInformationFrame() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "BlvInformationFrame");
+    Log(logger, LogCategory::Functions, "BlvInformationFrame");
     BlvSpecialFrame("A6");
-    Log(logger, kFunctions, "BlvInformationFrame end");
+    Log(logger, LogCategory::Functions, "BlvInformationFrame end");
 }
 
 void TBlvMBus_BlvLayer::BlvSpecialFrame(const std::string& blvCode) {
     TAdvLogging* logger = _Variables->s_Logger;
-    LogValue(logger, kFunctions, "BlvSpecialFrame : BlvCode", blvCode);
+    LogValue(logger, LogCategory::Functions, "BlvSpecialFrame : BlvCode", blvCode);
     _MBusLayer->BuildAndSendLongFrame(kSendUserData, blvCode);
-    Log(logger, kFunctions, "BlvSpecialFrame end");
+    Log(logger, LogCategory::Functions, "BlvSpecialFrame end");
 }

@@ -15,12 +15,6 @@
 
 namespace {
 
-const std::string kFunctions = "Functions";
-const std::string kProcessing = "Processing";
-const std::string kSendReceive = "SendReceive";
-const std::string kZentrale = "Zentrale";
-const std::string kTapi = "TAPI";
-
 // Pause that lets the driver settle between port calls.
 constexpr int kSettleMs = 100;
 // The read of a byte waits at most this much beyond the per-byte time-out.
@@ -46,50 +40,50 @@ void TBlvMBus_CommLayer::SendMonitorTrace(const std::string& text) {
 
 int TBlvMBus_CommLayer::OpenPort() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "OpenPort");
+    Log(logger, LogCategory::Functions, "OpenPort");
     if (_Variables->s_COMPort <= 0) {
-        Log(logger, kFunctions, "--> OpenPort returns OPENPORT_BADCOMPORT");
+        Log(logger, LogCategory::Functions, "--> OpenPort returns OPENPORT_BADCOMPORT");
         return OPENPORT_BADCOMPORT;
     }
     try {
         // A port still held is let go first, so the new open can't fail on it.
         if (_Variables->s_PortHandle) ClosePort();
-        Log(logger, kProcessing, "COMPort = " + std::to_string(_Variables->s_COMPort));
+        Log(logger, LogCategory::Processing, "COMPort = " + std::to_string(_Variables->s_COMPort));
         const std::string path = platform::comPortPath(_Variables->s_COMPort);
-        Log(logger, kProcessing, "COMPort = " + path);
+        Log(logger, LogCategory::Processing, "COMPort = " + path);
         std::unique_ptr<platform::SerialDevice> device = platform::createSerialDevice();
         if (!device->open(path)) {
-            Log(logger, kFunctions, "--> OpenPort returns OPENPORT_PORT_NOT_OPEN");
+            Log(logger, LogCategory::Functions, "--> OpenPort returns OPENPORT_PORT_NOT_OPEN");
             return OPENPORT_PORT_NOT_OPEN;
         }
         _Variables->s_PortHandle = std::move(device);
-        Log(logger, kProcessing, "Port open successfully");
+        Log(logger, LogCategory::Processing, "Port open successfully");
         // Settling time around the driver's queue set-up, which termios does without.
         platform::sleepMs(2 * kSettleMs);
         if (!_Variables->s_PortHandle->clearErrors()) {
-            Log(logger, kFunctions, "--> OpenPort returns OPENPORT_CLEAR_ERROR_FAILED");
+            Log(logger, LogCategory::Functions, "--> OpenPort returns OPENPORT_CLEAR_ERROR_FAILED");
             return OPENPORT_CLEAR_ERROR_FAILED;
         }
         platform::sleepMs(kSettleMs);
         if (!_Variables->s_PortHandle->clearBreak()) {
-            Log(logger, kFunctions, "--> OpenPort returns OPENPORT_CLEAR_BREAK_FAILED");
+            Log(logger, LogCategory::Functions, "--> OpenPort returns OPENPORT_CLEAR_BREAK_FAILED");
             return OPENPORT_CLEAR_BREAK_FAILED;
         }
         _Variables->s_ModemConnected = false;
         _Variables->s_ConnectionKind = CONNECTION_DIRECT;
-        Log(logger, kFunctions, "--> OpenPort returns OPENPORT_SUCCESS");
+        Log(logger, LogCategory::Functions, "--> OpenPort returns OPENPORT_SUCCESS");
         return OPENPORT_SUCCESS;
     } catch (const std::exception& e) {
-        Log(logger, kFunctions, "[EXCEPTION] in OpenPort");
-        Log(logger, kFunctions, e.what());
-        Log(logger, kFunctions, "--> OpenPort returns OPENPORT_PORT_NOT_OPEN");
+        Log(logger, LogCategory::Functions, "[EXCEPTION] in OpenPort");
+        Log(logger, LogCategory::Functions, e.what());
+        Log(logger, LogCategory::Functions, "--> OpenPort returns OPENPORT_PORT_NOT_OPEN");
         return OPENPORT_PORT_NOT_OPEN;
     }
 }
 
 bool TBlvMBus_CommLayer::ClosePort() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "TBlvMBus_CommLayer::ClosePort()");
+    Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ClosePort()");
     try {
         if (!_Variables->s_PortHandle) {
             _Variables->s_ConnectionKind = CONNECTION_NONE;
@@ -99,22 +93,22 @@ bool TBlvMBus_CommLayer::ClosePort() {
         _Variables->s_PortHandle.reset();
         return true;
     } catch (const std::exception& e) {
-        Log(logger, kFunctions, "[EXCEPTION] in ClosePort");
-        Log(logger, kFunctions, e.what());
-        Log(logger, kFunctions, "TBlvMBus_CommLayer::ClosePort() returns false");
+        Log(logger, LogCategory::Functions, "[EXCEPTION] in ClosePort");
+        Log(logger, LogCategory::Functions, e.what());
+        Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ClosePort() returns false");
         return false;
     }
 }
 
 int TBlvMBus_CommLayer::ConfigurePort() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "ConfigurePort");
-    Log(logger, kFunctions, std::to_string(_Variables->s_Baudrate));
+    Log(logger, LogCategory::Functions, "ConfigurePort");
+    Log(logger, LogCategory::Functions, std::to_string(_Variables->s_Baudrate));
     try {
         platform::SerialDevice* port = _Variables->s_PortHandle.get();
         platform::LineSettings settings;
         if (port == nullptr || !port->getSettings(settings)) {
-            Log(logger, kFunctions, "ConfigurePort returns CONFIGUREPORT_GETCOMMSTATE_ERROR");
+            Log(logger, LogCategory::Functions, "ConfigurePort returns CONFIGUREPORT_GETCOMMSTATE_ERROR");
             return CONFIGUREPORT_GETCOMMSTATE_ERROR;
         }
         platform::sleepMs(kSettleMs);
@@ -125,20 +119,20 @@ int TBlvMBus_CommLayer::ConfigurePort() {
         settings.dtr = _Variables->s_DTRState != 0;
         settings.rts = _Variables->s_RTSState != 0;
         if (settings.baudrate <= 0 || !port->setSettings(settings)) {
-            Log(logger, kFunctions, "--> ConfigurePort returns CONFIGUREPORT_SETCOMMSTATE_ERROR");
+            Log(logger, LogCategory::Functions, "--> ConfigurePort returns CONFIGUREPORT_SETCOMMSTATE_ERROR");
             return CONFIGUREPORT_SETCOMMSTATE_ERROR;
         }
         platform::sleepMs(kSettleMs);
         if (!ConfigureTimeouts(400)) {
-            Log(logger, kFunctions, "--> ConfigurePort returns CONFIGUREPORT_SETTIMEOUTS_ERROR");
+            Log(logger, LogCategory::Functions, "--> ConfigurePort returns CONFIGUREPORT_SETTIMEOUTS_ERROR");
             return CONFIGUREPORT_SETTIMEOUTS_ERROR;
         }
-        Log(logger, kFunctions, "--> ConfigurePort returns CONFIGUREPORT_SUCCESS");
+        Log(logger, LogCategory::Functions, "--> ConfigurePort returns CONFIGUREPORT_SUCCESS");
         return CONFIGUREPORT_SUCCESS;
     } catch (const std::exception& e) {
-        Log(logger, kFunctions, "[EXCEPTION] in ConfigurePort");
-        Log(logger, kFunctions, e.what());
-        Log(logger, kFunctions, "--> ConfigurePort returns CONFIGUREPORT_GETCOMMSTATE_ERROR");
+        Log(logger, LogCategory::Functions, "[EXCEPTION] in ConfigurePort");
+        Log(logger, LogCategory::Functions, e.what());
+        Log(logger, LogCategory::Functions, "--> ConfigurePort returns CONFIGUREPORT_GETCOMMSTATE_ERROR");
         return CONFIGUREPORT_GETCOMMSTATE_ERROR;
     }
 }
@@ -151,11 +145,11 @@ bool TBlvMBus_CommLayer::ProgramReadTimeout(int programmedMs, int currentMs) {
 
 bool TBlvMBus_CommLayer::ConfigureTimeouts(float TimeoutType) {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "TBlvMBus_CommLayer::ConfigureTimeouts, TimeoutType=" + floatText(TimeoutType));
+    Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ConfigureTimeouts, TimeoutType=" + floatText(TimeoutType));
     try {
         const int baudrate = _Variables->s_Baudrate;
         if (baudrate <= 0) {
-            Log(logger, kFunctions, "--> TBlvMBus_CommLayer::ConfigureTimeouts returns false");
+            Log(logger, LogCategory::Functions, "--> TBlvMBus_CommLayer::ConfigureTimeouts returns false");
             return false;
         }
         const float bitTime = 1.0f / static_cast<float>(baudrate);
@@ -168,22 +162,22 @@ bool TBlvMBus_CommLayer::ConfigureTimeouts(float TimeoutType) {
             else
                 timeout = static_cast<int>(timeout + 5000.0 * 1000.0 / baudrate);
         }
-        LogInt(logger, kFunctions, "Programmed timeout", timeout);
+        LogInt(logger, LogCategory::Functions, "Programmed timeout", timeout);
         return ProgramReadTimeout(timeout, timeout);
     } catch (const std::exception& e) {
-        Log(logger, kFunctions, "[EXCEPTION] in ConfigureTimeouts");
-        Log(logger, kFunctions, e.what());
-        Log(logger, kFunctions, "--> TBlvMBus_CommLayer::ConfigureTimeouts returns false");
+        Log(logger, LogCategory::Functions, "[EXCEPTION] in ConfigureTimeouts");
+        Log(logger, LogCategory::Functions, e.what());
+        Log(logger, LogCategory::Functions, "--> TBlvMBus_CommLayer::ConfigureTimeouts returns false");
         return false;
     }
 }
 
 bool TBlvMBus_CommLayer::ConfigureModemTimeouts() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "TBlvMBus_CommLayer::ConfigureModemTimeouts()");
+    Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ConfigureModemTimeouts()");
     // 6000 ms programmed, but each read waits at most 1000 + 3000 ms.
     const bool ok = ProgramReadTimeout(6000, 1000);
-    Log(logger, kFunctions,
+    Log(logger, LogCategory::Functions,
         ok ? "--> TBlvMBus_CommLayer::ConfigureModemTimeouts returns true"
            : "--> TBlvMBus_CommLayer::ConfigureModemTimeouts returns false");
     return ok;
@@ -198,7 +192,7 @@ bool TBlvMBus_CommLayer::ConfigureZentraleTimeouts(uint8_t kind) {
         timeout = modem ? 2000 : 300;
     else
         timeout = 100;
-    Log(_Variables->s_Logger, kZentrale, "Programmed timeout = " + std::to_string(timeout));
+    Log(_Variables->s_Logger, LogCategory::Zentrale, "Programmed timeout = " + std::to_string(timeout));
     return ProgramReadTimeout(timeout, timeout);
 }
 
@@ -210,8 +204,8 @@ void TBlvMBus_CommLayer::ReadFileOverlapped(uint8_t* buffer, int count, int& rea
         const int n = port->read(buffer, count);
         if (n > 0) read = n;
     } catch (const std::exception& e) {
-        Log(_Variables->s_Logger, kFunctions, "[EXCEPTION] in ReadFileOverlapped");
-        Log(_Variables->s_Logger, kFunctions, e.what());
+        Log(_Variables->s_Logger, LogCategory::Functions, "[EXCEPTION] in ReadFileOverlapped");
+        Log(_Variables->s_Logger, LogCategory::Functions, e.what());
     }
 }
 
@@ -220,21 +214,21 @@ bool TBlvMBus_CommLayer::WriteFileOverlapped(const uint8_t* buffer, int count, i
     written = 0;
     try {
         platform::SerialDevice* port = _Variables->s_PortHandle.get();
-        Log(logger, kFunctions, "WriteFileOverlapped : event sent");
+        Log(logger, LogCategory::Functions, "WriteFileOverlapped : event sent");
         errno = 0;
         const int n = port != nullptr ? port->write(buffer, count) : -1;
         if (n < 0) {
             const int error = port != nullptr ? errno : EBADF;
-            Log(logger, kFunctions,
+            Log(logger, LogCategory::Functions,
                 "[ERROR] WriteFileOverlapped : I/O not pending, last_error=" + std::to_string(error));
-            Log(logger, kFunctions, GetSystemErrorText(error));
+            Log(logger, LogCategory::Functions, GetSystemErrorText(error));
             return false;
         }
         written = n;
         return true;
     } catch (const std::exception& e) {
-        Log(logger, kFunctions, "[EXCEPTION] in WriteFileOverlapped");
-        Log(logger, kFunctions, e.what());
+        Log(logger, LogCategory::Functions, "[EXCEPTION] in WriteFileOverlapped");
+        Log(logger, LogCategory::Functions, e.what());
         return false;
     }
 }
@@ -256,7 +250,7 @@ bool TBlvMBus_CommLayer::ModifyDTRState(bool on) {
 
 int TBlvMBus_CommLayer::GetSerialInputsState() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "TBlvMBus_CommLayer::GetSerialInputsState");
+    Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::GetSerialInputsState");
     platform::SerialDevice* port = _Variables->s_PortHandle.get();
     int bits = 0;
     errno = 0;
@@ -264,35 +258,35 @@ int TBlvMBus_CommLayer::GetSerialInputsState() {
         port != nullptr ? port->modemStatus(bits) : platform::LineSignal::Failed;
     if (result == platform::LineSignal::Failed) {
         const int error = port != nullptr ? errno : EBADF;
-        Log(logger, kFunctions, "Error on GetCommModemStatus, returning 0");
-        Log(logger, kProcessing, GetSystemErrorText(error));
+        Log(logger, LogCategory::Functions, "Error on GetCommModemStatus, returning 0");
+        Log(logger, LogCategory::Processing, GetSystemErrorText(error));
         return 0;
     }
     // Without modem lines no status line is up.
     if (result == platform::LineSignal::NotAvailable) bits = 0;
-    Log(logger, kProcessing, std::to_string(bits));
+    Log(logger, LogCategory::Processing, std::to_string(bits));
     return bits;
 }
 
 bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
     TAdvLogging* logger = _Variables->s_Logger;
-    LogValue(logger, kSendReceive, "SendHex", frameHex);
-    LogValue(logger, kFunctions, "SendHex trame_hexa=", frameHex);
+    LogValue(logger, LogCategory::SendReceive, "SendHex", frameHex);
+    LogValue(logger, LogCategory::Functions, "SendHex trame_hexa=", frameHex);
     SendMonitorTrace("1;" + frameHex);
     const std::string bytes = HexToBytes(frameHex);  // raises EConvertError before anything is written
     platform::SerialDevice* port = _Variables->s_PortHandle.get();
     if (port == nullptr || !port->purge()) {
-        Log(logger, kZentrale, "PurgeComm returned false");
+        Log(logger, LogCategory::Zentrale, "PurgeComm returned false");
         return false;
     }
     int written = 0;
     if (!WriteFileOverlapped(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
                              written)) {
-        Log(logger, kZentrale, "WriteFileOverlapped returned false");
+        Log(logger, LogCategory::Zentrale, "WriteFileOverlapped returned false");
         return false;
     }
     // The device's write already waited until the bytes left.
-    Log(logger, kZentrale, "SendHex returning true");
+    Log(logger, LogCategory::Zentrale, "SendHex returning true");
     return true;
 }
 
@@ -306,13 +300,13 @@ bool TBlvMBus_CommLayer::ReadByte(uint8_t& byte) {
 
 bool TBlvMBus_CommLayer::ReceiveAnswer(const std::string& requestHex) {
     TAdvLogging* logger = _Variables->s_Logger;
-    LogValue(logger, kFunctions, "ReceiveAnswer, request = ", requestHex);
+    LogValue(logger, LogCategory::Functions, "ReceiveAnswer, request = ", requestHex);
     _Variables->s_ReceivedFrameHex.clear();
     _EchoExpected = false;
     _RequestHex = requestHex;
-    Log(logger, kFunctions, "Configuration des timeout d\xE9" "but de trame");
+    Log(logger, LogCategory::Functions, "Configuration des timeout d\xE9" "but de trame");
     if (!ConfigureTimeouts(400)) return false;
-    Log(logger, kFunctions, "  Done");
+    Log(logger, LogCategory::Functions, "  Done");
     _AnswerState = 7;
     uint8_t byte = 0;
     while (_AnswerState != 0) {
@@ -324,7 +318,7 @@ bool TBlvMBus_CommLayer::ReceiveAnswer(const std::string& requestHex) {
     }
     if (_Variables->s_ReadExtraByte) ReadByte(byte);
     SendMonitorTrace("2;" + _Variables->s_ReceivedFrameHex);
-    LogValue(logger, kSendReceive, "Received frame", _Variables->s_ReceivedFrameHex);
+    LogValue(logger, LogCategory::SendReceive, "Received frame", _Variables->s_ReceivedFrameHex);
     return true;
 }
 
@@ -361,7 +355,7 @@ void TBlvMBus_CommLayer::AnalyzeAnswerByte(const std::string& byteHex) {
     case 4:  // second start byte
         if (byteHex == "68") {
             _AnswerState = 5;
-            LogInt(logger, kProcessing, "Waiting for characters", _BytesExpected);
+            LogInt(logger, LogCategory::Processing, "Waiting for characters", _BytesExpected);
         } else {
             _AnswerState = 6;
         }
@@ -372,15 +366,15 @@ void TBlvMBus_CommLayer::AnalyzeAnswerByte(const std::string& byteHex) {
             _AnswerState = 0;
             break;
         }
-        Log(logger, kProcessing, "Testing if long frame is echo");
+        Log(logger, LogCategory::Processing, "Testing if long frame is echo");
         if (_Variables->s_ReceivedFrameHex == _RequestHex) {
-            Log(logger, kProcessing, "ECHO");
+            Log(logger, LogCategory::Processing, "ECHO");
             _Variables->s_ReceivedFrameHex.clear();
             _AnswerState = 1;
             ConfigureTimeouts(400);
             _EchoExpected = false;
         } else {
-            Log(logger, kProcessing, "NO ECHO");
+            Log(logger, LogCategory::Processing, "NO ECHO");
             _AnswerState = 0;
         }
         break;
@@ -405,7 +399,7 @@ bool TBlvMBus_CommLayer::ReceiveZEFrame() {
         uint8_t byte = 0;
         while (_Variables->s_ReceivedFrameHex.size() < 2 * kMaxAnswerBytes && ReadByte(byte)) AnalyzeZEByte(byte);
     }
-    LogValue(_Variables->s_Logger, kSendReceive, "Received ZE frame", _Variables->s_ReceivedFrameHex);
+    LogValue(_Variables->s_Logger, LogCategory::SendReceive, "Received ZE frame", _Variables->s_ReceivedFrameHex);
     SendMonitorTrace("2;" + _Variables->s_ReceivedFrameHex);
     return true;
 }
@@ -443,14 +437,14 @@ void TBlvMBus_CommLayer::AnalyzeZEByte(uint8_t byte) {
 
 bool TBlvMBus_CommLayer::ReceiveModemAnswer() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "ReceiveModemAnswer");
-    Log(logger, kTapi, "ReceiveModemAnswer");
+    Log(logger, LogCategory::Functions, "ReceiveModemAnswer");
+    Log(logger, LogCategory::Tapi, "ReceiveModemAnswer");
     _Variables->s_ReceivedFrameHex.clear();
     uint8_t byte = 0;
     while (_Variables->s_ReceivedFrameHex.size() < 2 * kMaxAnswerBytes && ReadByte(byte)) {
     }
-    LogValue(logger, kTapi, "s_ReceivedFrameHex", _Variables->s_ReceivedFrameHex);
-    Log(logger, kFunctions, "ReceiveModemAnswer returns true");
+    LogValue(logger, LogCategory::Tapi, "s_ReceivedFrameHex", _Variables->s_ReceivedFrameHex);
+    Log(logger, LogCategory::Functions, "ReceiveModemAnswer returns true");
     return true;
 }
 

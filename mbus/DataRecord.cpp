@@ -75,13 +75,13 @@ bool TDataRecordDecoder::ProcessDataRecords(const std::string& data) {
         wellFormed = false;
     }
     SetUnitStrings(records_);
-    LogInt(options_.Logger, "Processing", "DataRecordNumber", recordNumber_);
+    LogInt(options_.Logger, LogCategory::Processing, "DataRecordNumber", recordNumber_);
     if (options_.RemoveMultiplier == 1 || options_.VIFMainUnits == 1) {
-        Log(options_.Logger, "Processing", "Removing multiplier");
+        Log(options_.Logger, LogCategory::Processing, "Removing multiplier");
         RemoveMultiplier(records_);
     }
     if (options_.VIFMainUnits != 0) {
-        Log(options_.Logger, "Processing", "Changing units to main units");
+        Log(options_.Logger, LogCategory::Processing, "Changing units to main units");
         ChangeToMainUnit(records_, options_.Logger);
     }
     return wellFormed;

@@ -17,9 +17,6 @@
 
 namespace {
 
-const std::string kFunctions = "Functions";
-const std::string kProcessing = "Processing";
-
 constexpr int kBroadcastAddress = 255;
 constexpr int kMaxAttempts = 255;  // the attempt counter is 8 bits wide
 constexpr int kMaxBodyBytes = 255;  // L is one byte
@@ -94,10 +91,10 @@ void TBlvMBus_MBusLayer::SendMonitorTrace(const std::string& text) {
 
 std::string TBlvMBus_MBusLayer::BuildLongFrame(const std::string& cField, const std::string& ciFieldAndData) {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "BuildLongFrame : C_Field=" + cField + ", CI_Field_And_Data=" + ciFieldAndData);
+    Log(logger, LogCategory::Functions, "BuildLongFrame : C_Field=" + cField + ", CI_Field_And_Data=" + ciFieldAndData);
     const std::string fault = bodyFault(cField, _Variables->s_PrimaryAddress, ciFieldAndData);
     if (!fault.empty()) {
-        Log(logger, kFunctions, "BuildLongFrame refused: " + fault);
+        Log(logger, LogCategory::Functions, "BuildLongFrame refused: " + fault);
         return {};
     }
     const std::string body = upperCase(cField + ByteToHex(_Variables->s_PrimaryAddress) + ciFieldAndData);
@@ -108,7 +105,7 @@ std::string TBlvMBus_MBusLayer::BuildLongFrame(const std::string& cField, const 
 std::string TBlvMBus_MBusLayer::BuildShortFrame(const std::string& cField) {
     const std::string fault = bodyFault(cField, _Variables->s_PrimaryAddress, {});
     if (!fault.empty()) {
-        Log(_Variables->s_Logger, kFunctions, "BuildShortFrame refused: " + fault);
+        Log(_Variables->s_Logger, LogCategory::Functions, "BuildShortFrame refused: " + fault);
         return {};
     }
     const std::string body = upperCase(cField + ByteToHex(_Variables->s_PrimaryAddress));
@@ -116,7 +113,7 @@ std::string TBlvMBus_MBusLayer::BuildShortFrame(const std::string& cField) {
 }
 
 int TBlvMBus_MBusLayer::ProcessChecksum(const std::string& hex) {
-    Log(_Variables->s_Logger, kFunctions, "ProcessChecksum, data=" + hex);
+    Log(_Variables->s_Logger, LogCategory::Functions, "ProcessChecksum, data=" + hex);
     int sum = 0;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) sum += HexToByte(hex.substr(i, 2));
     return sum % 256;
@@ -130,15 +127,15 @@ std::string TBlvMBus_MBusLayer::ReverseTwoBytes(const std::string& hex) { return
 
 void TBlvMBus_MBusLayer::BuildAndSendLongFrame(const std::string& cField, const std::string& ciFieldAndData) {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "BuildAndSendLongFrame : C_Field=" + cField + ", CI_Field_And_Data=" + ciFieldAndData);
+    Log(logger, LogCategory::Functions, "BuildAndSendLongFrame : C_Field=" + cField + ", CI_Field_And_Data=" + ciFieldAndData);
     const std::string frame = BuildLongFrame(cField, ciFieldAndData);
     if (frame.empty()) {
         RefuseFrame("BuildAndSendLongFrame : frame refused, nothing sent");
     } else {
-        Log(logger, kProcessing, "Frame built : " + frame);
+        Log(logger, LogCategory::Processing, "Frame built : " + frame);
         SendMBusFrame(frame);
     }
-    Log(logger, kFunctions, "BuildAndSendLongFrame end");
+    Log(logger, LogCategory::Functions, "BuildAndSendLongFrame end");
 }
 
 void TBlvMBus_MBusLayer::SendShortFrame(const std::string& cField) {
@@ -154,7 +151,7 @@ void TBlvMBus_MBusLayer::SendNKE() { SendShortFrame("40"); }
 void TBlvMBus_MBusLayer::SendREQUD2() { SendShortFrame("7B"); }
 
 void TBlvMBus_MBusLayer::RefuseFrame(const std::string& reason) {
-    Log(_Variables->s_Logger, kFunctions, reason);
+    Log(_Variables->s_Logger, LogCategory::Functions, reason);
     _AnswerVerdict = ANSWER_NONE;
     _Variables->s_ReceiveError = ERR_INTERNAL_ERROR;
     PublishAnswerStatus();
@@ -167,9 +164,9 @@ void TBlvMBus_MBusLayer::PauseFortyBits() {
 void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame) {
     TVariables& v = *_Variables;
     TAdvLogging* logger = v.s_Logger;
-    Log(logger, kFunctions, "SendMBusFrame : frame=" + frame);
+    Log(logger, LogCategory::Functions, "SendMBusFrame : frame=" + frame);
     SendMonitorTrace("1;" + frame);
-    LogValue(logger, kFunctions, "Send frame", frame);
+    LogValue(logger, LogCategory::Functions, "Send frame", frame);
 
     const int attempts = std::clamp(v.s_Retries, 0, kMaxAttempts);
     uint8_t attempt = 0;
@@ -184,25 +181,25 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame) {
         if (!SendFrameOnly(frame)) {
             if (!v.CancelInProgress) unanalysedError = ERR_INTERNAL_ERROR;
         } else {
-            Log(logger, kProcessing, "Frame sent");
-            Log(logger, kProcessing, "Receiving answer");
+            Log(logger, LogCategory::Processing, "Frame sent");
+            Log(logger, LogCategory::Processing, "Receiving answer");
             if (v.s_PrimaryAddress != kBroadcastAddress && _CommLayer->ReceiveAnswer(frame)) {
                 unanalysedError = ERR_TIMEOUT;
-                LogValue(logger, kProcessing, "TBlvMBus_MBusLayer::SendMBusFrame, Received frame",
+                LogValue(logger, LogCategory::Processing, "TBlvMBus_MBusLayer::SendMBusFrame, Received frame",
                          v.s_ReceivedFrameHex);
                 if (!v.s_ReceivedFrameHex.empty() || attempt == attempts) {
                     analysed = true;
                     if (AnalyzeAnswer()) {
-                        Log(logger, kProcessing, "Analysis OK, comm done");
+                        Log(logger, LogCategory::Processing, "Analysis OK, comm done");
                         _LastAnswerTime = platform::steadyNow();
                         open = false;
                     } else {
-                        Log(logger, kProcessing, "Analysis KO, again");
+                        Log(logger, LogCategory::Processing, "Analysis KO, again");
                     }
                 }
                 PauseFortyBits();
             } else {
-                Log(logger, kProcessing, "ReceiveLength failed");
+                Log(logger, LogCategory::Processing, "ReceiveLength failed");
                 if (v.s_PrimaryAddress == kBroadcastAddress) {
                     unanalysedError = ERR_TIMEOUT;
                     open = false;
@@ -219,16 +216,16 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame) {
         v.s_ReceiveError = unanalysedError;
     }
     PublishAnswerStatus();
-    Log(logger, kProcessing, "SendMBusFrame end");
+    Log(logger, LogCategory::Processing, "SendMBusFrame end");
 }
 
 bool TBlvMBus_MBusLayer::SendFrameOnly(const std::string& frame) {
     TVariables& v = *_Variables;
-    Log(v.s_Logger, kProcessing, "s_Optical=" + std::to_string(v.s_Optical ? 1 : 0));
+    Log(v.s_Logger, LogCategory::Processing, "s_Optical=" + std::to_string(v.s_Optical ? 1 : 0));
     if (v.s_Optical && (!_LastAnswerTime || platform::steadyNow() - *_LastAnswerTime > kWakeUpQuiet))
         SendWakeUpFrame();
     if (v.CancelInProgress) return false;
-    Log(v.s_Logger, kFunctions, "Sending frame");
+    Log(v.s_Logger, LogCategory::Functions, "Sending frame");
     const bool sent = _CommLayer->SendHex(frame);
     if (v.CancelInProgress) return false;
     return sent;
@@ -236,7 +233,7 @@ bool TBlvMBus_MBusLayer::SendFrameOnly(const std::string& frame) {
 
 void TBlvMBus_MBusLayer::SendWakeUpFrame() {
     TVariables& v = *_Variables;
-    Log(v.s_Logger, kFunctions, "TBlvMBus_MBusLayer::SendWakeUpFrame");
+    Log(v.s_Logger, LogCategory::Functions, "TBlvMBus_MBusLayer::SendWakeUpFrame");
     SendMonitorTrace("3");
     const auto row = std::find_if(kWakeUpCounts.begin(), kWakeUpCounts.end(),
                                   [&](const auto& entry) { return entry.first == v.s_Baudrate; });
@@ -245,7 +242,7 @@ void TBlvMBus_MBusLayer::SendWakeUpFrame() {
     const int32_t parity = v.s_Parity;
     v.s_Parity = 0;
     _CommLayer->ConfigurePort();
-    Log(v.s_Logger, kProcessing, "Sending wake up, length=" + std::to_string(count));
+    Log(v.s_Logger, LogCategory::Processing, "Sending wake up, length=" + std::to_string(count));
     for (int i = 0; i < count; ++i) _CommLayer->SendHex("55");
     v.s_Parity = parity;
     _CommLayer->ConfigurePort();
@@ -270,15 +267,15 @@ bool TBlvMBus_MBusLayer::AnalyzeAcknowledge() {
 bool TBlvMBus_MBusLayer::RejectLongFrame(int32_t receiveError) {
     _Variables->s_ReceiveError = receiveError;
     _AnswerVerdict = ANSWER_NONE;
-    Log(_Variables->s_Logger, kFunctions, "TBlvMBus_MBusLayer::AnalyzeLongFrame returns false");
+    Log(_Variables->s_Logger, LogCategory::Functions, "TBlvMBus_MBusLayer::AnalyzeLongFrame returns false");
     return false;
 }
 
 bool TBlvMBus_MBusLayer::AnalyzeLongFrame() {
     TVariables& v = *_Variables;
     const std::string& answer = v.s_ReceivedFrameHex;
-    Log(v.s_Logger, kFunctions, "TBlvMBus_MBusLayer::AnalyzeLongFrame");
-    Log(v.s_Logger, kProcessing, answer);
+    Log(v.s_Logger, LogCategory::Functions, "TBlvMBus_MBusLayer::AnalyzeLongFrame");
+    Log(v.s_Logger, LogCategory::Processing, answer);
     int length = 0;
     try {
         if (answer.empty()) return RejectLongFrame(ERR_TIMEOUT);
@@ -328,9 +325,9 @@ bool TBlvMBus_MBusLayer::AnalyzeLongFrame() {
     v.s_ReceivedFrameHex.resize(2 * static_cast<size_t>(length) + 12);
     v.s_ReceiveError = ERR_NOERROR;
     _AnswerVerdict = ANSWER_DATA;
-    Log(v.s_Logger, kProcessing, "processing data records");
+    Log(v.s_Logger, LogCategory::Processing, "processing data records");
     ProcessDataRecords(length > 15 ? Copy(v.s_ReceivedFrameHex, 39, 2 * (length - 15)) : std::string());
-    Log(v.s_Logger, kFunctions, "TBlvMBus_MBusLayer::AnalyzeLongFrame returns true");
+    Log(v.s_Logger, LogCategory::Functions, "TBlvMBus_MBusLayer::AnalyzeLongFrame returns true");
     return true;
 }
 
@@ -420,7 +417,7 @@ void TBlvMBus_MBusLayer::WriteIdentificationNumber() {
 }
 
 void TBlvMBus_MBusLayer::SetPrimaryAddress(int newAddress) {
-    Log(_Variables->s_Logger, kFunctions, "SetPrimaryAddress : PrimaryAddress=" + std::to_string(newAddress));
+    Log(_Variables->s_Logger, LogCategory::Functions, "SetPrimaryAddress : PrimaryAddress=" + std::to_string(newAddress));
     if (newAddress < 0 || newAddress > 255) {
         RefuseFrame("SetPrimaryAddress : the address is outside 0-255, nothing sent");
         return;

@@ -13,10 +13,6 @@
 
 namespace {
 
-const std::string kFunctions = "Functions";
-const std::string kProcessing = "Processing";
-const std::string kTapi = "TAPI";
-
 // The wait between the escape string and the hang-up command.
 constexpr int kEscapePauseMs = 1000;
 // The pause after CONNECT before the first frame goes through the modem.
@@ -73,13 +69,13 @@ void TBlvMBus_ModemTapi::SendMonitorTrace(const std::string& text) {
 
 std::string TBlvMBus_ModemTapi::SendModemCommand(const std::string& command) {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "SendModemCommand, Command=" + command);
+    Log(logger, LogCategory::Functions, "SendModemCommand, Command=" + command);
     std::string hex = BytesToHex(command);
     if (command != _Variables->s_CommandModeCommand) hex += "0D";
     _CommLayer->SendHex(hex);
     _CommLayer->ReceiveModemAnswer();
     const std::string answer = HexToBytes(_Variables->s_ReceivedFrameHex);
-    Log(logger, kFunctions, "--> SendModemCommand returns " + answer);
+    Log(logger, LogCategory::Functions, "--> SendModemCommand returns " + answer);
     return answer;
 }
 
@@ -91,36 +87,36 @@ bool TBlvMBus_ModemTapi::CheckInitString() {
 
 int TBlvMBus_ModemTapi::Dial() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "Dial");
-    Log(logger, kTapi, "Opening port");
+    Log(logger, LogCategory::Functions, "Dial");
+    Log(logger, LogCategory::Tapi, "Opening port");
     if (_CommLayer->OpenPort() != OPENPORT_SUCCESS) return DIAL_COMPORT_ERROR;
-    Log(logger, kTapi, "Configuring port");
+    Log(logger, LogCategory::Tapi, "Configuring port");
     if (_CommLayer->ConfigurePort() != CONFIGUREPORT_SUCCESS) {
         _CommLayer->ClosePort();
         return DIAL_COMPORT_ERROR;
     }
-    Log(logger, kTapi, "Configuring timeouts");
+    Log(logger, LogCategory::Tapi, "Configuring timeouts");
     if (!_CommLayer->ConfigureModemTimeouts()) {
         _CommLayer->ClosePort();
         return DIAL_TIMEOUT_CONFIGURATION_ERROR;
     }
 
     SendMonitorTrace("35");
-    Log(logger, kTapi, "Testing if modem is here with AT frame");
+    Log(logger, LogCategory::Tapi, "Testing if modem is here with AT frame");
     if (!IsSuccess(AnswerLines(SendModemCommand("AT"), "AT"))) {
         _CommLayer->ClosePort();
-        Log(logger, kFunctions, "Dial returns DIAL_NO_MODEM_DETECTED");
+        Log(logger, LogCategory::Functions, "Dial returns DIAL_NO_MODEM_DETECTED");
         return DIAL_NO_MODEM_DETECTED;
     }
-    Log(logger, kTapi, "Modem is here, going on with dialing");
-    Log(logger, kTapi, "Sending init commands to modem");
+    Log(logger, LogCategory::Tapi, "Modem is here, going on with dialing");
+    Log(logger, LogCategory::Tapi, "Sending init commands to modem");
     if (!CheckInitString()) {
         _CommLayer->ClosePort();
-        Log(logger, kFunctions, "Dial returns DIAL_MODEM_CONFIGURATION_FAILED");
+        Log(logger, LogCategory::Functions, "Dial returns DIAL_MODEM_CONFIGURATION_FAILED");
         return DIAL_MODEM_CONFIGURATION_FAILED;
     }
 
-    Log(logger, kTapi, "Modem is here, going on with dialing");
+    Log(logger, LogCategory::Tapi, "Modem is here, going on with dialing");
     SendMonitorTrace("34");
     const std::string dialCommand = _Variables->s_DialCommand + _Variables->s_PhoneNumber;
     // A quick modem may answer within the echo's answer already.
@@ -134,92 +130,92 @@ int TBlvMBus_ModemTapi::Dial() {
         } while (_Variables->s_ReceivedFrameHex.empty() && platform::steadyNow() - start < limit);
         result = AnswerLines(HexToBytes(_Variables->s_ReceivedFrameHex), "");
     }
-    LogValue(logger, kTapi, "Dial result hexa", _Variables->s_ReceivedFrameHex);
-    LogValue(logger, kTapi, "Dial result ascii", HexToBytes(_Variables->s_ReceivedFrameHex));
+    LogValue(logger, LogCategory::Tapi, "Dial result hexa", _Variables->s_ReceivedFrameHex);
+    LogValue(logger, LogCategory::Tapi, "Dial result ascii", HexToBytes(_Variables->s_ReceivedFrameHex));
 
     if (IsConnect(result)) {
         _Variables->s_ModemConnected = true;
         SendMonitorTrace("37");
-        Log(logger, kFunctions, "Dial returns DIAL_CONNECTED");
+        Log(logger, LogCategory::Functions, "Dial returns DIAL_CONNECTED");
         platform::sleepMs(kAfterConnectMs);
         return DIAL_CONNECTED;
     }
     _CommLayer->ClosePort();
     SendMonitorTrace("38");
-    Log(logger, kFunctions, "Dial returns DIAL_CONNECTION_FAILED");
+    Log(logger, LogCategory::Functions, "Dial returns DIAL_CONNECTION_FAILED");
     return DIAL_CONNECTION_FAILED;
 }
 
 int TBlvMBus_ModemTapi::ListenCancelled() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kProcessing, "Cancel detected");
+    Log(logger, LogCategory::Processing, "Cancel detected");
     _CommLayer->ClosePort();
-    Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_CANCELLED");
+    Log(logger, LogCategory::Functions, "ModemListen returns MODEM_LISTEN_CANCELLED");
     return MODEM_LISTEN_CANCELLED;
 }
 
 int TBlvMBus_ModemTapi::ModemListenInit() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "TBlvMBus_ModemTapi::ModemListenInit");
-    Log(logger, kProcessing, "calling _CommLayer->OpenPort()");
+    Log(logger, LogCategory::Functions, "TBlvMBus_ModemTapi::ModemListenInit");
+    Log(logger, LogCategory::Processing, "calling _CommLayer->OpenPort()");
     if (_CommLayer->OpenPort() != OPENPORT_SUCCESS) {
-        Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_COMPORT_ERROR");
+        Log(logger, LogCategory::Functions, "ModemListen returns MODEM_LISTEN_COMPORT_ERROR");
         return MODEM_LISTEN_COMPORT_ERROR;
     }
-    Log(logger, kTapi, "Port opened");
+    Log(logger, LogCategory::Tapi, "Port opened");
     if (_Variables->CancelInProgress) return ListenCancelled();
 
-    Log(logger, kProcessing, "calling _CommLayer->ConfigurePort()");
+    Log(logger, LogCategory::Processing, "calling _CommLayer->ConfigurePort()");
     if (_CommLayer->ConfigurePort() != CONFIGUREPORT_SUCCESS) {
         _CommLayer->ClosePort();
-        Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_COMPORT_ERROR, configureport error");
+        Log(logger, LogCategory::Functions, "ModemListen returns MODEM_LISTEN_COMPORT_ERROR, configureport error");
         return MODEM_LISTEN_COMPORT_ERROR;
     }
-    Log(logger, kTapi, "Port configured");
+    Log(logger, LogCategory::Tapi, "Port configured");
     if (_Variables->CancelInProgress) return ListenCancelled();
 
-    Log(logger, kProcessing, "calling _CommLayer->ModifyDTRState()");
+    Log(logger, LogCategory::Processing, "calling _CommLayer->ModifyDTRState()");
     if (!_CommLayer->ModifyDTRState(true)) {
         _CommLayer->ClosePort();
-        Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_COMPORT_ERROR, DTR set error");
+        Log(logger, LogCategory::Functions, "ModemListen returns MODEM_LISTEN_COMPORT_ERROR, DTR set error");
         return MODEM_LISTEN_COMPORT_ERROR;
     }
     if (_Variables->CancelInProgress) return ListenCancelled();
 
-    Log(logger, kProcessing, "calling _CommLayer->ConfigureModemTimeouts()");
+    Log(logger, LogCategory::Processing, "calling _CommLayer->ConfigureModemTimeouts()");
     if (!_CommLayer->ConfigureModemTimeouts()) {
         _CommLayer->ClosePort();
-        Log(logger, kFunctions, "ModemListen returns MODEM_LISTEN_TIMEOUT_CONFIGURATION_ERROR");
+        Log(logger, LogCategory::Functions, "ModemListen returns MODEM_LISTEN_TIMEOUT_CONFIGURATION_ERROR");
         return MODEM_LISTEN_TIMEOUT_CONFIGURATION_ERROR;
     }
-    Log(logger, kTapi, "Timeouts configured");
+    Log(logger, LogCategory::Tapi, "Timeouts configured");
     if (_Variables->CancelInProgress) return ListenCancelled();
 
-    Log(logger, kProcessing, "test presence of modem");
+    Log(logger, LogCategory::Processing, "test presence of modem");
     if (!IsSuccess(AnswerLines(SendModemCommand("AT"), "AT"))) {
         _CommLayer->ClosePort();
-        Log(logger, kTapi, "No modem found");
+        Log(logger, LogCategory::Tapi, "No modem found");
         return MODEM_LISTEN_NO_MODEM;
     }
     if (_Variables->CancelInProgress) {
-        Log(logger, kProcessing, "Cancel detected");
+        Log(logger, LogCategory::Processing, "Cancel detected");
         _CommLayer->ClosePort();
         return MODEM_LISTEN_CANCELLED;
     }
     if (!CheckInitString()) {
         _CommLayer->ClosePort();
-        Log(logger, kTapi, "Modem init failed");
+        Log(logger, LogCategory::Tapi, "Modem init failed");
         return MODEM_LISTEN_INIT_FAILED;
     }
-    Log(logger, kTapi, "ModemListen returns MODEM_LISTEN_READY");
-    Log(logger, kFunctions, "--> ModemListen returns MODEM_LISTEN_READY");
+    Log(logger, LogCategory::Tapi, "ModemListen returns MODEM_LISTEN_READY");
+    Log(logger, LogCategory::Functions, "--> ModemListen returns MODEM_LISTEN_READY");
     return MODEM_LISTEN_READY;
 }
 
 int TBlvMBus_ModemTapi::ModemListenLoop() {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "TBlvMBus_ModemTapi::ModemListenLoop");
-    Log(logger, kTapi, "Waiting for DCD");
+    Log(logger, LogCategory::Functions, "TBlvMBus_ModemTapi::ModemListenLoop");
+    Log(logger, LogCategory::Tapi, "Waiting for DCD");
     _Variables->s_ListenConnected = false;
     bool carrier = false;
     while (!carrier && !_Variables->CancelInProgress) {
@@ -229,18 +225,18 @@ int TBlvMBus_ModemTapi::ModemListenLoop() {
     // A cancel wins over a carrier seen at the same time.
     if (_Variables->CancelInProgress) {
         _CommLayer->ClosePort();
-        Log(logger, kTapi, "CancelInProgress detected, returning MODEM_LISTEN_CANCELLED");
+        Log(logger, LogCategory::Tapi, "CancelInProgress detected, returning MODEM_LISTEN_CANCELLED");
         return MODEM_LISTEN_CANCELLED;
     }
     _Variables->s_ListenConnected = true;
     _Variables->s_ModemConnected = true;
-    Log(logger, kFunctions, "--> TBlvMBus_ModemTapi::ModemListenLoop returns MODEM_LISTEN_CONNECTED");
+    Log(logger, LogCategory::Functions, "--> TBlvMBus_ModemTapi::ModemListenLoop returns MODEM_LISTEN_CONNECTED");
     return MODEM_LISTEN_CONNECTED;
 }
 
 int TBlvMBus_ModemTapi::HangUp(bool closePort) {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kFunctions, "HangUp");
+    Log(logger, LogCategory::Functions, "HangUp");
     SendModemCommand(_Variables->s_CommandModeCommand);
     platform::sleepMs(kEscapePauseMs);
     const std::string hangupCommand = _Variables->s_HangupCommand;
@@ -248,9 +244,9 @@ int TBlvMBus_ModemTapi::HangUp(bool closePort) {
     if (closePort) _CommLayer->ClosePort();
     _Variables->s_ModemConnected = false;
     if (IsSuccess(AnswerLines(answer, hangupCommand))) {
-        Log(logger, kFunctions, "HangUp returns RESULT_SUCCESS");
+        Log(logger, LogCategory::Functions, "HangUp returns RESULT_SUCCESS");
         return RESULT_SUCCESS;
     }
-    Log(logger, kFunctions, "HangUp returns RESULT_FAILED");
+    Log(logger, LogCategory::Functions, "HangUp returns RESULT_FAILED");
     return RESULT_FAILED;
 }

@@ -125,7 +125,7 @@ std::string Real4ToText(const std::string& dataHex, int decimals) {
 std::string HexToAsciiText(const std::string& dataHex) { return HexToBytes(ReverseByteOrder(dataHex)); }
 
 std::string MBusHexaToText(const std::string& dataHex, TAdvLogging* logger) {
-    Log(logger, "Functions", "MBusHexaToText : " + dataHex);
+    Log(logger, LogCategory::Functions, "MBusHexaToText : " + dataHex);
     const std::string bytes = HexToBytes(dataHex);
     TDateTimeParts parts;
     if (!DateFromBytes(ByteAt(bytes, 0), ByteAt(bytes, 1), parts)) parts = {1700, 1, 1};
@@ -153,13 +153,13 @@ std::string TypeFToText(const std::string& dataHex) {
 
 bool DataRecordIsDateTime(const TDataRecord& record, TAdvLogging* logger) {
     if (logger != nullptr) {
-        Log(logger, "Functions", "DataRecordIsDateTime");
-        Log(logger, "Processing", "VIFEHex=<" + record.VIFEHex + ">");
+        Log(logger, LogCategory::Functions, "DataRecordIsDateTime");
+        Log(logger, LogCategory::Processing, "VIFEHex=<" + record.VIFEHex + ">");
     }
     if (record.VIFHex == "6D" || record.VIFHex == "ED") return true;
     if (record.VIFEHex.size() < 2) return false;
     const std::string last = record.VIFEHex.substr(record.VIFEHex.size() - 2);
-    Log(logger, "Processing", "Last vife is " + last);
+    Log(logger, LogCategory::Processing, "Last vife is " + last);
     static const char* const limitDates[] = {"42", "43", "46", "47", "4A", "4B", "4E", "4F"};
     for (const char* code : limitDates)
         if (last == code) return true;
@@ -250,17 +250,17 @@ void RemoveMultiplier(TDataRecordList& records) {
 }
 
 void ChangeToMainUnit(TDataRecordList& records, TAdvLogging* logger) {
-    Log(logger, "Functions", "TBlvMBus_MBusLayer::ChangeToMainUnit");
+    Log(logger, LogCategory::Functions, "TBlvMBus_MBusLayer::ChangeToMainUnit");
     for (size_t i = 0; i < records.size(); ++i) {
         TDataRecord& record = *records[i];
-        Log(logger, "Processing", "datarecord #" + std::to_string(i));
+        Log(logger, LogCategory::Processing, "datarecord #" + std::to_string(i));
         if (record.VIFHex.empty()) continue;
         const TMainUnit* main = FindMainUnit(HexToByte(record.VIFHex));
         // A value that is no plain number (empty, scientific, not a number) keeps its unit.
         if (main == nullptr || !IsPlainNumber(record.DataValue)) continue;
-        Log(logger, "Processing", "changing unit");
+        Log(logger, LogCategory::Processing, "changing unit");
         record.DataValue = ScaleDecimalText(main->FromClass, main->ToClass, record.DataValue);
         record.UnitStr = main->Unit;
-        Log(logger, "Processing", "done changing unit");
+        Log(logger, LogCategory::Processing, "done changing unit");
     }
 }

@@ -120,7 +120,7 @@ int32_t RunOperation(TVariables& variables, const TActionTable::TEntry& entry) {
     } catch (...) {
         failure = "unknown exception";
     }
-    Log(variables.s_Logger, "Functions", std::string("[EXCEPTION] in ") + entry.Name + " " + failure);
+    Log(variables.s_Logger, LogCategory::Functions, std::string("[EXCEPTION] in ") + entry.Name + " " + failure);
     EndPendingAnswer(variables);
     return EVENTSTATUS_FAILED;
 }
@@ -304,7 +304,7 @@ bool TBreakableThread::AnalyzeEvent() {
         _Variables.s_ActionResult = EVENTSTATUS_BUSY;
     });
     if (!code) return true;  // woken by a withdrawn request
-    Log(_Variables.s_Logger, "Functions", "TBreakableThread::AnalyzeEvent()");
+    Log(_Variables.s_Logger, LogCategory::Functions, "TBreakableThread::AnalyzeEvent()");
     if (*code == EVENT_STOP_BREAKABLE_THREAD) {
         _Slot.Finish();
         return false;
@@ -313,7 +313,7 @@ bool TBreakableThread::AnalyzeEvent() {
     if (const TActionTable::TEntry* entry = _Table.Find(*code)) {
         result = RunOperation(_Variables, *entry);
     } else {
-        Log(_Variables.s_Logger, "Functions", "Breakable thread : unknown code " + std::to_string(*code));
+        Log(_Variables.s_Logger, LogCategory::Functions, "Breakable thread : unknown code " + std::to_string(*code));
         EndPendingAnswer(_Variables);
     }
     bool cancelled = false;
@@ -325,7 +325,7 @@ bool TBreakableThread::AnalyzeEvent() {
             cancelled = true;
         }
     });
-    if (cancelled) Log(_Variables.s_Logger, "Functions", "Reinit CancelInProgress in breakable thread");
+    if (cancelled) Log(_Variables.s_Logger, LogCategory::Functions, "Reinit CancelInProgress in breakable thread");
     return true;
 }
 
@@ -356,7 +356,7 @@ void TBreakThread::Execute() {
         if (!code) continue;
         _Slot.Finish();
         if (*code == EVENT_STOP_BREAK_THREAD) return;
-        if (flagged) Log(_Variables.s_Logger, "Functions", "INIT CancelInProgress");
+        if (flagged) Log(_Variables.s_Logger, LogCategory::Functions, "INIT CancelInProgress");
     }
 }
 
@@ -389,36 +389,36 @@ THandOverSlot& TWorkerThreads::SlotFor(int32_t code) {
 }
 
 bool TWorkerThreads::SetActionEvent(int32_t code) {
-    Log(_Variables.s_Logger, "COMFunctions", "SetActionEvent");
+    Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEvent");
     _Variables.s_ActionCode = code;
     if (code <= EVENT_STOP_BREAK_THREAD) {
-        Log(_Variables.s_Logger, "Processing", "DoEvent for breakable action");
+        Log(_Variables.s_Logger, LogCategory::Processing, "DoEvent for breakable action");
     } else {
-        Log(_Variables.s_Logger, "Processing", "DoEvent for unbreakable action");
+        Log(_Variables.s_Logger, LogCategory::Processing, "DoEvent for unbreakable action");
     }
     return DoEvent(SlotFor(code), code);
 }
 
 bool TWorkerThreads::DoEvent(THandOverSlot& worker, int32_t code) {
-    Log(_Variables.s_Logger, "COMFunctions", "DoEvent");
+    Log(_Variables.s_Logger, LogCategory::COMFunctions, "DoEvent");
     try {
         worker.Post(code);
         if (!worker.AwaitAcknowledge(_Waits.Acknowledge)) return false;
     } catch (const std::exception&) {
-        Log(_Variables.s_Logger, "COMFunctions", "DoEvent returns false (exception)");
+        Log(_Variables.s_Logger, LogCategory::COMFunctions, "DoEvent returns false (exception)");
         return false;
     }
-    Log(_Variables.s_Logger, "COMFunctions", "DoEvent returns true");
+    Log(_Variables.s_Logger, LogCategory::COMFunctions, "DoEvent returns true");
     return true;
 }
 
 int32_t TWorkerThreads::SynchronousAction(int32_t code) {
-    Log(_Variables.s_Logger, "COMFunctions", "SynchronousAction");
+    Log(_Variables.s_Logger, LogCategory::COMFunctions, "SynchronousAction");
     return SetActionEventAndWait(code);
 }
 
 int32_t TWorkerThreads::SetActionEventAndWait(int32_t code) {
-    Log(_Variables.s_Logger, "COMFunctions", "SetActionEventAndWait");
+    Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEventAndWait");
     _Variables.s_ActionResult = EVENTSTATUS_PENDING;
     if (!SetActionEvent(code)) return EVENTSTATUS_FAILED;
     THandOverSlot& worker = SlotFor(code);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::string kZentrale = "Zentrale";
-
 constexpr uint8_t kSoh = 0x01;
 constexpr uint8_t kStx = 0x02;
 constexpr uint8_t kEot = 0x04;
@@ -102,10 +100,10 @@ bool TBlvMBus_YModem::SendBlock(const std::vector<uint8_t>& block) {
 
 int TBlvMBus_YModem::SendFile(const std::string& path) {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kZentrale, "YModem SendFile " + path);
+    Log(logger, LogCategory::Zentrale, "YModem SendFile " + path);
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
-        Log(logger, kZentrale, "YModem SendFile: cannot open " + path);
+        Log(logger, LogCategory::Zentrale, "YModem SendFile: cannot open " + path);
         return YMODEM_SEND_HEADER_NOT_ACKNOWLEDGED;
     }
     const std::string size = std::to_string(static_cast<long long>(file.tellg()));
@@ -174,7 +172,7 @@ bool TBlvMBus_YModem::RequestFirstBlock() {
 
 bool TBlvMBus_YModem::ReceiveFile(const std::string& path) {
     TAdvLogging* logger = _Variables->s_Logger;
-    Log(logger, kZentrale, "YModem ReceiveFile " + path);
+    Log(logger, LogCategory::Zentrale, "YModem ReceiveFile " + path);
     int blockClass = YMODEM_BLOCK_HEADER;
     int badBlocks = 0;
     bool aborted = false;
@@ -192,7 +190,7 @@ bool TBlvMBus_YModem::ReceiveFile(const std::string& path) {
             if (file.is_open()) file.close();
             file.open(path, std::ios::binary | std::ios::trunc);
             if (!file) {
-                Log(logger, kZentrale, "YModem ReceiveFile: cannot create " + path);
+                Log(logger, LogCategory::Zentrale, "YModem ReceiveFile: cannot create " + path);
                 SendCancel();
                 aborted = true;
                 break;
@@ -225,7 +223,7 @@ bool TBlvMBus_YModem::ReceiveFile(const std::string& path) {
             break;
         default:
             if (++badBlocks >= kBadBlocksToAbort) {
-                Log(logger, kZentrale, "YModem ReceiveFile: too many bad blocks");
+                Log(logger, LogCategory::Zentrale, "YModem ReceiveFile: too many bad blocks");
                 SendCancel();
                 if (file.is_open()) file.close();
                 aborted = true;

@@ -21,8 +21,6 @@ namespace {
 
 using namespace std::chrono;
 
-const std::string kFunctions = "Functions";
-const std::string kZentrale = "Zentrale";
 
 const std::string kEscapes = "1B1B1B";
 const std::string kSearchBegin = "1B1B1B10010D";
@@ -129,8 +127,8 @@ void TBlvMBus_Zentrale::SendMonitorTrace(const std::string& text) {
 }
 
 void TBlvMBus_Zentrale::LogName(const std::string& name) {
-    Log(_Variables->s_Logger, kFunctions, name);
-    Log(_Variables->s_Logger, kZentrale, name);
+    Log(_Variables->s_Logger, LogCategory::Functions, name);
+    Log(_Variables->s_Logger, LogCategory::Zentrale, name);
 }
 
 uint8_t TBlvMBus_Zentrale::SlaveSearchState() const {
@@ -154,11 +152,11 @@ std::string TBlvMBus_Zentrale::AnswerPayloadText() const {
 bool TBlvMBus_Zentrale::SendZEFrame(const std::string& frame) {
     std::lock_guard lock(_Mutex);
     TVariables& v = *_Variables;
-    Log(v.s_Logger, kFunctions, "SendZEFrame frame=" + frame);
-    Log(v.s_Logger, kZentrale, "SendZEFrame frame=" + frame);
+    Log(v.s_Logger, LogCategory::Functions, "SendZEFrame frame=" + frame);
+    Log(v.s_Logger, LogCategory::Zentrale, "SendZEFrame frame=" + frame);
     const bool hex = std::all_of(frame.begin(), frame.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
     if (!hex || frame.size() % 2 != 0 || frame.size() / 2 > ZE_MAX_FRAME_BYTES) {
-        Log(v.s_Logger, kZentrale, "SendZEFrame refused: not a frame of at most 261 bytes");
+        Log(v.s_Logger, LogCategory::Zentrale, "SendZEFrame refused: not a frame of at most 261 bytes");
         return false;
     }
     int tries = 0;
@@ -167,9 +165,9 @@ bool TBlvMBus_Zentrale::SendZEFrame(const std::string& frame) {
         ++tries;
         ++v.s_FrameCount;
         SendMonitorTrace("0;" + std::to_string(tries));
-        Log(v.s_Logger, kZentrale, "try #" + std::to_string(tries));
+        Log(v.s_Logger, LogCategory::Zentrale, "try #" + std::to_string(tries));
         if (_CommLayer->SendHex(frame)) {
-            Log(v.s_Logger, kZentrale, "Frame sent, waiting answer");
+            Log(v.s_Logger, LogCategory::Zentrale, "Frame sent, waiting answer");
             if (_CommLayer->ReceiveZEFrame() && (!v.s_ReceivedFrameHex.empty() || tries == v.s_Retries)) {
                 v.s_AnswerStatus = ANSWER_ZENTRALE;
                 return true;
@@ -183,14 +181,14 @@ bool TBlvMBus_Zentrale::SendZEFrame(const std::string& frame) {
 
 bool TBlvMBus_Zentrale::SendZECode(const std::string& code, bool terminated) {
     std::lock_guard lock(_Mutex);
-    Log(_Variables->s_Logger, kFunctions, "SendZECode, code=" + code);
-    Log(_Variables->s_Logger, kZentrale, "SendZECode, code=" + code);
+    Log(_Variables->s_Logger, LogCategory::Functions, "SendZECode, code=" + code);
+    Log(_Variables->s_Logger, LogCategory::Zentrale, "SendZECode, code=" + code);
     return SendZEFrame(kEscapes + code + (terminated ? "0D" : ""));
 }
 
 bool TBlvMBus_Zentrale::SendTextCommand(const std::string& code, const std::string& text) {
     if (text.size() > ZE_MAX_PAYLOAD_BYTES) {
-        Log(_Variables->s_Logger, kZentrale, "text longer than 255 characters refused");
+        Log(_Variables->s_Logger, LogCategory::Zentrale, "text longer than 255 characters refused");
         return false;
     }
     return SendZEFrame(kEscapes + code + AsciiToHexa(text) + "0D");
@@ -207,12 +205,12 @@ int TBlvMBus_Zentrale::zentrale_Open() {
     std::lock_guard lock(_Mutex);
     LogName("zentrale_Open");
     _Variables->s_ZentraleLongTimeout = false;
-    Log(_Variables->s_Logger, kZentrale, "Sending 01");
+    Log(_Variables->s_Logger, LogCategory::Zentrale, "Sending 01");
     if (!SendZECode("01", false)) {
-        Log(_Variables->s_Logger, kZentrale, "SendZECode(\"01\") failed. Returning ZE_OPEN_KO.");
+        Log(_Variables->s_Logger, LogCategory::Zentrale, "SendZECode(\"01\") failed. Returning ZE_OPEN_KO.");
         return ZE_OPEN_KO;
     }
-    Log(_Variables->s_Logger, kZentrale, "Something received from zentrale : " + _Variables->s_ReceivedFrameHex);
+    Log(_Variables->s_Logger, LogCategory::Zentrale, "Something received from zentrale : " + _Variables->s_ReceivedFrameHex);
     return ZE_OPEN_OK;
 }
 
@@ -221,7 +219,7 @@ int TBlvMBus_Zentrale::zentrale_Login() {
     TVariables& v = *_Variables;
     LogName("zentrale_Login");
     if (!allDigits(v.s_LoginPassword) || v.s_LoginPassword.size() > ZE_MAX_PAYLOAD_BYTES) {
-        Log(v.s_Logger, kZentrale, "zentrale_Login: the password must be at most 255 digits");
+        Log(v.s_Logger, LogCategory::Zentrale, "zentrale_Login: the password must be at most 255 digits");
         return 1;
     }
     std::string frame = kEscapes + "02";
@@ -240,9 +238,9 @@ int TBlvMBus_Zentrale::Zentrale_Close() {
     TVariables& v = *_Variables;
     LogName("Zentrale_Close");
     v.s_ZentraleLongTimeout = false;
-    Log(v.s_Logger, kZentrale, "SendZECode 03");
+    Log(v.s_Logger, LogCategory::Zentrale, "SendZECode 03");
     if (!SendZECode("03", true)) return 0;
-    Log(v.s_Logger, kZentrale, "Close done");
+    Log(v.s_Logger, LogCategory::Zentrale, "Close done");
     if (v.s_ZentraleEndCode != 0x03) return 0;
     v.s_ConnectionKind = CONNECTION_NONE;
     return 1;
@@ -269,7 +267,7 @@ int TBlvMBus_Zentrale::zentrale_SendData() {
     v.s_ZentraleLongTimeout = true;
     const std::string& frame = v.s_ZentraleFrame;
     if (frame.empty() || frame.size() % 2 != 0 || frame.size() / 2 > ZE_MAX_PAYLOAD_BYTES) {
-        Log(v.s_Logger, kZentrale, "zentrale_SendData: no frame, or a frame over 255 bytes");
+        Log(v.s_Logger, LogCategory::Zentrale, "zentrale_SendData: no frame, or a frame over 255 bytes");
         return 1;
     }
     if (!SendZEFrame(kEscapes + "16" + ByteToHex(static_cast<int>(frame.size() / 2)) + frame + "0D")) return 1;
@@ -333,15 +331,15 @@ int TBlvMBus_Zentrale::zentrale_ReadPrimary() {
         if (!v.CancelInProgress && StartsWithHexBytes(answer, command)) {
             const std::string meterAnswer = answer.size() > 14 ? answer.substr(12, answer.size() - 14) : std::string();
             if (AnalyzeForwardedAnswer(meterAnswer)) {
-                Log(v.s_Logger, kZentrale, "zentrale_ReadPrimary return ZE_READPRIMARY_OK");
+                Log(v.s_Logger, LogCategory::Zentrale, "zentrale_ReadPrimary return ZE_READPRIMARY_OK");
                 return ZE_READPRIMARY_OK;
             }
-            Log(v.s_Logger, kZentrale, "zentrale_ReadPrimary return ZE_READPRIMARY_BAD_FRAME");
+            Log(v.s_Logger, LogCategory::Zentrale, "zentrale_ReadPrimary return ZE_READPRIMARY_BAD_FRAME");
             return ZE_READPRIMARY_BAD_FRAME;
         }
     }
     v.s_AnswerStatus = ANSWER_NONE;
-    Log(v.s_Logger, kZentrale, "zentrale_ReadPrimary return ZE_READPRIMARY_READ_ERROR");
+    Log(v.s_Logger, LogCategory::Zentrale, "zentrale_ReadPrimary return ZE_READPRIMARY_READ_ERROR");
     return ZE_READPRIMARY_READ_ERROR;
 }
 
@@ -357,14 +355,14 @@ int TBlvMBus_Zentrale::zentrale_ReadSecondary() {
     if (!v.CancelInProgress && StartsWithHexBytes(answer, command)) {
         const std::string meterAnswer = withoutTerminator(answer.size() > 26 ? answer.substr(26) : std::string());
         if (AnalyzeForwardedAnswer(meterAnswer)) {
-            Log(v.s_Logger, kZentrale, "zentrale_ReadSecondary returns ZE_READSECONDARY_OK");
+            Log(v.s_Logger, LogCategory::Zentrale, "zentrale_ReadSecondary returns ZE_READSECONDARY_OK");
             return ZE_READSECONDARY_OK;
         }
-        Log(v.s_Logger, kZentrale, "zentrale_ReadSecondary returns ZE_READSECONDARY_BAD_FRAME");
+        Log(v.s_Logger, LogCategory::Zentrale, "zentrale_ReadSecondary returns ZE_READSECONDARY_BAD_FRAME");
         return ZE_READSECONDARY_BAD_FRAME;
     }
     v.s_AnswerStatus = ANSWER_NONE;
-    Log(v.s_Logger, kZentrale, "zentrale_ReadSecondary returns ZE_READSECONDARY_READ_ERROR");
+    Log(v.s_Logger, LogCategory::Zentrale, "zentrale_ReadSecondary returns ZE_READSECONDARY_READ_ERROR");
     return ZE_READSECONDARY_READ_ERROR;
 }
 
@@ -375,7 +373,7 @@ int TBlvMBus_Zentrale::zentrale_SlaveSearch() {
     TVariables& v = *_Variables;
     LogName("zentrale_SlaveSearch");
     v.s_ZentraleLongTimeout = false;
-    Log(v.s_Logger, kZentrale, "Sending slave search begin frame");
+    Log(v.s_Logger, LogCategory::Zentrale, "Sending slave search begin frame");
     if (!SendZEFrame(kSearchBegin)) return 0;
     if (!ContainsHexBytes(v.s_ReceivedFrameHex, kSearchBegin)) return 0;
     _LastActivityTime = platform::steadyNow();
@@ -386,22 +384,22 @@ int TBlvMBus_Zentrale::zentrale_SlaveSearch() {
         _CommLayer->ReceiveZEFrame();
         StepSlaveSearch();
     }
-    Log(v.s_Logger, kZentrale, "Switch SlaveSearchState");
+    Log(v.s_Logger, LogCategory::Zentrale, "Switch SlaveSearchState");
     switch (_SlaveSearchState) {
     case ZE_SEARCH_SILENT:
-        Log(v.s_Logger, kZentrale, "SlaveSearch finished, timeout");
+        Log(v.s_Logger, LogCategory::Zentrale, "SlaveSearch finished, timeout");
         return 2;
     case ZE_SEARCH_ENDED:
-        Log(v.s_Logger, kZentrale, "SlaveSearch finished, ok");
+        Log(v.s_Logger, LogCategory::Zentrale, "SlaveSearch finished, ok");
         return 1;
     case ZE_SEARCH_UNKNOWN_FRAME:
-        Log(v.s_Logger, kZentrale, "SlaveSearch finished, unknown frame");
+        Log(v.s_Logger, LogCategory::Zentrale, "SlaveSearch finished, unknown frame");
         return 3;
     case ZE_SEARCH_CANCELLED:
-        Log(v.s_Logger, kZentrale, "SlaveSearch, user cancel");
+        Log(v.s_Logger, LogCategory::Zentrale, "SlaveSearch, user cancel");
         return 4;
     default:
-        Log(v.s_Logger, kZentrale, "SlaveSearch, default");
+        Log(v.s_Logger, LogCategory::Zentrale, "SlaveSearch, default");
         return 3;
     }
 }
@@ -410,20 +408,20 @@ void TBlvMBus_Zentrale::StepSlaveSearch() {
     std::lock_guard lock(_Mutex);
     TVariables& v = *_Variables;
     const std::string answer = v.s_ReceivedFrameHex;
-    Log(v.s_Logger, kZentrale, "StepSlaveSearch, s_ReceivedFrameHex=" + answer);
+    Log(v.s_Logger, LogCategory::Zentrale, "StepSlaveSearch, s_ReceivedFrameHex=" + answer);
     if (v.CancelInProgress) {
-        Log(v.s_Logger, kZentrale, "Fin de recherche, cause cancelinprogress");
+        Log(v.s_Logger, LogCategory::Zentrale, "Fin de recherche, cause cancelinprogress");
         _SlaveSearchState = ZE_SEARCH_CANCELLED;
         return;
     }
     if (answer.empty()) {
-        Log(v.s_Logger, kZentrale, "StepSlaveSearch : nothing received");
+        Log(v.s_Logger, LogCategory::Zentrale, "StepSlaveSearch : nothing received");
         if (platform::steadyNow() - _LastActivityTime > ZE_SEARCH_SILENCE) {
-            Log(v.s_Logger, kZentrale, "stopping search, timeout reached");
+            Log(v.s_Logger, LogCategory::Zentrale, "stopping search, timeout reached");
             zentrale_StopSlaveSearch();
             _SlaveSearchState = ZE_SEARCH_SILENT;
         } else {
-            Log(v.s_Logger, kZentrale, "StepSlaveSearch : nothing received but timeout not reached");
+            Log(v.s_Logger, LogCategory::Zentrale, "StepSlaveSearch : nothing received but timeout not reached");
         }
         return;
     }
@@ -436,18 +434,18 @@ void TBlvMBus_Zentrale::StepSlaveSearch() {
         const std::string frame = answer.substr(start, next - start);
         start = next;
         if (frame == kSearchBusy) {
-            Log(v.s_Logger, kZentrale, "busy frame");
+            Log(v.s_Logger, LogCategory::Zentrale, "busy frame");
             SendMonitorTrace("24");
             continue;
         }
         if (StartsWithHexBytes(frame, kSearchFound)) {
-            Log(v.s_Logger, kZentrale, "slave found frame");
+            Log(v.s_Logger, LogCategory::Zentrale, "slave found frame");
             if (HandleFoundSlave(withoutTerminator(frame.substr(kSearchFound.size())))) continue;
         } else if (StartsWithHexBytes(frame, kSearchEnd)) {
             _SlaveSearchState = ZE_SEARCH_ENDED;
             return;
         }
-        Log(v.s_Logger, kZentrale, "stopping search unknown frame, " + answer);
+        Log(v.s_Logger, LogCategory::Zentrale, "stopping search unknown frame, " + answer);
         zentrale_StopSlaveSearch();
         _SlaveSearchState = ZE_SEARCH_UNKNOWN_FRAME;
         return;
@@ -457,23 +455,23 @@ void TBlvMBus_Zentrale::StepSlaveSearch() {
 int TBlvMBus_Zentrale::zentrale_StopSlaveSearch() {
     std::lock_guard lock(_Mutex);
     TVariables& v = *_Variables;
-    Log(v.s_Logger, kZentrale, "zentrale_StopSlaveSearch");
+    Log(v.s_Logger, LogCategory::Zentrale, "zentrale_StopSlaveSearch");
     v.s_ZentraleLongTimeout = false;
     for (int sends = 0; sends < ZE_STOP_SEARCH_SENDS; ++sends) {
         if (!SendZEFrame(kSearchStop)) break;
         if (ContainsHexBytes(v.s_ReceivedFrameHex, kSearchEnd)) return 1;
     }
-    Log(v.s_Logger, kZentrale, "zentrale_StopSlaveSearch: stop not confirmed");
+    Log(v.s_Logger, LogCategory::Zentrale, "zentrale_StopSlaveSearch: stop not confirmed");
     return 0;
 }
 
 bool TBlvMBus_Zentrale::HandleFoundSlave(const std::string& record) {
     std::lock_guard lock(_Mutex);
     TVariables& v = *_Variables;
-    Log(v.s_Logger, kFunctions, "HandleFoundSlave, slave_info=" + record);
-    Log(v.s_Logger, kZentrale, "HandleFoundSlave, slave_info=" + record);
+    Log(v.s_Logger, LogCategory::Functions, "HandleFoundSlave, slave_info=" + record);
+    Log(v.s_Logger, LogCategory::Zentrale, "HandleFoundSlave, slave_info=" + record);
     if (record.size() < kSlaveRecordChars) {
-        Log(v.s_Logger, kZentrale, "HandleFoundSlave: record too short");
+        Log(v.s_Logger, LogCategory::Zentrale, "HandleFoundSlave: record too short");
         return false;
     }
     struct TField {
@@ -488,11 +486,11 @@ bool TBlvMBus_Zentrale::HandleFoundSlave(const std::string& record) {
             fields[i] = trimSpaces(HexaToAscii(record.substr(kFields[i].Position, kFields[i].Chars)));
         baudText = HexaToAscii(record.substr(44, 2));
     } catch (const EConvertError& e) {
-        Log(v.s_Logger, kZentrale, std::string("HandleFoundSlave: ") + e.what());
+        Log(v.s_Logger, LogCategory::Zentrale, std::string("HandleFoundSlave: ") + e.what());
         return false;
     }
     if (!allDigits(baudText) || baudText.empty()) {
-        Log(v.s_Logger, kZentrale, "HandleFoundSlave: the baud-rate code is not a digit");
+        Log(v.s_Logger, LogCategory::Zentrale, "HandleFoundSlave: the baud-rate code is not a digit");
         return false;
     }
     static const char* const kBaudTexts[] = {"300", "2400", "9600", "2400", "9600", "9600"};
@@ -525,7 +523,7 @@ int TBlvMBus_Zentrale::zentrale_GetSlaveList() {
         if (StartsWithHexBytes(answer, kListEnd)) return 1;
         if (!StartsWithHexBytes(answer, kListRecord)) return 2;
         if (answer.size() < kHeaderChars + kListRecordChars) {
-            Log(v.s_Logger, kZentrale, "zentrale_GetSlaveList: record shorter than 60 digits");
+            Log(v.s_Logger, LogCategory::Zentrale, "zentrale_GetSlaveList: record shorter than 60 digits");
             return 2;
         }
         if (!HandleFoundSlave(answer.substr(kHeaderChars, kListRecordChars))) return 2;
@@ -819,7 +817,7 @@ int TBlvMBus_Zentrale::zentrale_TransferMemoryUpload() {
     v.s_ZentraleLongTimeout = false;
     const std::string binPath = BinPathOf(v.s_ZentraleMemoryImage);
     if (TextFileToBinFile(v.s_ZentraleMemoryImage, binPath) != 1) {
-        Log(v.s_Logger, kZentrale, "zentrale_TransferMemoryUpload: the slave list can't be converted");
+        Log(v.s_Logger, LogCategory::Zentrale, "zentrale_TransferMemoryUpload: the slave list can't be converted");
         return 1;
     }
     if (!SendZECode("30", true)) return 1;
