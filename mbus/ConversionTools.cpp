@@ -52,12 +52,6 @@ bool tryParseInt64(const std::string& text, int64_t& value) {
     return true;
 }
 
-std::string formatHex(uint32_t value, int digits) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
-    return buffer;
-}
-
 TDateTime typeFDefault() {
     return EncodeDateTime(2000, 1, 1, 12);
 }
@@ -90,26 +84,26 @@ std::string Copy(const std::string& text, int index, int count) {
 
 std::string ByteToHex(int value) {
     if (value < 0 || value > 255) return "FF";
-    return formatHex(static_cast<uint32_t>(value), 2);
+    return IntToHex(static_cast<uint32_t>(value), 2);
 }
 
 std::string ShortIntToHex(int value) {
     if (value < -128 || value > 127) return "FF";
-    return formatHex(static_cast<uint32_t>(value < 0 ? value + 256 : value), 2);
+    return IntToHex(static_cast<uint32_t>(value < 0 ? value + 256 : value), 2);
 }
 
 std::string WordToHexSwapped(int value) {
     if (value < 0 || value > 65535) return "FFFF";
-    return ReverseWordHex(formatHex(static_cast<uint32_t>(value), 4));
+    return ReverseWordHex(IntToHex(static_cast<uint32_t>(value), 4));
 }
 
 std::string SmallIntToHexSwapped(int value) {
     if (value < -32768 || value > 32767) return "FFFF";
-    return ReverseWordHex(formatHex(static_cast<uint32_t>(value < 0 ? value + 65536 : value), 4));
+    return ReverseWordHex(IntToHex(static_cast<uint32_t>(value < 0 ? value + 65536 : value), 4));
 }
 
 std::string DWordToHexSwapped(int64_t value) {
-    return ReverseDWordHex(formatHex(static_cast<uint32_t>(value), 8));
+    return ReverseDWordHex(IntToHex(static_cast<uint32_t>(value), 8));
 }
 
 std::string DecimalToSwappedHex(const std::string& decimalText) {
@@ -203,8 +197,8 @@ std::string DateTimeToTypeFHex(TDateTime value) {
     const auto y = static_cast<uint16_t>(p.Year - 2000);
     const auto day = static_cast<uint32_t>(p.Day) | ((static_cast<uint32_t>(y) << 5) & 0xFFu);
     const auto month = static_cast<uint32_t>(p.Month) | (((static_cast<uint32_t>(y) >> 3) << 4) & 0xFFu);
-    return formatHex(static_cast<uint32_t>(p.Minute), 2) + formatHex(static_cast<uint32_t>(p.Hour), 2) +
-           formatHex(day, 2) + formatHex(month, 2);
+    return IntToHex(static_cast<uint32_t>(p.Minute), 2) + IntToHex(static_cast<uint32_t>(p.Hour), 2) +
+           IntToHex(day, 2) + IntToHex(month, 2);
 }
 
 std::string DateTimeToHex(TDateTime value) {
@@ -214,7 +208,7 @@ std::string DateTimeToHex(TDateTime value) {
 std::string ManufacturerToHex(const std::string& letters) {
     if (letters.size() != 3) return "0000";
     const auto code = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(letters[i]) & 0x1F); };
-    return formatHex((code(0) << 10) | (code(1) << 5) | code(2), 4);
+    return IntToHex((code(0) << 10) | (code(1) << 5) | code(2), 4);
 }
 
 std::string HexToBytes(const std::string& hex) {
@@ -382,6 +376,12 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
     }
     items.push_back(text.substr(start));
     return items;
+}
+
+std::string IntToHex(uint32_t value, int digits) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
+    return buffer;
 }
 
 int32_t StrToInt(const std::string& text) {

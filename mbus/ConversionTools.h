@@ -40,6 +40,8 @@ enum class TSeparatorDirection { Left, Right };
 std::string Copy(const std::string& text, int index, int count);
 
 // Numbers to hexadecimal text.
+// The value in upper-case hexadecimal, most significant digit first, at least `digits` long.
+std::string IntToHex(uint32_t value, int digits);
 std::string ByteToHex(int value);              // 0-255, else "FF"
 std::string ShortIntToHex(int value);          // -128..127, else "FF"
 std::string WordToHexSwapped(int value);       // 0-65535, else "FFFF"

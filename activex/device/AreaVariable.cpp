@@ -37,13 +37,6 @@ uint32_t hexNumber(const std::string& hex) {
     return value;
 }
 
-std::string hexDigits(uint32_t value, int digits) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text(static_cast<size_t>(digits), '0');
-    for (size_t i = text.size(); i > 0 && value != 0; --i, value >>= 4) text[i - 1] = kDigits[value & 0xF];
-    return text;
-}
-
 // A floating-point number written with the decimal separator of the format
 // settings, optionally with an exponent; the value must fit a single.
 float textToSingle(const std::string& text) {
@@ -270,11 +263,11 @@ std::string TAreaVariable::Encode(const TVariant& value) const {
         break;
     case VARTYPE_INT2:
         if (isIntegerSetType(vt) && number >= 0 && number <= 0xFFFF)
-            hex = hexDigits(static_cast<uint32_t>(number), 4);
+            hex = IntToHex(static_cast<uint32_t>(number), 4);
         break;
     case VARTYPE_INT3:
         if (isIntegerSetType(vt) && number >= 0 && number <= 0xFFFFFF)
-            hex = hexDigits(static_cast<uint32_t>(number), 6);
+            hex = IntToHex(static_cast<uint32_t>(number), 6);
         break;
     case VARTYPE_INT4:
         if (isTextType(vt) && text.size() <= 8) hex = std::string(8 - text.size(), '0') + upperCase(text);
