@@ -313,7 +313,10 @@ TSetVariableValue TAreaVariable::SetValueText(const std::string& text) {
 }
 
 TVariant TAreaVariable::Read() {
-    if (!Area->ReadBytes(Offset, Size)) return TVariant::I4(0);
+    // A failed read is told by the status, never by a silent 0 alone.
+    const bool read = Area->ReadBytes(Offset, Size);
+    if (Context != nullptr) Context->ReadStatus = read ? READSTATUS_OK : READSTATUS_COMM_ERROR;
+    if (!read) return TVariant::I4(0);
     Known = true;
     return GetValue();
 }

@@ -30,25 +30,12 @@ TArea* TOrvex::FindArea(int32_t memory, const std::string& area) const {
 
 TVariant TOrvex::ReadVariable(int32_t memory, const std::string& area, const std::string& variable) {
     const TCallLock lock = LockCalls();
-    int32_t& status = Impl->Context->ReadStatus;
     TArea* found = FindArea(memory, area);
     if (found == nullptr) {
-        status = READSTATUS_AREA_NOT_FOUND;
+        Impl->Context->ReadStatus = READSTATUS_AREA_NOT_FOUND;
         return TVariant::I4(0);
     }
-    TAreaVariable* value = found->FindVariable(variable);
-    if (value == nullptr) {
-        status = READSTATUS_VARIABLE_NOT_FOUND;
-        return TVariant::I4(0);
-    }
-    // A failed read is told by the status, never by a silent 0 alone.
-    if (!found->ReadBytes(value->Offset, value->Size)) {
-        status = READSTATUS_COMM_ERROR;
-        return TVariant::I4(0);
-    }
-    value->Known = true;
-    status = READSTATUS_OK;
-    return value->GetValue();
+    return found->ReadVariable(variable);
 }
 
 int32_t TOrvex::GetReadStatus() const {

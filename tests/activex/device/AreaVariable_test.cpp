@@ -544,7 +544,7 @@ TEST_F(AreaVariableTest, TestChecksumNeedsAWholeAreaRead) {
     EXPECT_EQ(plain.TestChecksum(), TESTCHECKSUM_NO_CHECKSUM);
 }
 
-TEST_F(AreaVariableTest, ReadVariableMarksKnownOnlyOnSuccess) {
+TEST_F(AreaVariableTest, ReadVariableMarksKnownAndSetsTheStatus) {
     setProduct(PRODUCTTYPE_COMPACT_REMOVABLE, "19", "34");
     TArea& a = makeArea({mapLine("A", "byte", 1, 0), mapLine("W", "word", 2, 1)});
     memory->Content.replace(2 * 0x11, 4, "3412");
@@ -556,11 +556,12 @@ TEST_F(AreaVariableTest, ReadVariableMarksKnownOnlyOnSuccess) {
     memory->FailReads = true;
     EXPECT_EQ(a.ReadVariable("w"), TVariant::I4(0));
     EXPECT_FALSE(a.FindVariable("W")->Known);
-    EXPECT_EQ(static_cast<int>(context.ReadStatus), READSTATUS_OK);
+    EXPECT_EQ(static_cast<int>(context.ReadStatus), READSTATUS_COMM_ERROR);
 
     memory->FailReads = false;
     EXPECT_EQ(a.ReadVariable("W"), TVariant::I4(4660));
     EXPECT_TRUE(a.FindVariable("W")->Known);
+    EXPECT_EQ(static_cast<int>(context.ReadStatus), READSTATUS_OK);
     EXPECT_FALSE(a.FindVariable("A")->Known);
 }
 
