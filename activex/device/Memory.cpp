@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <fstream>
 
+#include "activex/device/Orvex.h"
 #include "activex/device/OrvexVariables.h"
 #include "activex/device/ProductParameters.h"
 #include "mbus/ConversionTools.h"
+#include "mbus/Variables.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -132,6 +134,27 @@ TMemory::~TMemory() = default;
 std::string TMemory::MapFileName(const std::string& metrologicalVersion,
                                  const std::string& applicativeVersion, int32_t productType) {
     return ProductFileName(metrologicalVersion, applicativeVersion, productType, ".map");
+}
+
+// A maker read answer holds count and address (three bytes) before the memory bytes.
+constexpr size_t ReadAnswerPrefixChars = 6;
+
+std::string TMemory::Read(int32_t address, int32_t size) {
+    TOrvex& bus = *Context->Bus;
+    const bool handedOver = IsRAM() ? bus.BLV_ReadRAM(size, address) : bus.BLV_ReadEEPROM(size, address);
+    if (!handedOver || WaitForActionEnd(*Context) != EVENTSTATUS_DONE) return "";
+    if (bus.GetAnswerStatus() != ANSWER_DATA || bus.GetDR_DataRecordNumber() == 0) return "";
+    // Exactly `size` bytes after the prefix; any other length is a failed read.
+    const std::string data = bus.GetDR_DataHex(0);
+    if (size < 0 || data.size() != ReadAnswerPrefixChars + 2 * static_cast<size_t>(size)) return "";
+    return data.substr(ReadAnswerPrefixChars);
+}
+
+bool TMemory::Write(int32_t address, const std::string& data) {
+    TOrvex& bus = *Context->Bus;
+    const bool handedOver = IsRAM() ? bus.BLV_WriteRAM(address, data) : bus.BLV_WriteEEPROM(address, data);
+    if (!handedOver || WaitForActionEnd(*Context) != EVENTSTATUS_DONE) return false;
+    return bus.GetAnswerStatus() == ANSWER_ACK;
 }
 
 void TMemory::Build(const std::string& metrologicalVersion, const std::string& applicativeVersion,

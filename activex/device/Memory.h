@@ -41,10 +41,12 @@ public:
 
     virtual bool IsRAM() const = 0;
     // The `size` bytes at `address` (a line number in line-addressed EEPROM) as
-    // hexadecimal text; empty on any failure.
-    virtual std::string Read(int32_t address, int32_t size) = 0;
-    // Writes the bytes of the hexadecimal text; true when the product acknowledged.
-    virtual bool Write(int32_t address, const std::string& data) = 0;
+    // hexadecimal text, read with the maker RAM or EEPROM request of the device
+    // object; empty on any failure.
+    virtual std::string Read(int32_t address, int32_t size);
+    // Writes the bytes of the hexadecimal text with the maker request; true when
+    // the product acknowledged.
+    virtual bool Write(int32_t address, const std::string& data);
 
     // The first area whose interface name equals `name` without regard to
     // case; none when the .map file was missing.
@@ -84,9 +86,7 @@ protected:
     std::vector<TNamedArea> Areas;
 };
 
-// The product's RAM, byte-addressed. Read and Write, the maker RAM requests of
-// the communication facade, are not defined here: the class is abstract until
-// they are.
+// The product's RAM, byte-addressed.
 class TRAM : public TMemory {
 public:
     TRAM(const std::string& metrologicalVersion, const std::string& applicativeVersion,
@@ -96,8 +96,7 @@ public:
     bool IsRAM() const override { return true; }
 };
 
-// The product's EEPROM. Read and Write, the maker EEPROM requests of the
-// communication facade, are not defined here either.
+// The product's EEPROM, line-addressed for most product types.
 class TEEPROM : public TMemory {
 public:
     TEEPROM(const std::string& metrologicalVersion, const std::string& applicativeVersion,

@@ -19,8 +19,6 @@ constexpr int32_t RadioModuleSpeed = 2400;
 constexpr int32_t TestAddress = 254;
 // C field of the radio-module requests.
 constexpr const char* RadioCField = "73";
-// A maker read answer holds count and address (three bytes) before the memory bytes.
-constexpr size_t ReadAnswerPrefixChars = 6;
 
 bool IsHexText(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
@@ -30,39 +28,6 @@ bool IsHexText(const std::string& text) {
 std::string FirstRecordHex(const TOrvex& bus) {
     return bus.GetDR_DataRecordNumber() > 0 ? bus.GetDR_DataHex(0) : std::string();
 }
-
-// The memory bytes of a maker read: exactly `size` bytes after the prefix, else empty.
-std::string MemoryRead(TOrvexVariables& context, bool ram, int32_t address, int32_t size) {
-    TOrvex& bus = *context.Bus;
-    const bool handedOver = ram ? bus.BLV_ReadRAM(size, address) : bus.BLV_ReadEEPROM(size, address);
-    if (!handedOver || WaitForActionEnd(context) != EVENTSTATUS_DONE) return "";
-    if (bus.GetAnswerStatus() != ANSWER_DATA) return "";
-    const std::string data = FirstRecordHex(bus);
-    if (size < 0 || data.size() != ReadAnswerPrefixChars + 2 * static_cast<size_t>(size)) return "";
-    return data.substr(ReadAnswerPrefixChars);
-}
-
-bool MemoryWrite(TOrvexVariables& context, bool ram, int32_t address, const std::string& data) {
-    TOrvex& bus = *context.Bus;
-    const bool handedOver = ram ? bus.BLV_WriteRAM(address, data) : bus.BLV_WriteEEPROM(address, data);
-    if (!handedOver || WaitForActionEnd(context) != EVENTSTATUS_DONE) return false;
-    return bus.GetAnswerStatus() == ANSWER_ACK;
-}
-
-// The product's RAM and EEPROM, moved through the maker memory requests.
-class TOrvexRAM final : public TRAM {
-public:
-    using TRAM::TRAM;
-    std::string Read(int32_t address, int32_t size) override { return MemoryRead(*Context, true, address, size); }
-    bool Write(int32_t address, const std::string& data) override { return MemoryWrite(*Context, true, address, data); }
-};
-
-class TOrvexEEPROM final : public TEEPROM {
-public:
-    using TEEPROM::TEEPROM;
-    std::string Read(int32_t address, int32_t size) override { return MemoryRead(*Context, false, address, size); }
-    bool Write(int32_t address, const std::string& data) override { return MemoryWrite(*Context, false, address, data); }
-};
 
 // The identification record: product type, metrological and applicative
 // versions, test version (18-digit records only), state, fabrication number.
@@ -138,9 +103,9 @@ TConnectStatus TOrvex::Connect(int32_t PrimaryAddress) {
     std::unique_ptr<TRAM> ram;
     std::unique_ptr<TEEPROM> eeprom;
     try {
-        ram = std::make_unique<TOrvexRAM>(id.MetrologicalVersion, id.ApplicativeVersion, id.ProductType, MapFolder,
+        ram = std::make_unique<TRAM>(id.MetrologicalVersion, id.ApplicativeVersion, id.ProductType, MapFolder,
                                           RAMCheckWriting, context);
-        eeprom = std::make_unique<TOrvexEEPROM>(id.MetrologicalVersion, id.ApplicativeVersion, id.ProductType,
+        eeprom = std::make_unique<TEEPROM>(id.MetrologicalVersion, id.ApplicativeVersion, id.ProductType,
                                                 MapFolder, EEPCheckWriting, context);
     } catch (const EConvertError&) {
         return CONNECT_MAP_ERROR;
