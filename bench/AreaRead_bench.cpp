@@ -18,13 +18,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "activex/device/Orvex.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
+#include "tests/common/TempFolder.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimProductMeter.h"
 
@@ -161,11 +161,7 @@ int Run() {
 
 // The COM port mapping goes to a registry of its own, removed at the end.
 int main() {
-    std::string dir = (std::filesystem::temp_directory_path() / "ovis-bench-registry-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) return 2;
-    setenv("OVIS_REGISTRY_DIR", dir.c_str(), 1);
-    const int status = Run();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-    return status;
+    const ovtest::TempFolder registry("ovis-bench-registry-");
+    setenv("OVIS_REGISTRY_DIR", registry.str().c_str(), 1);
+    return Run();
 }

@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
+#include "tests/common/TempFolder.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
 
@@ -162,13 +162,10 @@ BENCHMARK(BM_LineOnly)->Arg(2400)->Arg(9600)->Iterations(2)->UseRealTime()->Unit
 
 // The COM port mapping goes to a registry of its own, removed at the end.
 int main(int argc, char** argv) {
-    std::string dir = (std::filesystem::temp_directory_path() / "ovis-bench-registry-XXXXXX").string();
-    if (mkdtemp(dir.data()) == nullptr) return 2;
-    setenv("OVIS_REGISTRY_DIR", dir.c_str(), 1);
+    const ovtest::TempFolder registry("ovis-bench-registry-");
+    setenv("OVIS_REGISTRY_DIR", registry.str().c_str(), 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "mbus/ConversionTools.h"
 #include "platform/Clock.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -37,9 +38,6 @@ protected:
         savedTmp_ = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
         setenv("TZ", "UTC", 1);
         tzset();
-        std::string dir = (fs::temp_directory_path() / "ovis-logtest-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        root_ = dir;
         fs::create_directory(root_ / "tmp");
         setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
         savedFormats_ = GetFormatSettings();
@@ -57,7 +55,6 @@ protected:
         tzset();
         restore("TMPDIR", savedTmp_);
         platform::Registry(RegistryRoot::CurrentUser).deleteKey(kKey);
-        fs::remove_all(root_);
     }
 
     static void restore(const char* name, const std::string& value) {
@@ -76,7 +73,7 @@ protected:
 
     std::string folder() const { return (root_ / "logs").string() + "/"; }
 
-    fs::path root_;
+    ovtest::TempFolder root_{"ovis-logtest-"};
     platform::ManualClock clock_;
     std::string savedTz_, savedTmp_;
     TFormatSettings savedFormats_;

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "tests/common/TempFolder.h"
+
 namespace {
 
-namespace fs = std::filesystem;
 using platform::RegistryRoot;
 
 const std::string kKey = "Software\\Belvion\\LogThreadsTest";
@@ -21,30 +20,24 @@ const std::string kKey = "Software\\Belvion\\LogThreadsTest";
 class AdvLoggingThreadsTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string dir = (fs::temp_directory_path() / "ovis-logthreads-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        folder_ = dir + "/";
         platform::Registry registry(RegistryRoot::CurrentUser);
         ASSERT_TRUE(registry.openKey(kKey, true));
-        registry.writeString("OutputDirectory", folder_);
+        registry.writeString("OutputDirectory", folder_.slashed());
         registry.writeString("Filename", "threads");
         registry.writeInteger("AutomaticHorodate", 0);
         registry.writeInteger("Debug", 1);
     }
 
-    void TearDown() override {
-        platform::Registry(RegistryRoot::CurrentUser).deleteKey(kKey);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { platform::Registry(RegistryRoot::CurrentUser).deleteKey(kKey); }
 
     std::vector<std::string> lines() const {
-        std::ifstream in(folder_ + "threads.log", std::ios::binary);
+        std::ifstream in(folder_ / "threads.log", std::ios::binary);
         std::vector<std::string> result;
         for (std::string line; std::getline(in, line);) result.push_back(line);
         return result;
     }
 
-    std::string folder_;
+    ovtest::TempFolder folder_{"ovis-logthreads-"};
 };
 
 TEST_F(AdvLoggingThreadsTest, FourThreadsWriteFourThousandWholeLines) {

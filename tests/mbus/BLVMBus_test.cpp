@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -23,39 +21,15 @@
 #include "mbus/AdvLogging.h"
 #include "mbus/MBusTexts.h"
 #include "mbus/Variables.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The facade with its shared record in reach.
-class TProbeFacade : public TBLVMBus {
-public:
-    using TBLVMBus::TBLVMBus;
-    using TBLVMBus::Variables;
-};
-
-// A fresh temporary folder, removed at the end.
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string dir = (fs::temp_directory_path() / "ovis-facade-XXXXXX").string();
-        if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        _Path = dir;
-    }
-    ~TTempFolder() {
-        std::error_code ignored;
-        fs::remove_all(_Path, ignored);
-    }
-    fs::path operator/(const std::string& name) const { return _Path / name; }
-    std::string Folder() const { return _Path.string() + "/"; }
-
-private:
-    fs::path _Path;
-};
+using ovtest::TempFolder;
 
 TEST(BLVMBusTest, FreshFacadeDefaults) {
-    TProbeFacade bus;
+    TBLVMBus bus;
     const TVariables& v = bus.Variables();
     struct Case {
         const char* name;
@@ -109,41 +83,41 @@ TEST(BLVMBusTest, NumberSettersKeepOrRefuse) {
     struct Case {
         const char* name;
         std::function<void(TBLVMBus&, int)> set;
-        std::function<int(TProbeFacade&)> get;
+        std::function<int(TBLVMBus&)> get;
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        {"SetCOM_Port", &TBLVMBus::SetCOM_Port, [](TProbeFacade& b) { return b.GetCOM_Port(); },
+        {"SetCOM_Port", &TBLVMBus::SetCOM_Port, [](TBLVMBus& b) { return b.GetCOM_Port(); },
          {{5, 5}, {0, 5}, {256, 5}, {-3, 5}, {255, 255}, {1, 1}}},
-        {"SetCOM_Speed", &TBLVMBus::SetCOM_Speed, [](TProbeFacade& b) { return b.GetCOM_Speed(); },
+        {"SetCOM_Speed", &TBLVMBus::SetCOM_Speed, [](TBLVMBus& b) { return b.GetCOM_Speed(); },
          {{2400, 2400}, {12345, 12345}, {0, 0}, {-1, -1}}},
         {"SetFrameAddress", &TBLVMBus::SetFrameAddress,
-         [](TProbeFacade& b) { return b.Variables().s_PrimaryAddress; },
+         [](TBLVMBus& b) { return b.Variables().s_PrimaryAddress; },
          {{0, 0}, {255, 255}, {-1, 255}, {256, 255}, {5, 5}}},
-        {"SetRetries", &TBLVMBus::SetRetries, [](TProbeFacade& b) { return b.GetRetries(); },
+        {"SetRetries", &TBLVMBus::SetRetries, [](TBLVMBus& b) { return b.GetRetries(); },
          {{0, 3}, {5, 5}, {2, 2}, {-1, 2}, {300, 300}}},
         {"SetCOM_DTROption: option", &TBLVMBus::SetCOM_DTROption,
-         [](TProbeFacade& b) { return b.GetCOM_DTROption(); }, {{1, 1}, {2, 2}, {0, 0}}},
+         [](TBLVMBus& b) { return b.GetCOM_DTROption(); }, {{1, 1}, {2, 2}, {0, 0}}},
         {"SetCOM_DTROption: state", &TBLVMBus::SetCOM_DTROption,
-         [](TProbeFacade& b) { return b.Variables().s_DTRState; }, {{1, 1}, {0, 0}}},
+         [](TBLVMBus& b) { return b.Variables().s_DTRState; }, {{1, 1}, {0, 0}}},
         {"SetCOM_RTSOption: option", &TBLVMBus::SetCOM_RTSOption,
-         [](TProbeFacade& b) { return b.GetCOM_RTSOption(); }, {{1, 1}, {2, 2}, {0, 0}}},
+         [](TBLVMBus& b) { return b.GetCOM_RTSOption(); }, {{1, 1}, {2, 2}, {0, 0}}},
         {"SetCOM_RTSOption: state", &TBLVMBus::SetCOM_RTSOption,
-         [](TProbeFacade& b) { return b.Variables().s_RTSState; }, {{1, 1}, {0, 0}}},
-        {"SetVIFMainUnits", &TBLVMBus::SetVIFMainUnits, [](TProbeFacade& b) { return b.GetVIFMainUnits(); },
+         [](TBLVMBus& b) { return b.Variables().s_RTSState; }, {{1, 1}, {0, 0}}},
+        {"SetVIFMainUnits", &TBLVMBus::SetVIFMainUnits, [](TBLVMBus& b) { return b.GetVIFMainUnits(); },
          {{1, 1}, {0, 0}}},
         {"SetRemoveMultiplier", &TBLVMBus::SetRemoveMultiplier,
-         [](TProbeFacade& b) { return b.Variables().s_RemoveMultiplier; }, {{1, 1}, {0, 0}}},
+         [](TBLVMBus& b) { return b.Variables().s_RemoveMultiplier; }, {{1, 1}, {0, 0}}},
         {"SetMinimumTimeout", &TBLVMBus::SetMinimumTimeout,
-         [](TProbeFacade& b) { return b.Variables().s_MinimumTimeout; }, {{550, 550}, {0, 0}}},
+         [](TBLVMBus& b) { return b.Variables().s_MinimumTimeout; }, {{550, 550}, {0, 0}}},
         {"SetMODEM_ConnectTimeout", &TBLVMBus::SetMODEM_ConnectTimeout,
-         [](TProbeFacade& b) { return b.GetMODEM_ConnectTimeout(); }, {{30, 30}, {0, 0}}},
+         [](TBLVMBus& b) { return b.GetMODEM_ConnectTimeout(); }, {{30, 30}, {0, 0}}},
         {"SetOpticalHead", [](TBLVMBus& b, int on) { b.SetOpticalHead(on != 0); },
-         [](TProbeFacade& b) { return b.GetOpticalHead() ? 1 : 0; }, {{1, 1}, {0, 0}}},
+         [](TBLVMBus& b) { return b.GetOpticalHead() ? 1 : 0; }, {{1, 1}, {0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TProbeFacade bus;
+        TBLVMBus bus;
         for (const Step& step : c.steps) {
             SCOPED_TRACE(step.value);
             c.set(bus, step.value);
@@ -156,21 +130,21 @@ TEST(BLVMBusTest, TextSettersStoreAnyText) {
     struct Case {
         const char* name;
         std::function<void(TBLVMBus&, const std::string&)> set;
-        std::function<std::string(TProbeFacade&)> get;
+        std::function<std::string(TBLVMBus&)> get;
     };
     const Case cases[] = {
         {"SetMODEM_DialCommand", &TBLVMBus::SetMODEM_DialCommand,
-         [](TProbeFacade& b) { return b.GetMODEM_DialCommand(); }},
+         [](TBLVMBus& b) { return b.GetMODEM_DialCommand(); }},
         {"SetMODEM_HangupCommand", &TBLVMBus::SetMODEM_HangupCommand,
-         [](TProbeFacade& b) { return b.GetMODEM_HangupCommand(); }},
+         [](TBLVMBus& b) { return b.GetMODEM_HangupCommand(); }},
         {"SetMODEM_InitString", &TBLVMBus::SetMODEM_InitString,
-         [](TProbeFacade& b) { return b.GetMODEM_InitString(); }},
+         [](TBLVMBus& b) { return b.GetMODEM_InitString(); }},
         {"SetMODEM_CommandModeCommand", &TBLVMBus::SetMODEM_CommandModeCommand,
-         [](TProbeFacade& b) { return b.Variables().s_CommandModeCommand; }},
+         [](TBLVMBus& b) { return b.Variables().s_CommandModeCommand; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TProbeFacade bus;
+        TBLVMBus bus;
         for (const std::string text : {"ATDT0W", "AT&F E0 \xE9", ""}) {
             c.set(bus, text);
             EXPECT_EQ(c.get(bus), text);
@@ -190,7 +164,7 @@ std::string RecordLine(const TBLVMBus& bus, int n) {
 const std::string kNoRecord = "|0||-1||||||0|-1|-1||";
 
 TEST(BLVMBusTest, RecordAccessorsReadTheRecordOrTheDefaults) {
-    TProbeFacade bus;
+    TBLVMBus bus;
     for (int n : {-1, 0, 1}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(RecordLine(bus, n), kNoRecord);
@@ -240,7 +214,7 @@ TEST(BLVMBusTest, RecordAccessorsReadTheRecordOrTheDefaults) {
 }
 
 TEST(BLVMBusTest, RequestsThatNeedALinkSendNothingWithoutOne) {
-    TProbeFacade bus;
+    TBLVMBus bus;
     bus.Variables().s_ActionResult = 0;
     EXPECT_FALSE(bus.SetMeterDateTime(46000.5));
     EXPECT_FALSE(bus.MASTER_SendLongFrame("73", "51046D00000000"));
@@ -251,13 +225,12 @@ TEST(BLVMBusTest, RequestsThatNeedALinkSendNothingWithoutOne) {
 }
 
 TEST(BLVMBusTest, LanguageFile) {
-    TTempFolder folder;
-    const fs::path french = folder / "francais.ini";
-    std::ofstream(french) << "[Medium]\n4=Chaleur\n";
+    TempFolder folder;
+    const fs::path french = folder.write("francais.ini", "[Medium]\n4=Chaleur\n");
     const fs::path directory = folder / "dossier.ini";
     fs::create_directory(directory);
 
-    TProbeFacade bus;
+    TBLVMBus bus;
     const auto medium = [&bus] { return bus.Variables().s_MBusTexts->GetMediumName(4); };
     const std::string builtInHeat = TMBusTextTable::BuiltIn()->GetMediumName(4);
     ASSERT_NE(builtInHeat, "Chaleur");
@@ -294,42 +267,37 @@ void EnableLog(const std::string& key) {
     registry.writeInteger("AutomaticHorodate", 0);
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(BLVMBusTest, OwnLoggerIsStartedByStartLogAndStoppedAtTeardown) {
-    TTempFolder folder;
+    TempFolder folder;
     const std::string key = "Software\\Ovis\\FacadeOwnLog";
     EnableLog(key);
     {
-        TProbeFacade bus;
+        TBLVMBus bus;
         TAdvLogging* logger = bus.Variables().s_Logger;
         EXPECT_FALSE(logger->Started());
         EXPECT_EQ(logger->HtmlOutput(), fs::exists(kHtmlLogMarkerFile));
-        ASSERT_TRUE(bus.StartLog(platform::RegistryRoot::CurrentUser, key, folder.Folder(), "facade"));
+        ASSERT_TRUE(bus.StartLog(platform::RegistryRoot::CurrentUser, key, folder.slashed(), "facade"));
         EXPECT_TRUE(logger->Started());
     }
     const std::string extension = fs::exists(kHtmlLogMarkerFile) ? ".html" : ".log";
-    const std::string log = ReadFile(folder / ("facade" + extension));
+    const std::string log = folder.read("facade" + extension);
     EXPECT_NE(log.find("TBLVMBus destructor"), std::string::npos) << log;
 }
 
 TEST(BLVMBusTest, HostLoggerIsUsedAndOutlivesTheFacade) {
-    TTempFolder folder;
+    TempFolder folder;
     const std::string key = "Software\\Ovis\\FacadeHostLog";
     EnableLog(key);
     TAdvLogging logger;
     {
-        TProbeFacade bus(&logger);
+        TBLVMBus bus(&logger);
         EXPECT_EQ(bus.Variables().s_Logger, &logger);
-        ASSERT_TRUE(bus.StartLog(platform::RegistryRoot::CurrentUser, key, folder.Folder(), "host"));
+        ASSERT_TRUE(bus.StartLog(platform::RegistryRoot::CurrentUser, key, folder.slashed(), "host"));
     }
     EXPECT_TRUE(logger.Started());
     logger.Log("Functions", "after the facade");
     logger.Stop();
-    const std::string log = ReadFile(folder / "host.log");
+    const std::string log = folder.read("host.log");
     const size_t destructor = log.find("TBLVMBus destructor");
     ASSERT_NE(destructor, std::string::npos) << log;
     EXPECT_NE(log.find("after the facade", destructor), std::string::npos) << log;

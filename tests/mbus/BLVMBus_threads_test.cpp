@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -32,12 +30,11 @@
 #include "platform/Registry.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
+#include "tests/common/TempFolder.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kPort = 9;
 
@@ -227,8 +224,7 @@ TEST_F(BLVMBusMeterTest, HandOverRequestsSendTheirFrames) {
 }
 
 TEST_F(BLVMBusMeterTest, ReconfigureLogsItsResult) {
-    std::string dir = (fs::temp_directory_path() / "ovis-facade-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const ovtest::TempFolder dir("ovis-facade-log-");
     const std::string key = "Software\\Ovis\\FacadeReconfigure";
     {
         platform::Registry registry(platform::RegistryRoot::CurrentUser);
@@ -239,14 +235,13 @@ TEST_F(BLVMBusMeterTest, ReconfigureLogsItsResult) {
     TAdvLogging logger;
     {
         TBLVMBus bus(&logger);
-        ASSERT_TRUE(bus.StartLog(platform::RegistryRoot::CurrentUser, key, dir + "/", "facade"));
+        ASSERT_TRUE(bus.StartLog(platform::RegistryRoot::CurrentUser, key, dir.slashed(), "facade"));
         Connect(bus);
         bus.SetCOM_Speed(12345);  // no such rate
         EXPECT_EQ(bus.COM_ReconfigurePort(), CONFIGUREPORT_SETCOMMSTATE_ERROR);
     }
     logger.Stop();
-    std::ifstream in(dir + "/facade.log", std::ios::binary);
-    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string log = dir.read("facade.log");
     const char* expectedInOrder[] = {
         " - COMFunctions - COM_ReconfigurePort\r\n",
         " - Processing - 0\r\n",
@@ -261,7 +256,6 @@ TEST_F(BLVMBusMeterTest, ReconfigureLogsItsResult) {
         ASSERT_NE(found, std::string::npos) << log;
         at = found + 1;
     }
-    fs::remove_all(dir);
 }
 
 TEST_F(BLVMBusMeterTest, LineSignalsOnAPseudoTerminal) {

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,11 +18,10 @@
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/common/ScriptedSerialDevice.h"
+#include "tests/common/TempFolder.h"
 #include "tests/sim/SimMemoryMeter.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Maker frames on a scripted line that stays silent.
 class BlvLayerScriptedTest : public testing::Test {
@@ -99,8 +95,7 @@ TEST_F(BlvLayerScriptedTest, SilentMeterLeavesNoAnswer) {
 
 TEST(BlvLayerLogTest, InformationFrameLogsItsLines) {
     const std::string key = "Software\\Belvion\\BlvLayerLogTest";
-    const fs::path folder = fs::path(GetTempDirectory()) / "blvlayer-log";
-    fs::remove_all(folder);
+    const ovtest::TempFolder folder("blvlayer-log-");
     {
         platform::Registry registry(platform::RegistryRoot::CurrentUser);
         ASSERT_TRUE(registry.openKey(key, true));
@@ -108,7 +103,7 @@ TEST(BlvLayerLogTest, InformationFrameLogsItsLines) {
         registry.writeInteger("AutomaticHorodate", 0);
     }
     TAdvLogging logger;
-    ASSERT_TRUE(logger.Init(platform::RegistryRoot::CurrentUser, key, folder.string() + "/", "frames"));
+    ASSERT_TRUE(logger.Init(platform::RegistryRoot::CurrentUser, key, folder.slashed(), "frames"));
     {
         platform::ManualClock clock;
         platform::ScopedClock scopedClock(clock);
@@ -123,10 +118,7 @@ TEST(BlvLayerLogTest, InformationFrameLogsItsLines) {
         blv.BlvInformationFrame();
     }
     logger.Stop();
-    std::ifstream in(folder / "frames.log", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
+    const std::string log = folder.read("frames.log");
     size_t position = 0;
     for (const std::string line : {"Functions - BlvInformationFrame\r\n", "Functions - BlvSpecialFrame : BlvCode = A6",
                                    "Processing - Frame built : 6803036873FEA61716",
@@ -136,7 +128,6 @@ TEST(BlvLayerLogTest, InformationFrameLogsItsLines) {
         ASSERT_NE(found, std::string::npos);
         position = found + line.size();
     }
-    fs::remove_all(folder);
     platform::Registry(platform::RegistryRoot::CurrentUser).deleteKey(key);
 }
 

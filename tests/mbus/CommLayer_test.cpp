@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/common/ScriptedSerialDevice.h"
+#include "tests/common/TempFolder.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
 
@@ -456,9 +454,7 @@ TEST_F(CommLayerTest, SerialInputsState) {
 }
 
 TEST_F(CommLayerTest, LogsEachStep) {
-    namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / "ovis-commlog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const ovtest::TempFolder dir("ovis-commlog-");
     const std::string key = "Software\\Belvion\\CommLayerTest";
     {
         platform::Registry registry(platform::RegistryRoot::CurrentUser);
@@ -467,7 +463,7 @@ TEST_F(CommLayerTest, LogsEachStep) {
         registry.writeInteger("AutomaticHorodate", 0);
     }
     TAdvLogging logger;
-    ASSERT_TRUE(logger.Init(platform::RegistryRoot::CurrentUser, key, dir + "/", "comm"));
+    ASSERT_TRUE(logger.Init(platform::RegistryRoot::CurrentUser, key, dir.slashed(), "comm"));
     vars.s_Logger = &logger;
     platform::setComPortPath(kPort, "/dev/ttyMBUS3");
     openAndConfigure();
@@ -480,10 +476,7 @@ TEST_F(CommLayerTest, LogsEachStep) {
     logger.Stop();
     vars.s_Logger = nullptr;
 
-    std::ifstream in(dir + "/comm.log", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
+    const std::string log = dir.read("comm.log");
     const char* expectedInOrder[] = {
         " - Functions - OpenPort\r\n",
         " - Processing - COMPort = 3\r\n",
@@ -511,7 +504,6 @@ TEST_F(CommLayerTest, LogsEachStep) {
         ASSERT_NE(found, std::string::npos);
         at = found;
     }
-    fs::remove_all(dir);
     platform::Registry(platform::RegistryRoot::CurrentUser).deleteKey(key);
 }
 

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 
+#include "tests/common/TempFolder.h"
+
 namespace {
 
 struct TextCase {
@@ -322,8 +324,8 @@ TEST(ConversionTools, DateTimeFormattingUsesTheFormatSettings) {
 
 TEST(ConversionTools, TempDirectoryIsPrivateAndEndsWithSlash) {
     const std::string saved = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
-    std::string base = (std::filesystem::temp_directory_path() / "ovis-tmp-XXXXXX").string();
-    ASSERT_NE(mkdtemp(base.data()), nullptr);
+    const ovtest::TempFolder folder("ovis-tmp-");
+    const std::string base = folder.str();
     setenv("TMPDIR", base.c_str(), 1);
     const std::string usual = base + "/ovis-" + std::to_string(getuid());
     // An existing folder of ours is tightened to 0700.
@@ -345,7 +347,6 @@ TEST(ConversionTools, TempDirectoryIsPrivateAndEndsWithSlash) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(info.st_uid, getuid());
     if (saved.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", saved.c_str(), 1);
-    std::filesystem::remove_all(base);
     std::filesystem::remove_all(other);
 }
 

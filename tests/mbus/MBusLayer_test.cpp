@@ -14,6 +14,7 @@
 #include "mbus/Variables.h"
 #include "platform/Clock.h"
 #include "tests/common/ScriptedSerialDevice.h"
+#include "tests/mbus/MBusTestRig.h"
 #include "tests/sim/SimFrame.h"
 
 namespace {
@@ -36,23 +37,8 @@ std::string rspUd(const sim::Bytes& records, uint32_t identification = 0x1234567
 }
 
 // A layer on a scripted line at 2400 bit/s, with a manual clock.
-class MBusLayerTest : public testing::Test {
+class MBusLayerTest : public ovtest::MBusTestRig {
 protected:
-    void SetUp() override {
-        v_.s_Baudrate = 2400;
-        ASSERT_EQ(comm_.OpenPort(), OPENPORT_SUCCESS);
-        ASSERT_EQ(comm_.ConfigurePort(), CONFIGUREPORT_SUCCESS);
-        line().clearWrites();
-    }
-
-    ovtest::ScriptedSerialLine& line() { return serial_.line(); }
-
-    std::vector<std::string> writtenHex() const {
-        std::vector<std::string> texts;
-        for (const ovtest::ScriptedWrite& write : serial_.sharedLine()->writes()) texts.push_back(write.hex());
-        return texts;
-    }
-
     // Answers every frame (not the wake-up bytes) with the next text of
     // `answers`, then stays silent; records the answer status seen at each frame.
     void answerFrames(std::vector<std::string> answers) {
@@ -65,12 +51,6 @@ protected:
         });
     }
 
-    platform::ManualClock clock_;
-    platform::ScopedClock scopedClock_{clock_};
-    ovtest::ScopedScriptedSerial serial_;
-    TVariables v_;
-    TBlvMBus_CommLayer comm_{&v_};
-    TBlvMBus_MBusLayer layer_{&v_, &comm_};
     TBlvMBus_BlvLayer blv_{&v_, &layer_};
     std::vector<std::string> answers_;
     size_t nextAnswer_ = 0;

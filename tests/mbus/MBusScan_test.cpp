@@ -14,6 +14,7 @@
 #include "mbus/Variables.h"
 #include "platform/Clock.h"
 #include "tests/common/ScriptedSerialDevice.h"
+#include "tests/mbus/MBusTestRig.h"
 #include "tests/sim/SimBus.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
@@ -29,23 +30,13 @@ sim::MeterConfig meterAt(uint8_t address, uint32_t identification) {
     return config;
 }
 
-class MBusScanTest : public testing::Test {
+// Simulated meters on one bus behind the scripted line.
+class MBusScanTest : public ovtest::MBusTestRig {
 protected:
     void SetUp() override {
-        v_.s_Baudrate = 2400;
-        ASSERT_EQ(comm_.OpenPort(), OPENPORT_SUCCESS);
-        ASSERT_EQ(comm_.ConfigurePort(), CONFIGUREPORT_SUCCESS);
-        line().clearWrites();
+        MBusTestRig::SetUp();
         bus_.attach(line());
         layer_.SetMonitorSink([this](const std::string& text) { traces_.push_back(text); });
-    }
-
-    ovtest::ScriptedSerialLine& line() { return serial_.line(); }
-
-    std::vector<std::string> writtenHex() const {
-        std::vector<std::string> texts;
-        for (const ovtest::ScriptedWrite& write : serial_.sharedLine()->writes()) texts.push_back(write.hex());
-        return texts;
     }
 
     // The identification patterns of the selections on the wire, in order.
@@ -84,13 +75,7 @@ protected:
         return entries;
     }
 
-    platform::ManualClock clock_;
-    platform::ScopedClock scopedClock_{clock_};
-    ovtest::ScopedScriptedSerial serial_;
     sim::SimBus bus_;
-    TVariables v_;
-    TBlvMBus_CommLayer comm_{&v_};
-    TBlvMBus_MBusLayer layer_{&v_, &comm_};
     std::vector<std::string> traces_;
 };
 

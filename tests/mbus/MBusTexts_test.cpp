@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "mbus/DataRecord.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -18,20 +17,7 @@ namespace fs = std::filesystem;
 
 class MBusTextsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mbustexts-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string WriteFile(const std::string& name, const std::string& content) {
-        const fs::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path.string();
-    }
-
-    fs::path folder_;
+    ovtest::TempFolder folder_{"mbustexts-"};
 };
 
 // A small translation: no "VIFE" section, "PrimaryVIF" without key 111.
@@ -149,7 +135,7 @@ TEST_F(MBusTextsTest, DecodedDescriptions) {
 
 TEST_F(MBusTextsTest, LanguageFileOverridesTheTexts) {
     TMBusTexts texts;
-    ASSERT_TRUE(texts.LoadMBusTexts(WriteFile("fr.ini", kFrenchFile)));
+    ASSERT_TRUE(texts.LoadMBusTexts(folder_.write("fr.ini", kFrenchFile)));
     const struct {
         const char* name;
         std::string actual, expected;
@@ -181,11 +167,11 @@ TEST_F(MBusTextsTest, MissingLanguageFileKeepsTheBuiltInSet) {
     EXPECT_EQ(texts.GetMediumName(4), "Heat_(outlet)");
 
     // A missing file after a language brings the built-in set back, so does an empty name.
-    ASSERT_TRUE(texts.LoadMBusTexts(WriteFile("fr.ini", kFrenchFile)));
+    ASSERT_TRUE(texts.LoadMBusTexts(folder_.write("fr.ini", kFrenchFile)));
     EXPECT_EQ(texts.GetMediumName(4), "Chaleur_(sortie)");
     EXPECT_TRUE(texts.LoadMBusTexts((folder_ / "missing.ini").string()));
     EXPECT_EQ(texts.GetMediumName(4), "Heat_(outlet)");
-    ASSERT_TRUE(texts.LoadMBusTexts(WriteFile("fr.ini", kFrenchFile)));
+    ASSERT_TRUE(texts.LoadMBusTexts(folder_.write("fr.ini", kFrenchFile)));
     EXPECT_TRUE(texts.LoadMBusTexts(""));
     EXPECT_EQ(texts.GetMediumName(4), "Heat_(outlet)");
 }
@@ -197,32 +183,32 @@ TEST_F(MBusTextsTest, BadLanguageFileKeepsTheCurrentTexts) {
         std::string path;
     } cases[] = {
         {"a folder", (folder_ / "folder.ini").string()},
-        {"empty file", WriteFile("empty.ini", "")},
-        {"comments only", WriteFile("comments.ini", "; nothing\r\n\r\n")},
-        {"line without equals sign", WriteFile("noequals.ini", "[Medium]\r\n4 Chaleur\r\n")},
-        {"entry before any section", WriteFile("nosection.ini", "4=Chaleur\r\n[Medium]\r\n")},
-        {"unclosed section", WriteFile("unclosed.ini", "[Medium\r\n4=Chaleur\r\n")},
-        {"empty key", WriteFile("emptykey.ini", "[Medium]\r\n=Chaleur\r\n")},
-        {"binary", WriteFile("binary.ini", std::string("[Medium]\r\n4=Cha\0leur\r\n", 21))},
+        {"empty file", folder_.write("empty.ini", "")},
+        {"comments only", folder_.write("comments.ini", "; nothing\r\n\r\n")},
+        {"line without equals sign", folder_.write("noequals.ini", "[Medium]\r\n4 Chaleur\r\n")},
+        {"entry before any section", folder_.write("nosection.ini", "4=Chaleur\r\n[Medium]\r\n")},
+        {"unclosed section", folder_.write("unclosed.ini", "[Medium\r\n4=Chaleur\r\n")},
+        {"empty key", folder_.write("emptykey.ini", "[Medium]\r\n=Chaleur\r\n")},
+        {"binary", folder_.write("binary.ini", std::string("[Medium]\r\n4=Cha\0leur\r\n", 21))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TMBusTexts texts;
-        ASSERT_TRUE(texts.LoadMBusTexts(WriteFile("fr.ini", kFrenchFile)));
+        ASSERT_TRUE(texts.LoadMBusTexts(folder_.write("fr.ini", kFrenchFile)));
         const auto before = texts.Current();
         EXPECT_FALSE(texts.LoadMBusTexts(c.path));
         EXPECT_EQ(texts.Current(), before);
         EXPECT_EQ(texts.GetMediumName(4), "Chaleur_(sortie)");
     }
     TMBusTexts builtIn;
-    EXPECT_FALSE(builtIn.LoadMBusTexts(WriteFile("noequals.ini", "[Medium]\r\n4 Chaleur\r\n")));
+    EXPECT_FALSE(builtIn.LoadMBusTexts(folder_.write("noequals.ini", "[Medium]\r\n4 Chaleur\r\n")));
     EXPECT_EQ(builtIn.Current(), TMBusTextTable::BuiltIn());
 }
 
 TEST_F(MBusTextsTest, ReplacedSetLeavesTakenTablesAlone) {
     TMBusTexts texts;
     const auto taken = texts.Current();
-    ASSERT_TRUE(texts.LoadMBusTexts(WriteFile("fr.ini", kFrenchFile)));
+    ASSERT_TRUE(texts.LoadMBusTexts(folder_.write("fr.ini", kFrenchFile)));
     EXPECT_EQ(taken->GetMediumName(4), "Heat_(outlet)");
     EXPECT_EQ(texts.GetMediumName(4), "Chaleur_(sortie)");
     texts.FillDefaultMBusTexts();
@@ -232,7 +218,7 @@ TEST_F(MBusTextsTest, ReplacedSetLeavesTakenTablesAlone) {
 // Readers decode while the host switches languages: each lookup sees one whole table.
 TEST_F(MBusTextsTest, LoadsWhileOthersRead) {
     TMBusTexts texts;
-    const std::string french = WriteFile("fr.ini", kFrenchFile);
+    const std::string french = folder_.write("fr.ini", kFrenchFile);
     std::atomic<bool> stop{false};
     std::atomic<int> mixed{0};
     std::vector<std::thread> readers;

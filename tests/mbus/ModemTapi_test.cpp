@@ -4,12 +4,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,13 +18,13 @@
 #include "platform/SerialDevice.h"
 #include "tests/common/ScriptedSerialDevice.h"
 #include "tests/common/SimulatedLine.h"
+#include "tests/common/TempFolder.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
 #include "tests/sim/SimModem.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using std::chrono::seconds;
 
 constexpr int kPort = 4;
@@ -69,33 +65,27 @@ sim::ModemConfig numeric() {
 class LogCapture {
 public:
     explicit LogCapture(TVariables& vars) : vars_(vars) {
-        dir_ = (fs::temp_directory_path() / "ovis-modemlog-XXXXXX").string();
-        if (mkdtemp(dir_.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         platform::Registry registry(platform::RegistryRoot::CurrentUser);
         registry.openKey(kKey, true);
         registry.writeInteger("Debug", 1);
         registry.writeInteger("AutomaticHorodate", 0);
-        logger_.Init(platform::RegistryRoot::CurrentUser, kKey, dir_ + "/", "modem");
+        logger_.Init(platform::RegistryRoot::CurrentUser, kKey, dir_.slashed(), "modem");
         vars_.s_Logger = &logger_;
     }
     ~LogCapture() {
         vars_.s_Logger = nullptr;
-        fs::remove_all(dir_);
         platform::Registry(platform::RegistryRoot::CurrentUser).deleteKey(kKey);
     }
     std::string text() {
         logger_.Stop();
         vars_.s_Logger = nullptr;
-        std::ifstream in(dir_ + "/modem.log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return dir_.read("modem.log");
     }
 
 private:
     static constexpr const char* kKey = "Software\\Belvion\\ModemTapiTest";
     TVariables& vars_;
-    std::string dir_;
+    ovtest::TempFolder dir_{"ovis-modemlog-"};
     TAdvLogging logger_;
 };
 

@@ -6,17 +6,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "mbus/AdvLogging.h"
 #include "platform/Registry.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -39,36 +36,26 @@ constexpr TWorkerThreads::TWaits kShortWaits{500, 2000};
 class TTestLog {
 public:
     TTestLog() {
-        std::string dir = (std::filesystem::temp_directory_path() / "ovis-threads-XXXXXX").string();
-        if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        _Folder = dir + "/";
         platform::Registry registry;
         registry.openKey(kKey, true);
         registry.writeInteger("Debug", 1);
         registry.writeInteger("AutomaticHorodate", 0);
         registry.closeKey();
-        if (!Logger.Init(platform::RegistryRoot::CurrentUser, kKey, _Folder, "threads") || !Logger.Started())
+        if (!Logger.Init(platform::RegistryRoot::CurrentUser, kKey, _Folder.slashed(), "threads") || !Logger.Started())
             throw std::runtime_error("logger not started");
     }
-    ~TTestLog() {
-        Logger.Stop();
-        std::error_code ignored;
-        std::filesystem::remove_all(_Folder, ignored);
-    }
+    ~TTestLog() { Logger.Stop(); }
     // The log text written so far (the logger is stopped first).
     std::string Text() {
         Logger.Stop();
-        std::ifstream file(_Folder + "threads.log", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
+        return _Folder.read("threads.log");
     }
 
     TAdvLogging Logger;
 
 private:
     static constexpr const char* kKey = "Software\\Ovis\\ThreadsTest";
-    std::string _Folder;
+    ovtest::TempFolder _Folder{"ovis-threads-"};
 };
 
 class WorkerThreadsTest : public testing::Test {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/IniFile.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -102,14 +101,11 @@ TEST(IniFile, LoadReplacesAndClearEmpties) {
 }
 
 TEST(IniFile, LoadFromFileReadsWholeFileAndKeepsContentOnFailure) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const std::string path = (dir / ("ovis-ini-test-" + std::to_string(::getpid()) + ".ini")).string();
-    {
-        std::ofstream f(path, std::ios::binary);
-        f << "[Big]\n";
-        for (int i = 0; i < 5000; ++i) f << "Key" << i << "=" << i << "\n";
-        f << "Last=end";  // no final line break
-    }
+    const ovtest::TempFolder dir("ovis-ini-test-");
+    std::string text = "[Big]\n";
+    for (int i = 0; i < 5000; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "Last=end";  // no final line break
+    const std::string path = dir.write("big.ini", text);
     IniFile ini;
     ASSERT_TRUE(ini.loadFromFile(path));
     EXPECT_EQ(ini.readInteger("Big", "Key4999", -1), 4999);
@@ -117,7 +113,7 @@ TEST(IniFile, LoadFromFileReadsWholeFileAndKeepsContentOnFailure) {
     std::remove(path.c_str());
 
     EXPECT_FALSE(ini.loadFromFile(path));  // gone
-    EXPECT_FALSE(ini.loadFromFile(dir.string()));  // a folder
+    EXPECT_FALSE(ini.loadFromFile(dir.str()));  // a folder
     EXPECT_EQ(ini.readString("Big", "Last", ""), "end");
 }
 

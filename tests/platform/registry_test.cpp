@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "platform/Registry.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -21,20 +20,14 @@ class RegistryTest : public testing::Test {
 protected:
     void SetUp() override {
         saved_ = std::getenv("OVIS_REGISTRY_DIR");
-        dir_ = (std::filesystem::temp_directory_path() / "ovis-registry-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-        setenv("OVIS_REGISTRY_DIR", dir_.c_str(), 1);
+        setenv("OVIS_REGISTRY_DIR", dir_.str().c_str(), 1);
     }
-    void TearDown() override {
-        setenv("OVIS_REGISTRY_DIR", saved_.c_str(), 1);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string dir_;
+    void TearDown() override { setenv("OVIS_REGISTRY_DIR", saved_.c_str(), 1); }
+    ovtest::TempFolder dir_{"ovis-registry-test-"};
     std::string saved_;
 };
 
-TEST_F(RegistryTest, DirectoryFollowsEnvironment) { EXPECT_EQ(platform::registryDirectory(), dir_); }
+TEST_F(RegistryTest, DirectoryFollowsEnvironment) { EXPECT_EQ(platform::registryDirectory(), dir_.str()); }
 
 TEST_F(RegistryTest, RootNames) {
     EXPECT_EQ(platform::registryRootFromName("HKEY_CURRENT_USER"), RegistryRoot::CurrentUser);
@@ -156,10 +149,8 @@ TEST_F(RegistryTest, RootsAreSeparate) {
 }
 
 TEST_F(RegistryTest, DamagedLinesAreSkippedAndTheRestKept) {
-    {
-        std::ofstream f(dir_ + "/HKEY_CURRENT_USER.reg", std::ios::binary);
-        f << "K Software\\Acme\nS Good yes\nI Bad notanumber\nS Broken %4\ngarbage\nI Count 42\n";
-    }
+    dir_.write("HKEY_CURRENT_USER.reg",
+               "K Software\\Acme\nS Good yes\nI Bad notanumber\nS Broken %4\ngarbage\nI Count 42\n");
     Registry reg;
     ASSERT_TRUE(reg.openKey("Software\\Acme", false));
     std::string text;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +15,7 @@
 #include "activex/device/ProductParameters.h"
 #include "mbus/ConversionTools.h"
 #include "platform/Clock.h"
+#include "tests/common/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,26 +28,7 @@ const fs::path kSamples = OV_SAMPLE_PRODUCTS_DIR;
 const fs::path kSamples = fs::path(__FILE__).parent_path() / "../../../configuration_suite/products";
 #endif
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string dir = (fs::temp_directory_path() / "ov-map-XXXXXX").string();
-        if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = dir;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string str() const { return path_.string(); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-    void copy(const fs::path& from, const std::string& name) const { fs::copy_file(from, path_ / name); }
-
-private:
-    fs::path path_;
-};
+using ovtest::TempFolder;
 
 // A request to the product's memory.
 struct Call {
@@ -172,7 +153,7 @@ TEST(MemoryTest, MapFileName) {
 
 TEST(MemoryTest, BrokenLinesAreSkippedAndKeysCompareExactly) {
     TempFolder folder;
-    folder.copy(kFixtures / "broken.map", "COMPACT_19-34.map");
+    fs::copy_file(kFixtures / "broken.map", folder / "COMPACT_19-34.map");
     const Recording<TRAM> ram("19", "34", PRODUCTTYPE_COMPACT_REMOVABLE, folder.str(), false, nullptr);
     const TArea* ds = ram.GetArea("DeviceSpecific");
     ASSERT_NE(ds, nullptr);
@@ -191,7 +172,7 @@ TEST(MemoryTest, BadNumbersEndTheBuildWithAConversionError) {
     for (const char* fixture : {"bad_size.map", "bad_start.map", "bad_default.map"}) {
         SCOPED_TRACE(fixture);
         TempFolder folder;
-        folder.copy(kFixtures / fixture, "COMPACT_19-34.map");
+        fs::copy_file(kFixtures / fixture, folder / "COMPACT_19-34.map");
         EXPECT_THROW(Recording<TRAM>("19", "34", PRODUCTTYPE_COMPACT_REMOVABLE, folder.str(), false, nullptr), EConvertError);
     }
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -22,6 +21,7 @@
 #include "platform/Registry.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
+#include "tests/common/TempFolder.h"
 #include "tests/sim/SimProductMeter.h"
 
 namespace fs = std::filesystem;
@@ -33,35 +33,13 @@ constexpr const char* kCompact = "COMPACT_19-45";  // line-addressed EEPROM
 constexpr const char* kAdvanced = "ADVANCED_10-21";  // byte-addressed EEPROM
 constexpr int kPort = 7;
 
-// The device object with the facade's shared record in reach.
-class TProbeOrvex : public TOrvex {
-public:
-    using TBLVMBus::Variables;
-};
+using ovtest::TempFolder;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string dir = (fs::temp_directory_path() / "ov-orvex-XXXXXX").string();
-        if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = dir;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string str() const { return path_.string(); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-    std::string sample(const std::string& name) const {
-        std::ifstream in(fs::path(kSamples) / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    fs::path path_;
-};
+// The content of a sample product file.
+std::string readSample(const std::string& name) {
+    std::ifstream in(fs::path(kSamples) / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Real time, but every sleep is cut to at most a millisecond (the port
 // layer's settling pauses would otherwise dominate), and recorded.
@@ -108,7 +86,7 @@ public:
     platform::ScopedClock scopedClock{clock};
     ovtest::PseudoTerminal pty;
     sim::SimProductMeter meter;
-    TProbeOrvex orvex;
+    TOrvex orvex;
 };
 
 sim::ProductMeterConfig product(const std::string& stem) { return sim::sampleProduct(kSamples, stem); }
@@ -126,7 +104,7 @@ std::string hexOf(const sim::Bytes& bytes) { return sim::toHex(bytes); }
 // ------------------------------------------------------------------- links
 
 TEST(OrvexLinkTest, ParameterErrorsComeBeforeAnyPortActivity) {
-    TProbeOrvex orvex;
+    TOrvex orvex;
     struct DirectCase {
         int speed;
         int port;
@@ -357,10 +335,9 @@ TEST(OrvexConnectTest, IdentificationRecordLayoutsAndMalformedRecords) {
 
 TEST(OrvexConnectTest, MissingOrBrokenFilesLeaveNothingBehind) {
     Bench bench(product(kCompact));
-    TProbeOrvex& orvex = bench.orvex;
-    TempFolder folder;
-    const std::string map = folder.sample(std::string(kCompact) + ".map");
-    const std::string prm = folder.sample(std::string(kCompact) + ".prm");
+    TOrvex& orvex = bench.orvex;
+    const std::string map = readSample(std::string(kCompact) + ".map");
+    const std::string prm = readSample(std::string(kCompact) + ".prm");
     ASSERT_FALSE(map.empty());
     ASSERT_FALSE(prm.empty());
     std::string withBadMask = prm;
@@ -390,7 +367,7 @@ TEST(OrvexConnectTest, MissingOrBrokenFilesLeaveNothingBehind) {
         const TempFolder products;
         if (c.map) products.write(std::string(kCompact) + ".map", *c.map);
         if (c.prm) products.write(std::string(kCompact) + ".prm", *c.prm);
-        orvex.SetMapFolder(products.str() + "/");
+        orvex.SetMapFolder(products.slashed());
         EXPECT_EQ(orvex.Connect(254), c.expected);
         EXPECT_EQ(orvex.Connected, c.expected == CONNECT_OK);
         EXPECT_EQ(orvex.Impl->Ram != nullptr, c.expected == CONNECT_OK);
@@ -426,7 +403,7 @@ protected:
     sim::SimProductMeter::AreaPlace eepromArea(const std::string& key) const { return *meter.eepromArea(key); }
 
     Bench bench;
-    TProbeOrvex& orvex;
+    TOrvex& orvex;
     sim::SimProductMeter& meter;
 };
 
@@ -684,7 +661,7 @@ TEST(OrvexRadioTest, ConnectReadWriteAndCommand) {
 // --------------------------------------------------- settings and the waits
 
 TEST(OrvexSettingsTest, UsbSetsTheMinimumAnswerTimeout) {
-    TProbeOrvex orvex;
+    TOrvex orvex;
     orvex.SetUSB(true);
     EXPECT_TRUE(orvex.UsbAdapter);
     EXPECT_EQ(orvex.Variables().s_MinimumTimeout, 550);
@@ -716,7 +693,7 @@ TEST(OrvexSettingsTest, LogStartReadsItsSettingsUnderTheMappedRoot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rootKey);
         const std::string key = "Software\\OvisTest\\Log" + std::to_string(c.rootKey);
-        orvex.LOG_StartLog(c.rootKey, key, logs.str() + "/", "activex");
+        orvex.LOG_StartLog(c.rootKey, key, logs.slashed(), "activex");
         for (platform::RegistryRoot root : roots)
             EXPECT_EQ(platform::Registry(root).keyExists(key), root == c.root);
     }
@@ -751,7 +728,7 @@ TEST(OrvexSettingsTest, ActivexPathComesFromTheClassRegistration) {
 TEST(OrvexWaitTest, AWorkerThatNeverEndsMeetsTheDeadline) {
     platform::ManualClock clock;
     const platform::ScopedClock scoped(clock);
-    TProbeOrvex orvex;
+    TOrvex orvex;
     TOrvexVariables& context = *orvex.Impl->Context;
     TVariables& shared = orvex.Variables();
 

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "activex/OrvexTypes.h"
 #include "mbus/ConversionTools.h"
+#include "tests/common/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,26 +16,7 @@ namespace {
 
 const fs::path kFixtures = fs::path(__FILE__).parent_path() / "fixtures";
 
-// A fresh folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string dir = (fs::temp_directory_path() / "ov-prm-XXXXXX").string();
-        if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = dir;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-
-private:
-    fs::path path_;
-};
+using ovtest::TempFolder;
 
 // Parameters of a compact product 19-34 whose .prm holds `text`.
 TProductParameters Load(const std::string& text) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,22 +17,17 @@
 #include "mbus/concentrator/Zentrale.h"
 #include "platform/Clock.h"
 #include "tests/common/ScriptedSerialDevice.h"
+#include "tests/common/TempFolder.h"
+#include "tests/mbus/concentrator/ConcentratorRig.h"
 #include "tests/sim/SimConcentrator.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using sim::Bytes;
-using sim::SimConcentrator;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/memory_transfer_test_XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using ovtest::ConcentratorRig;
+using ovtest::SimConcentratorLine;
+using ovtest::TempFolder;
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -101,9 +95,9 @@ TEST(SlaveListFiles, LinesToRecords) {
 }
 
 TEST(SlaveListFiles, TextFileToBinFile) {
-    TempDir dir;
-    const fs::path text = dir.path / "list.txt";
-    const fs::path bin = dir.path / "list.BIN";
+    TempFolder dir;
+    const fs::path text = dir / "list.txt";
+    const fs::path bin = dir / "list.BIN";
     writeText(text, "5;1234;ABC;01;02;03\r\n\r\n7;99;XYZ;02;03;04\n");
     EXPECT_EQ(TextFileToBinFile(text.string(), bin.string()), 1);
     EXPECT_EQ(BytesToHex(readText(bin)), "05341200000443010203202020202020"
@@ -112,13 +106,13 @@ TEST(SlaveListFiles, TextFileToBinFile) {
     writeText(text, "5;1234;ABC;01;02;03\nnot a slave\n");
     EXPECT_EQ(TextFileToBinFile(text.string(), bin.string()), 0);
     EXPECT_FALSE(fs::exists(bin));
-    EXPECT_EQ(TextFileToBinFile((dir.path / "missing.txt").string(), bin.string()), 0);
+    EXPECT_EQ(TextFileToBinFile((dir / "missing.txt").string(), bin.string()), 0);
 }
 
 TEST(SlaveListFiles, BinFileToTextFile) {
-    TempDir dir;
-    const fs::path text = dir.path / "image.txt";
-    const fs::path bin = dir.path / "image.BIN";
+    TempFolder dir;
+    const fs::path text = dir / "image.txt";
+    const fs::path bin = dir / "image.BIN";
     const Bytes dataA{0x01, 0x02, 0x03};
     const Bytes dataB(40, 0x68);  // frame bytes that look like start bytes
     Bytes wrongLength = imageRecord("WRONG1", "LEN!", 9, {0x05});
@@ -161,23 +155,6 @@ TEST(SlaveListFiles, BinFileToTextFile) {
 
 // ---------------------------------------------- against the concentrator
 
-struct Rig {
-    platform::ManualClock clock;
-    platform::ScopedClock scopedClock{clock};
-    TVariables v;
-    TBlvMBus_CommLayer comm{&v};
-    TBlvMBus_MBusLayer mbus{&v, &comm};
-    TBlvMBus_YModem ymodem{&v, &comm};
-    TBlvMBus_Zentrale z{&v, &comm, &mbus, &ymodem};
-    void open() { ASSERT_EQ(comm.OpenPort(), OPENPORT_SUCCESS); }
-};
-
-struct SimLine {
-    std::shared_ptr<SimConcentrator> sim = std::make_shared<SimConcentrator>();
-    SimLine() { platform::setSerialDeviceFactory(SimConcentrator::factory(sim)); }
-    ~SimLine() { platform::setSerialDeviceFactory(nullptr); }
-};
-
 TEST(MemoryTransfer, UploadEndToEnd) {
     struct Case {
         const char* name;
@@ -190,16 +167,16 @@ TEST(MemoryTransfer, UploadEndToEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        SimLine line;
+        TempFolder dir;
+        SimConcentratorLine line;
         line.sim->setFaults(c.faults);
-        Rig rig;
+        ConcentratorRig rig;
         rig.open();
-        const fs::path text = dir.path / "slaves.txt";
+        const fs::path text = dir / "slaves.txt";
         writeText(text, "5;1234;ABC;01;02;03\n7;99;XYZ;02;03;04\n");
         rig.v.s_ZentraleMemoryImage = text.string();
         EXPECT_EQ(rig.z.zentrale_TransferMemoryUpload(), c.result);
-        EXPECT_FALSE(fs::exists(dir.path / "slaves.BIN"));
+        EXPECT_FALSE(fs::exists(dir / "slaves.BIN"));
         EXPECT_EQ(line.sim->uploadedName(), "slavlist.bin");
         if (c.result == 2) {
             Bytes expected = sim::fromHex("05341200000443010203202020202020"
@@ -213,41 +190,15 @@ TEST(MemoryTransfer, UploadEndToEnd) {
     }
 }
 
-TEST(MemoryTransfer, UploadRefusals) {
-    TempDir dir;
-    const fs::path text = dir.path / "slaves.txt";
-    {
-        SimLine line;
-        Rig rig;
-        rig.open();
-        writeText(text, "5;1234;ABC\n");
-        rig.v.s_ZentraleMemoryImage = text.string();
-        EXPECT_EQ(rig.z.zentrale_TransferMemoryUpload(), 1);
-        EXPECT_TRUE(line.sim->commands().empty());
-    }
-    struct Case {
-        const char* name;
-        std::string answer;
-        int result;
-    };
-    const std::vector<Case> cases = {
-        {"no answer", "", 1},
-        {"not asked for the file", "1B1B1B300D", 3},
-        {"other answer", "1B1B1B310D", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ovtest::ScopedScriptedSerial serial;
-        Rig rig;
-        rig.open();
-        rig.v.s_Retries = 1;
-        writeText(text, "5;1234;ABC;01;02;03\n");
-        rig.v.s_ZentraleMemoryImage = text.string();
-        serial.line().queueReplyHex(c.answer);
-        EXPECT_EQ(rig.z.zentrale_TransferMemoryUpload(), c.result);
-        EXPECT_FALSE(fs::exists(dir.path / "slaves.BIN"));
-        EXPECT_EQ(serial.line().writes().size(), 1u);
-    }
+TEST(MemoryTransfer, UploadOfABrokenListSendsNothing) {
+    TempFolder dir;
+    const fs::path text = dir.write("slaves.txt", "5;1234;ABC\n");
+    SimConcentratorLine line;
+    ConcentratorRig rig;
+    rig.open();
+    rig.v.s_ZentraleMemoryImage = text.string();
+    EXPECT_EQ(rig.z.zentrale_TransferMemoryUpload(), 1);
+    EXPECT_TRUE(line.sim->commands().empty());
 }
 
 TEST(MemoryTransfer, DownloadEndToEnd) {
@@ -276,41 +227,51 @@ TEST(MemoryTransfer, DownloadEndToEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        SimLine line;
+        TempFolder dir;
+        SimConcentratorLine line;
         line.sim->setMemoryImage(image);
         line.sim->setFaults(c.faults);
-        Rig rig;
+        ConcentratorRig rig;
         rig.open();
-        const fs::path text = dir.path / "image.txt";
+        const fs::path text = dir / "image.txt";
         writeText(text, "before");
         rig.v.s_ZentraleMemoryImage = text.string();
         EXPECT_EQ(rig.z.zentrale_TransferMemory(), c.result);
         EXPECT_EQ(line.sim->nakCount(), c.naks);
-        EXPECT_FALSE(fs::exists(dir.path / "image.BIN"));
+        EXPECT_FALSE(fs::exists(dir / "image.BIN"));
         EXPECT_EQ(readText(text), c.result == 3 ? lines : "before");
     }
 }
 
-TEST(MemoryTransfer, DownloadRefusals) {
+// The concentrator does not answer the first command of a transfer, or
+// answers it otherwise than asked.
+TEST(MemoryTransfer, Refusals) {
+    TempFolder dir;
+    const fs::path text = dir / "slaves.txt";
     struct Case {
         const char* name;
+        bool upload;
         std::string answer;
         int result;
     };
     const std::vector<Case> cases = {
-        {"no answer", "", 0},
-        {"not confirmed", "1B1B1B140D", 1},
+        {"upload, no answer", true, "", 1},
+        {"upload, not asked for the file", true, "1B1B1B300D", 3},
+        {"upload, other answer", true, "1B1B1B310D", 0},
+        {"download, no answer", false, "", 0},
+        {"download, not confirmed", false, "1B1B1B140D", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ovtest::ScopedScriptedSerial serial;
-        Rig rig;
+        ConcentratorRig rig;
         rig.open();
         rig.v.s_Retries = 1;
-        rig.v.s_ZentraleMemoryImage = "/nonexistent/image.txt";
+        writeText(text, "5;1234;ABC;01;02;03\n");
+        rig.v.s_ZentraleMemoryImage = c.upload ? text.string() : "/nonexistent/image.txt";
         serial.line().queueReplyHex(c.answer);
-        EXPECT_EQ(rig.z.zentrale_TransferMemory(), c.result);
+        EXPECT_EQ(c.upload ? rig.z.zentrale_TransferMemoryUpload() : rig.z.zentrale_TransferMemory(), c.result);
+        EXPECT_FALSE(fs::exists(dir / "slaves.BIN"));
         EXPECT_EQ(serial.line().writes().size(), 1u);
     }
 }

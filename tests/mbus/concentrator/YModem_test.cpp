@@ -24,11 +24,13 @@
 #include "platform/Clock.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/common/ScriptedSerialDevice.h"
+#include "tests/common/TempFolder.h"
 #include "tests/sim/SimYModem.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ovtest::TempFolder;
 using sim::Bytes;
 
 // A serial device on the master side of a pseudo-terminal.
@@ -86,13 +88,13 @@ struct Side {
     }
 };
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/ymodem_test_XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
+// One end on a scripted line under a manual clock, with a folder for its files.
+struct ScriptedRig {
+    platform::ManualClock clock;
+    platform::ScopedClock scopedClock{clock};
+    ovtest::ScopedScriptedSerial serial;
+    TempFolder dir;
+    Side side;
 };
 
 Bytes pattern(size_t size) {
@@ -184,24 +186,20 @@ TEST(YModemSender, BlocksAndResults) {
     };
     for (const SenderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::ManualClock clock;
-        platform::ScopedClock scoped(clock);
-        ovtest::ScopedScriptedSerial serial;
-        TempDir dir;
+        ScriptedRig rig;
         const Bytes content = pattern(c.size);
-        writeFile(dir.path / "list.BIN", content);
-        Side side;
-        ASSERT_EQ(side.comm.OpenPort(), OPENPORT_SUCCESS);
+        writeFile(rig.dir / "list.BIN", content);
+        ASSERT_EQ(rig.side.comm.OpenPort(), OPENPORT_SUCCESS);
         int writes = 0;
-        serial.line().setResponder([&](const ovtest::ScriptedWrite& w) -> std::vector<uint8_t> {
+        rig.serial.line().setResponder([&](const ovtest::ScriptedWrite& w) -> std::vector<uint8_t> {
             const int index = writes++;
             if (index == c.failAt) return {};
             if (w.bytes.size() == 1 && w.bytes[0] == sim::kYEot) return ovtest::hexBytes(c.eotAnswer);
             return {sim::kYAck};
         });
-        EXPECT_EQ(side.ymodem.SendFile((dir.path / "list.BIN").string()), c.result);
+        EXPECT_EQ(rig.side.ymodem.SendFile((rig.dir / "list.BIN").string()), c.result);
 
-        const std::vector<ovtest::ScriptedWrite> sent = serial.line().writes();
+        const std::vector<ovtest::ScriptedWrite> sent = rig.serial.line().writes();
         ASSERT_FALSE(sent.empty());
         const Bytes& header = sent[0].bytes;
         ASSERT_EQ(header.size(), 133u);
@@ -239,23 +237,19 @@ TEST(YModemSender, BlocksAndResults) {
 }
 
 TEST(YModemSender, TracesAndAMissingFile) {
-    platform::ManualClock clock;
-    platform::ScopedClock scoped(clock);
-    ovtest::ScopedScriptedSerial serial;
-    TempDir dir;
-    writeFile(dir.path / "f", pattern(1500));
-    Side side;
-    ASSERT_EQ(side.comm.OpenPort(), OPENPORT_SUCCESS);
-    serial.line().setResponder([](const ovtest::ScriptedWrite& w) -> std::vector<uint8_t> {
+    ScriptedRig rig;
+    writeFile(rig.dir / "f", pattern(1500));
+    ASSERT_EQ(rig.side.comm.OpenPort(), OPENPORT_SUCCESS);
+    rig.serial.line().setResponder([](const ovtest::ScriptedWrite& w) -> std::vector<uint8_t> {
         if (w.bytes.size() == 1) return {sim::kYAck, sim::kYCrcRequest};
         return {sim::kYAck};
     });
-    EXPECT_EQ(side.ymodem.SendFile((dir.path / "f").string()), YMODEM_SEND_OK);
-    EXPECT_EQ(side.traces, (std::vector<std::string>{"25", "26;1", "26;2", "27", "28"}));
+    EXPECT_EQ(rig.side.ymodem.SendFile((rig.dir / "f").string()), YMODEM_SEND_OK);
+    EXPECT_EQ(rig.side.traces, (std::vector<std::string>{"25", "26;1", "26;2", "27", "28"}));
 
-    serial.line().clearWrites();
-    EXPECT_EQ(side.ymodem.SendFile((dir.path / "missing").string()), YMODEM_SEND_HEADER_NOT_ACKNOWLEDGED);
-    EXPECT_TRUE(serial.line().writes().empty());
+    rig.serial.line().clearWrites();
+    EXPECT_EQ(rig.side.ymodem.SendFile((rig.dir / "missing").string()), YMODEM_SEND_HEADER_NOT_ACKNOWLEDGED);
+    EXPECT_TRUE(rig.serial.line().writes().empty());
 }
 
 // ---------------------------------------------------- receiver, scripted
@@ -316,18 +310,14 @@ TEST(YModemReceiver, Transfers) {
     };
     for (const ReceiverCase& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::ManualClock clock;
-        platform::ScopedClock scoped(clock);
-        ovtest::ScopedScriptedSerial serial;
-        TempDir dir;
-        Side side;
-        ASSERT_EQ(side.comm.OpenPort(), OPENPORT_SUCCESS);
+        ScriptedRig rig;
+        ASSERT_EQ(rig.side.comm.OpenPort(), OPENPORT_SUCCESS);
         ScriptedSender sender;
         sender.items.assign(c.items.begin(), c.items.end());
-        serial.line().setResponder([&](const ovtest::ScriptedWrite& w) { return sender.onWrite(w); });
-        serial.line().queueBytes(sender.onWrite({{sim::kYCrcRequest}, {}}));
-        const fs::path file = dir.path / "image.BIN";
-        EXPECT_EQ(side.ymodem.ReceiveFile(file.string()), c.result);
+        rig.serial.line().setResponder([&](const ovtest::ScriptedWrite& w) { return sender.onWrite(w); });
+        rig.serial.line().queueBytes(sender.onWrite({{sim::kYCrcRequest}, {}}));
+        const fs::path file = rig.dir / "image.BIN";
+        EXPECT_EQ(rig.side.ymodem.ReceiveFile(file.string()), c.result);
         EXPECT_EQ(fs::exists(file), c.fileExists);
         if (c.fileExists) {
             EXPECT_EQ(readFile(file), c.content);
@@ -338,21 +328,17 @@ TEST(YModemReceiver, Transfers) {
 }
 
 TEST(YModemReceiver, NothingComesAndACancel) {
-    platform::ManualClock clock;
-    platform::ScopedClock scoped(clock);
-    ovtest::ScopedScriptedSerial serial;
-    TempDir dir;
-    Side side;
-    ASSERT_EQ(side.comm.OpenPort(), OPENPORT_SUCCESS);
+    ScriptedRig rig;
+    ASSERT_EQ(rig.side.comm.OpenPort(), OPENPORT_SUCCESS);
     // Silence: ten "C" per attempt, five attempts, then CAN; no file is made.
-    EXPECT_FALSE(side.ymodem.ReceiveFile((dir.path / "x").string()));
-    const std::vector<ovtest::ScriptedWrite> writes = serial.line().writes();
+    EXPECT_FALSE(rig.side.ymodem.ReceiveFile((rig.dir / "x").string()));
+    const std::vector<ovtest::ScriptedWrite> writes = rig.serial.line().writes();
     EXPECT_EQ(std::count_if(writes.begin(), writes.end(), [](const auto& w) { return w.hex() == "43"; }), 50);
     EXPECT_EQ(writes.back().hex(), "18");
-    EXPECT_FALSE(fs::exists(dir.path / "x"));
+    EXPECT_FALSE(fs::exists(rig.dir / "x"));
 
-    side.v.CancelInProgress = true;
-    EXPECT_FALSE(side.ymodem.ReceiveFile((dir.path / "x").string()));
+    rig.side.v.CancelInProgress = true;
+    EXPECT_FALSE(rig.side.ymodem.ReceiveFile((rig.dir / "x").string()));
 }
 
 // ------------------------------------------------ over a pseudo-terminal
@@ -396,9 +382,9 @@ int waitFor(pid_t pid, int seconds) {
 
 TEST(YModemOverPty, OurSenderToOurReceiver) {
     ovtest::PseudoTerminal pty;
-    TempDir dir;
+    TempFolder dir;
     const Bytes content = pattern(1500);
-    writeFile(dir.path / "list.BIN", content);
+    writeFile(dir / "list.BIN", content);
     Side sender;
     sender.v.s_PortHandle = platform::createTermiosDevice();
     ASSERT_TRUE(sender.v.s_PortHandle->open(pty.slavePath()));
@@ -406,12 +392,12 @@ TEST(YModemOverPty, OurSenderToOurReceiver) {
     receiver.v.s_PortHandle = std::make_unique<MasterSideDevice>(pty.masterFd());
 
     int sent = -1;
-    std::thread senderThread([&] { sent = sender.ymodem.SendFile((dir.path / "list.BIN").string()); });
-    const bool received = receiver.ymodem.ReceiveFile((dir.path / "copy.BIN").string());
+    std::thread senderThread([&] { sent = sender.ymodem.SendFile((dir / "list.BIN").string()); });
+    const bool received = receiver.ymodem.ReceiveFile((dir / "copy.BIN").string());
     senderThread.join();
     EXPECT_EQ(sent, YMODEM_SEND_OK);
     EXPECT_TRUE(received);
-    EXPECT_EQ(readFile(dir.path / "copy.BIN"), padded(content, 1024));
+    EXPECT_EQ(readFile(dir / "copy.BIN"), padded(content, 1024));
     EXPECT_EQ(receiver.traces, (std::vector<std::string>{"29", "30", "30", "31", "32"}));
 }
 
@@ -432,11 +418,11 @@ TEST(YModemOverPty, OurSenderToRz) {
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.name);
         ovtest::PseudoTerminal pty;
-        TempDir dir;
+        TempFolder dir;
         const Bytes content = pattern(c.size);
-        writeFile(dir.path / "upload.BIN", content);
-        fs::create_directory(dir.path / "rx");
-        const pid_t rz = spawnOnSlave(pty.slavePath(), dir.path / "rx", {"rz", "--ymodem"});
+        writeFile(dir / "upload.BIN", content);
+        fs::create_directory(dir / "rx");
+        const pid_t rz = spawnOnSlave(pty.slavePath(), dir / "rx", {"rz", "--ymodem"});
         // The receiver asks with "C" once it set up its line.
         std::vector<uint8_t> first;
         for (int i = 0; i < 100 && first.empty(); ++i) first = pty.readMaster(100);
@@ -444,7 +430,7 @@ TEST(YModemOverPty, OurSenderToRz) {
         EXPECT_EQ(first.back(), sim::kYCrcRequest);
         Side side;
         side.v.s_PortHandle = std::make_unique<MasterSideDevice>(pty.masterFd());
-        const int result = side.ymodem.SendFile((dir.path / "upload.BIN").string());
+        const int result = side.ymodem.SendFile((dir / "upload.BIN").string());
         EXPECT_EQ(result, YMODEM_SEND_EOT_NOT_ANSWERED);
         EXPECT_EQ(side.v.s_ReceivedFrameHex, "06");
         // Its late "C" shows that rz closed the file; it would then wait long for a header.
@@ -452,7 +438,7 @@ TEST(YModemOverPty, OurSenderToRz) {
             if (!pty.readMaster(100).empty()) break;
         ::kill(rz, SIGKILL);
         waitFor(rz, 5);
-        EXPECT_EQ(readFile(dir.path / "rx" / "slavlist.bin"), content);
+        EXPECT_EQ(readFile(dir / "rx" / "slavlist.bin"), content);
     }
 }
 
@@ -464,17 +450,17 @@ TEST(YModemOverPty, SzToOurReceiver) {
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.name);
         ovtest::PseudoTerminal pty;
-        TempDir dir;
+        TempFolder dir;
         const Bytes content = pattern(c.size);
-        writeFile(dir.path / "image.bin", content);
-        const pid_t sz = spawnOnSlave(pty.slavePath(), dir.path, {"sz", "--ymodem", "-k", "image.bin"});
+        writeFile(dir / "image.bin", content);
+        const pid_t sz = spawnOnSlave(pty.slavePath(), dir.path(), {"sz", "--ymodem", "-k", "image.bin"});
         Side side;
         side.v.s_PortHandle = std::make_unique<MasterSideDevice>(pty.masterFd());
         ASSERT_TRUE(side.comm.SendHex("43"));
-        const bool received = side.ymodem.ReceiveFile((dir.path / "received.BIN").string());
+        const bool received = side.ymodem.ReceiveFile((dir / "received.BIN").string());
         EXPECT_EQ(waitFor(sz, 30), 0);
         EXPECT_TRUE(received);
-        const Bytes got = readFile(dir.path / "received.BIN");
+        const Bytes got = readFile(dir / "received.BIN");
         ASSERT_GE(got.size(), content.size());
         EXPECT_EQ(Bytes(got.begin(), got.begin() + static_cast<long>(content.size())), content);
         EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(content.size()), got.end(),

@@ -11,6 +11,7 @@
 #include "mbus/ConversionTools.h"
 #include "mbus/Variables.h"
 #include "platform/Clock.h"
+#include "tests/mbus/concentrator/ConcentratorRig.h"
 #include "tests/sim/SimConcentrator.h"
 
 namespace {
@@ -31,20 +32,20 @@ int32_t RunRequest(TBLVMBus& bus, int32_t code) {
     return WaitForActionEnd(bus);
 }
 
+// A concentrator with one meter at address 7.
+std::shared_ptr<SimConcentrator> concentratorWithAMeter() {
+    sim::MeterConfig meter;
+    meter.primaryAddress = 7;
+    meter.identification = 0x12345678;
+    return std::make_shared<SimConcentrator>(meter);
+}
+
 class ZentraleFacadeTest : public testing::Test {
 protected:
-    ZentraleFacadeTest() {
-        sim::MeterConfig meter;
-        meter.primaryAddress = 7;
-        meter.identification = 0x12345678;
-        concentrator = std::make_shared<SimConcentrator>(meter);
-        platform::setSerialDeviceFactory(SimConcentrator::factory(concentrator));
-    }
-    ~ZentraleFacadeTest() override { platform::setSerialDeviceFactory(nullptr); }
-
     platform::ManualClock clock;
     platform::ScopedClock scopedClock{clock};
-    std::shared_ptr<SimConcentrator> concentrator;
+    std::shared_ptr<SimConcentrator> concentrator = concentratorWithAMeter();
+    ovtest::SimConcentratorLine line{concentrator};
 };
 
 TEST_F(ZentraleFacadeTest, FramesGoThroughTheConcentratorOnlyWhileTheLinkSaysSo) {

@@ -16,40 +16,17 @@
 #include "mbus/concentrator/YModem.h"
 #include "platform/Clock.h"
 #include "tests/common/ScriptedSerialDevice.h"
+#include "tests/mbus/concentrator/ConcentratorRig.h"
 #include "tests/sim/SimConcentrator.h"
 
 namespace {
 
+using ovtest::ConcentratorRig;
 using ovtest::ScopedScriptedSerial;
+using ovtest::SimConcentratorLine;
 using sim::ConcentratorSlave;
 using sim::SearchStep;
 using sim::SimConcentrator;
-
-// The library's layers on one line, under a manual clock.
-struct Rig {
-    platform::ManualClock clock;
-    platform::ScopedClock scopedClock{clock};
-    TVariables v;
-    TBlvMBus_CommLayer comm{&v};
-    TBlvMBus_MBusLayer mbus{&v, &comm};
-    TBlvMBus_YModem ymodem{&v, &comm};
-    TBlvMBus_Zentrale z{&v, &comm, &mbus, &ymodem};
-    std::vector<std::string> traces;
-
-    Rig() {
-        z.SetMonitorSink([this](const std::string& t) { traces.push_back(t); });
-    }
-    void open() { ASSERT_EQ(comm.OpenPort(), OPENPORT_SUCCESS); }
-};
-
-// A simulated concentrator as the serial line, for a scope.
-struct SimLine {
-    std::shared_ptr<SimConcentrator> sim;
-    explicit SimLine(std::shared_ptr<SimConcentrator> s) : sim(std::move(s)) {
-        platform::setSerialDeviceFactory(SimConcentrator::factory(sim));
-    }
-    ~SimLine() { platform::setSerialDeviceFactory(nullptr); }
-};
 
 std::vector<std::string> writtenHex(const ovtest::ScriptedSerialLine& line) {
     std::vector<std::string> hex;
@@ -117,7 +94,7 @@ TEST(ZentraleFrames, WireBytesCountersAndResults) {
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedScriptedSerial serial;
-        Rig rig;
+        ConcentratorRig rig;
         rig.open();
         if (c.setup) c.setup(rig.v);
         for (const std::string& reply : c.replies) serial.line().queueReplyHex(reply);
@@ -132,7 +109,7 @@ TEST(ZentraleFrames, WireBytesCountersAndResults) {
 
 TEST(ZentraleFrames, SideEffectsOfTheConnectionCommands) {
     ScopedScriptedSerial serial;
-    Rig rig;
+    ConcentratorRig rig;
     rig.open();
     ASSERT_EQ(rig.v.s_ConnectionKind, CONNECTION_DIRECT);
     serial.line().queueReplyHex("1B1B1B040D");
@@ -158,7 +135,7 @@ TEST(ZentraleFrames, SideEffectsOfTheConnectionCommands) {
 
 TEST(ZentraleFrames, NoRetriesSendsNothingAndKeepsTheAnswer) {
     ScopedScriptedSerial serial;
-    Rig rig;
+    ConcentratorRig rig;
     rig.open();
     rig.v.s_Retries = 0;
     rig.v.s_ReceivedFrameHex = "AABB";
@@ -169,7 +146,7 @@ TEST(ZentraleFrames, NoRetriesSendsNothingAndKeepsTheAnswer) {
 
 TEST(ZentraleFrames, CancelAndBadFramesSendNothing) {
     ScopedScriptedSerial serial;
-    Rig rig;
+    ConcentratorRig rig;
     rig.open();
     EXPECT_FALSE(rig.z.SendZEFrame("1B1B1B0"));   // half a byte
     EXPECT_FALSE(rig.z.SendZEFrame("1B1B1BZZ"));  // not hex
@@ -186,8 +163,8 @@ TEST(ZentraleFrames, CancelAndBadFramesSendNothing) {
 TEST(ZentraleFrames, LoginAgainstTheSimulatedConcentrator) {
     auto sim = std::make_shared<SimConcentrator>();
     sim->setPassword("4711");
-    SimLine line(sim);
-    Rig rig;
+    SimConcentratorLine line(sim);
+    ConcentratorRig rig;
     rig.open();
     EXPECT_EQ(rig.z.zentrale_Open(), 0);
     rig.v.s_LoginPassword = "4712";
@@ -201,8 +178,8 @@ TEST(ZentraleFrames, MeterBehindTheConcentrator) {
     meter.primaryAddress = 7;
     meter.identification = 0x12345678;
     auto sim = std::make_shared<SimConcentrator>(meter);
-    SimLine line(sim);
-    Rig rig;
+    SimConcentratorLine line(sim);
+    ConcentratorRig rig;
     rig.open();
     rig.v.s_PrimaryAddress = 7;
 
@@ -266,8 +243,8 @@ TEST(ZentraleSlaves, ScriptedSearches) {
         SCOPED_TRACE(c.name);
         auto sim = std::make_shared<SimConcentrator>();
         sim->setSearchScript(c.script);
-        SimLine line(sim);
-        Rig rig;
+        SimConcentratorLine line(sim);
+        ConcentratorRig rig;
         rig.open();
         rig.v.s_FoundSlaves = "old;";
         EXPECT_EQ(rig.z.zentrale_SlaveSearch(), c.result);
@@ -281,8 +258,8 @@ TEST(ZentraleSlaves, ScriptedSearches) {
 TEST(ZentraleSlaves, SearchTracesSlavesAndBusyFrames) {
     auto sim = std::make_shared<SimConcentrator>();
     sim->setSearchScript({{SimConcentrator::busyFrame()}, {SimConcentrator::foundFrame(kSlaveB)}, {SimConcentrator::endFrame()}});
-    SimLine line(sim);
-    Rig rig;
+    SimConcentratorLine line(sim);
+    ConcentratorRig rig;
     rig.open();
     rig.z.zentrale_SlaveSearch();
     std::vector<std::string> search;
@@ -293,7 +270,7 @@ TEST(ZentraleSlaves, SearchTracesSlavesAndBusyFrames) {
 
 TEST(ZentraleSlaves, SearchNotStartedWithoutTheEcho) {
     ScopedScriptedSerial serial;
-    Rig rig;
+    ConcentratorRig rig;
     rig.open();
     rig.v.s_FoundSlaves = "kept;";
     serial.line().queueReplyHex("1B1B1B990D");
@@ -304,7 +281,7 @@ TEST(ZentraleSlaves, SearchNotStartedWithoutTheEcho) {
 
 TEST(ZentraleSlaves, CancelEndsTheStepWithoutAStop) {
     ScopedScriptedSerial serial;
-    Rig rig;
+    ConcentratorRig rig;
     rig.open();
     rig.v.CancelInProgress = true;
     rig.v.s_ReceivedFrameHex = hexOf(SimConcentrator::endFrame());
@@ -316,8 +293,8 @@ TEST(ZentraleSlaves, CancelEndsTheStepWithoutAStop) {
 TEST(ZentraleSlaves, StopIsBounded) {
     auto sim = std::make_shared<SimConcentrator>();
     sim->setAnswersStop(false);
-    SimLine line(sim);
-    Rig rig;
+    SimConcentratorLine line(sim);
+    ConcentratorRig rig;
     rig.open();
     EXPECT_EQ(rig.z.zentrale_StopSlaveSearch(), 0);
     EXPECT_EQ(sim->commands().size(), static_cast<size_t>(ZE_STOP_SEARCH_SENDS * rig.v.s_Retries));
@@ -355,7 +332,7 @@ TEST(ZentraleSlaves, FoundSlaveRecords) {
         {"not hex", std::string(46, 'G'), false, ""},
     };
     ScopedScriptedSerial serial;
-    Rig rig;
+    ConcentratorRig rig;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rig.v.s_FoundSlaves.clear();
@@ -386,8 +363,8 @@ TEST(ZentraleSlaves, SlaveListInOneAndSeveralPieces) {
         auto sim = std::make_shared<SimConcentrator>();
         sim->setSlaves(c.slaves);
         sim->setListChunks(c.chunks, c.endInOwnAnswer);
-        SimLine line(sim);
-        Rig rig;
+        SimConcentratorLine line(sim);
+        ConcentratorRig rig;
         rig.open();
         rig.v.s_FoundSlaves = "old;";
         EXPECT_EQ(rig.z.zentrale_GetSlaveList(), c.result);
@@ -412,7 +389,7 @@ TEST(ZentraleSlaves, SlaveListFaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedScriptedSerial serial;
-        Rig rig;
+        ConcentratorRig rig;
         rig.open();
         for (const std::string& a : c.answers) serial.line().queueReplyHex(a);
         EXPECT_EQ(rig.z.zentrale_GetSlaveList(), c.result);
@@ -423,8 +400,8 @@ TEST(ZentraleSlaves, SlaveListFaults) {
 TEST(ZentraleSlaves, DeleteSlaveList) {
     auto sim = std::make_shared<SimConcentrator>();
     sim->setSlaves({kSlaveA});
-    SimLine line(sim);
-    Rig rig;
+    SimConcentratorLine line(sim);
+    ConcentratorRig rig;
     rig.open();
     EXPECT_EQ(rig.z.zentrale_DeleteSlaveList(), 2);
     EXPECT_TRUE(sim->slavesDeleted());
@@ -510,7 +487,7 @@ TEST(ZentraleSettings, WireBytesAndResults) {
     for (const SettingCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedScriptedSerial serial;
-        Rig rig;
+        ConcentratorRig rig;
         rig.open();
         rig.v.s_Retries = 1;
         if (c.setup) c.setup(rig.v);
@@ -539,8 +516,8 @@ TEST(ZentraleSettings, ClockTexts) {
         SCOPED_TRACE(c.text);
         auto sim = std::make_shared<SimConcentrator>();
         sim->setClockText(c.text);
-        SimLine line(sim);
-        Rig rig;
+        SimConcentratorLine line(sim);
+        ConcentratorRig rig;
         rig.open();
         rig.v.s_ZentraleDateTime = 1.5;
         EXPECT_EQ(rig.z.zentrale_GetDateAndTime(), c.result);
@@ -586,8 +563,8 @@ TEST(ZentraleSettings, ScheduleTextsWithAnInjectedNow) {
         SCOPED_TRACE(c.name);
         auto sim = std::make_shared<SimConcentrator>();
         sim->setScheduleText(c.text);
-        SimLine line(sim);
-        Rig rig;
+        SimConcentratorLine line(sim);
+        ConcentratorRig rig;
         rig.clock.setSystemNow(c.now);
         rig.open();
         rig.v.s_ReadOutPeriod = 9;
@@ -606,8 +583,8 @@ TEST(ZentraleSettings, TextsReadFromTheSimulatedConcentrator) {
     sim->setParams("FIRST", "SECOND TEXT");
     sim->setOptions("OPT=1");
     sim->setReaderPassword("secret");
-    SimLine line(sim);
-    Rig rig;
+    SimConcentratorLine line(sim);
+    ConcentratorRig rig;
     rig.open();
     EXPECT_EQ(rig.z.zentrale_GetMBusBaudrate(), 4);
     EXPECT_EQ(rig.z.zentrale_GetParams(), 2);

@@ -12,6 +12,7 @@
 #include "mbus/concentrator/YModem.h"
 #include "mbus/concentrator/Zentrale.h"
 #include "platform/Clock.h"
+#include "tests/mbus/concentrator/ConcentratorRig.h"
 #include "tests/sim/SimConcentrator.h"
 
 namespace {
@@ -47,16 +48,11 @@ struct Library {
     ~Library() { threads->StopThreads(); }
 };
 
-struct SimFactory {
-    explicit SimFactory(std::shared_ptr<SimConcentrator> c) { platform::setSerialDeviceFactory(SimConcentrator::factory(c)); }
-    ~SimFactory() { platform::setSerialDeviceFactory(nullptr); }
-};
-
 TEST(ZentraleThreads, CancelledSearchEndsAsCancelled) {
     platform::ManualClock clock;
     platform::ScopedClock scopedClock(clock);
     auto concentrator = searchingConcentrator();
-    SimFactory factory(concentrator);
+    ovtest::SimConcentratorLine line(concentrator);
     Library library;
     int32_t result = 0;
     std::thread search([&] { result = library.threads->SynchronousAction(EVENT_ZE_SLAVE_SEARCH); });
@@ -74,7 +70,7 @@ TEST(ZentraleThreads, ListPostedDuringASearchWaitsForIt) {
     platform::ManualClock clock;
     platform::ScopedClock scopedClock(clock);
     auto concentrator = searchingConcentrator();
-    SimFactory factory(concentrator);
+    ovtest::SimConcentratorLine line(concentrator);
     Library library;
     std::thread search([&] { library.threads->SynchronousAction(EVENT_ZE_SLAVE_SEARCH); });
     while (concentrator->commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
