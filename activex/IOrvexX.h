@@ -8,10 +8,10 @@
 // The function table is binding: after the seven entries of IUnknown and
 // IDispatch come the 238 members in their fixed order; a property with both
 // accessors takes two consecutive slots, get_ first. Every slot returns a
-// result code and writes its out value (the last parameter: Value of a get, Result of a
-// method) through a
-// pointer; a null out pointer gets E_POINTER. Strings in are converted with
-// Windows-1252 (file-system paths with UTF-8); strings out are the caller's own.
+// result code and writes its out value (the last parameter: Value of a get,
+// Result of a method) through a pointer; a null out pointer gets E_POINTER.
+// Strings in are converted with Windows-1252 (file-system paths with UTF-8);
+// strings out are the caller's own.
 // A member that raises reports DISP_E_EXCEPTION, leaves its out value as it
 // was and sets the thread's error object (GetErrorInfo).
 #include "activex/OleTypes.h"
