@@ -25,6 +25,8 @@ TApplicationVariables::TApplicationVariables(QWidget* owner, QStackedWidget* mai
     : Owner(owner), MainPanel(mainPanel) {
     AdvLog = new TAdvLogging();
     StartLog();
+    Help = std::make_unique<THelp>(this);
+    OpenWindows = std::make_unique<TOpenWindows>(this, owner, mainPanel);
     UserPreferences = std::make_unique<TUserPreferences>(this);
     UserPreferences->Load();
     OrvexClass = std::make_unique<TOrvexClass>(this, createControl ? createControl() : LoadOrvexControl());
@@ -40,6 +42,8 @@ TApplicationVariables::~TApplicationVariables() {
     ConnectedProduct.reset();
     OrvexClass.reset();
     UserPreferences.reset();
+    OpenWindows.reset();
+    Help.reset();
     Log(AdvLog, LogCategory::Processing, "deleting Log");
     TAdvLogging* log = AdvLog;
     AdvLog = nullptr;
@@ -144,6 +148,10 @@ void TApplicationVariables::SetShade(bool on) {
 
 void TApplicationVariables::ShowHTMLPopup(const QString& text) {
     OnWindowThread([text](TShellUi& ui) { ui.HTMLPopup(text); });
+}
+
+void TApplicationVariables::LoadHelpSection(const QString& sectionName) {
+    Help->LoadSection(sectionName);
 }
 
 bool TApplicationVariables::GetAllowNavigation() const {

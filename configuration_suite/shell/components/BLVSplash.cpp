@@ -29,6 +29,7 @@ QString TBLVSplash::SoftwareName() const { return form_->ui()->lblSoftware->text
 void TBLVSplash::SetSoftwareName(const QString& name) {
     QLabel* label = form_->ui()->lblSoftware;
     label->setText(name);
+    label->ensurePolished();  // the style sheet's font
     // The label grows to its text, keeping its right edge, as an auto-sized
     // right-aligned label does.
     const int needed = label->fontMetrics().horizontalAdvance(name) + 4;
