@@ -1,5 +1,6 @@
 #include "configuration_suite/database/DatabaseTools.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "configuration_suite/database/OVISDatabase.h"
@@ -45,7 +46,11 @@ std::string TDatabaseTools::EscapeString(MYSQL* mysql, const std::string& text) 
 
 bool TDatabaseTools::ExecuteScript(MYSQL* mysql, const std::string& scriptId) {
     Log(AdvLog, LogCategory::Functions, "TDatabaseTools::ExecuteScript ScriptID=" + scriptId);
-    QFile file(QStringLiteral(":/sql/") + QString::fromStdString(scriptId));
+    // Scripts are looked up through the search path "sql:", the program's own
+    // resources unless a caller put other folders first.
+    if (QDir::searchPaths(QStringLiteral("sql")).isEmpty())
+        QDir::setSearchPaths(QStringLiteral("sql"), {QStringLiteral(":/sql")});
+    QFile file(QStringLiteral("sql:") + QString::fromStdString(scriptId));
     if (!file.open(QIODevice::ReadOnly)) {
         Log(AdvLog, LogCategory::Functions,
             "TDatabaseTools::ExecuteScript returns false, no script " + scriptId);

@@ -22,8 +22,8 @@ public:
     // connection (quotes, backslashes and control characters escaped).
     static std::string EscapeString(MYSQL* mysql, const std::string& text);
 
-    // Runs the statements of the script resource ":/sql/<scriptId>" in order;
-    // false at the first that fails.
+    // Runs the statements of the script "sql:<scriptId>" (the resources
+    // ":/sql/") in order; false at the first that fails.
     static bool ExecuteScript(MYSQL* mysql, const std::string& scriptId);
     // Runs the statements of a script text (CR LF line ends).
     static bool ExecuteScriptText(MYSQL* mysql, const std::string& script);
