@@ -107,6 +107,18 @@ bool TOVISDatabase::ConnectMySQL() {
         return false;
     }
 
+    // A fresh data folder has no system tables; the server asks for these two
+    // at every start.
+    if (!ExecuteQueryMySQL(MySQL, "CREATE DATABASE IF NOT EXISTS mysql", count) ||
+        !ExecuteQueryMySQL(MySQL, "CREATE TABLE IF NOT EXISTS mysql.plugin (name VARCHAR(64) NOT NULL DEFAULT '', "
+                                  "dl VARCHAR(128) NOT NULL DEFAULT '', PRIMARY KEY (name)) ENGINE=Aria",
+                           count) ||
+        !ExecuteQueryMySQL(MySQL, "CREATE TABLE IF NOT EXISTS mysql.func (name CHAR(64) BINARY NOT NULL DEFAULT '', "
+                                  "ret TINYINT(1) NOT NULL DEFAULT '0', dl CHAR(128) NOT NULL DEFAULT '', "
+                                  "type ENUM('function','aggregate') NOT NULL, PRIMARY KEY (name)) ENGINE=Aria",
+                           count))
+        LogProcessing("System tables not created");
+
     if (mysql_select_db(MySQL, "ovis") == 0) {
         const int version = TDatabaseTools::GetDatabaseVersionMySQL(MySQL);
         if (version < kSchemaVersion) {

@@ -122,14 +122,16 @@ bool BuildSchema(MYSQL* mysql, int version, bool withSanitary) {
     for (const char* script : {"SCRIPT_KNOWNPRODUCTS", "SCRIPT_IUCONFIGS", "SCRIPT_IUCONFIGSREAD",
                                "SCRIPT_IUCONFIGSWRITE", "SCRIPT_SYSTEM", "SCRIPT_USERCONFIG"})
         if (!TDatabaseTools::ExecuteScript(mysql, script)) return false;
-    for (const TLaterColumn& column : LaterColumns()) {
-        const bool sanitary = column.Version == 6;
-        if (column.Version <= version && (withSanitary || !sanitary)) continue;
-        for (const auto& [table, prefix] : {std::pair{"IUConfigsRead", "CONFIGREAD_"},
-                                            std::pair{"IUConfigsWrite", "CONFIGWRITE_"},
-                                            std::pair{"UserConfigs", "USERCONFIG_"}})
-            if (!Exec(mysql, std::string("ALTER TABLE ") + table + " DROP COLUMN " + prefix + column.Suffix))
-                return false;
+    for (const auto& [table, prefix] : {std::pair{"IUConfigsRead", "CONFIGREAD_"},
+                                        std::pair{"IUConfigsWrite", "CONFIGWRITE_"},
+                                        std::pair{"UserConfigs", "USERCONFIG_"}}) {
+        std::string drops;
+        for (const TLaterColumn& column : LaterColumns()) {
+            const bool sanitary = column.Version == 6;
+            if (column.Version <= version && (withSanitary || !sanitary)) continue;
+            drops += std::string(drops.empty() ? " DROP COLUMN " : ", DROP COLUMN ") + prefix + column.Suffix;
+        }
+        if (!drops.empty() && !Exec(mysql, std::string("ALTER TABLE ") + table + drops)) return false;
     }
     return Exec(mysql, "INSERT INTO System(SYSTEM_Version) VALUES(" + std::to_string(version) + ")");
 }
