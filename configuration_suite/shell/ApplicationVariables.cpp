@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QThread>
 
+#include "configuration_suite/database/DatabaseTools.h"
+#include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/OrvexLoader.h"
 #include "configuration_suite/shell/StringTable.h"
@@ -29,6 +31,7 @@ TApplicationVariables::TApplicationVariables(QWidget* owner, QStackedWidget* mai
     OpenWindows = std::make_unique<TOpenWindows>(this, owner, mainPanel);
     UserPreferences = std::make_unique<TUserPreferences>(this);
     UserPreferences->Load();
+    Database = std::make_unique<TOVISDatabase>(this);
     OrvexClass = std::make_unique<TOrvexClass>(this, createControl ? createControl() : LoadOrvexControl());
     ConnectedProduct = std::make_unique<TConnectedProduct>();
     ResourceFolder = GetProgramFolder() + QStringLiteral("res/");
@@ -41,6 +44,7 @@ TApplicationVariables::~TApplicationVariables() {
     Log(AdvLog, LogCategory::Functions, "TApplicationVariables destructor");
     ConnectedProduct.reset();
     OrvexClass.reset();
+    Database.reset();
     UserPreferences.reset();
     OpenWindows.reset();
     Help.reset();
@@ -118,8 +122,8 @@ void TApplicationVariables::InfoMessage(const QString& message, int helpContext)
 }
 
 void TApplicationVariables::DatabaseErrorMessage(const QString& message) {
-    // The server's text comes with the database object; none without it.
-    const QString serverText;
+    const QString serverText =
+        QString::fromStdString(TDatabaseTools::GetLastMySQLError(Database ? Database->MySQL : nullptr));
     ErrorMessage(LoadStr(1093) + QStringLiteral("\n") + message + QStringLiteral("\n\nMySQL said : \n") +
                      serverText.toHtmlEscaped(),
                  0);

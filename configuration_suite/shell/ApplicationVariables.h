@@ -74,8 +74,8 @@ public:
     std::unique_ptr<TOpenWindows> OpenWindows;
     std::unique_ptr<TUserPreferences> UserPreferences;
     std::unique_ptr<TConnectedProduct> ConnectedProduct;
-    // The product database; created by the database work, null until then.
-    TOVISDatabase* Database = nullptr;
+    // The product database; the main form opens it.
+    std::unique_ptr<TOVISDatabase> Database;
     std::unique_ptr<TOrvexClass> OrvexClass;
     // The program's folder + "res/": the images of the HTML pages.
     QString ResourceFolder;
