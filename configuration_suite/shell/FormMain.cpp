@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QStackedWidget>
 
+#include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/FormShade.h"
 #include "configuration_suite/shell/FormWait.h"
@@ -101,8 +102,8 @@ TFormMain::TFormMain(const TApplicationVariables::TControlFactory& createControl
     CreateMainFrames();
     Variables->OpenWindows->OpenMainFrame(MainFrameSplash, 0);
 
-    // TODO database: start the embedded server here (TOVISDatabase::ConnectMySQL),
-    // with ErrorMessage(LoadStr(10007)) when it fails.
+    // Without its database the suite runs on.
+    if (!Variables->Database->ConnectMySQL()) Variables->ErrorMessage(LoadStr(10007));
 
     const QString languageFile = GetProgramFolder() + MBusLanguageFileName(TFrameParameters::ReadLanguageCode());
     Variables->OrvexClass->SetLanguageFile(languageFile);
@@ -110,8 +111,7 @@ TFormMain::TFormMain(const TApplicationVariables::TControlFactory& createControl
 
 TFormMain::~TFormMain() {
     Trace(LogCategory::Functions, "TFormMain destructor");
-    // TODO database: close the connection and stop the embedded server here
-    // (TOVISDatabase::DisconnectMySQL).
+    Variables->Database->DisconnectMySQL();
     delete MainFrameSplash;
     delete MainFrameConnect;
     delete MainFrameExploitation;

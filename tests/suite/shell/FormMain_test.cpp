@@ -12,6 +12,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/shell/FormShade.h"
 #include "configuration_suite/shell/MainFrameConnect.h"
 #include "configuration_suite/shell/StringTable.h"
@@ -104,6 +105,7 @@ TEST_F(FormMainTest, StartsWithCaptionSplashFrameAndLanguageFile) {
     EXPECT_EQ(Form->htmlDialog()->GetStandardButtonCaption(2), LoadStr(1011));
     EXPECT_EQ(Form->htmlDialog()->GetStandardTitle(4), LoadStr(1024));
     EXPECT_EQ(Form->Variables->ShellUi(), Form);
+    EXPECT_NE(Form->Variables->Database->MySQL, nullptr);
 }
 
 TEST_F(FormMainTest, MenuButtonsSetTheTitleBarWhileTheMouseIsOverThem) {
