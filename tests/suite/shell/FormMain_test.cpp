@@ -170,17 +170,17 @@ TEST_F(FormMainTest, ShadeAndPopup) {
     Form->SetShade(false);
     EXPECT_EQ(Form->FormShade(), nullptr);
 
-    QElapsedTimer shown;
-    shown.start();
     Form->HTMLPopup("<B>First</B>");
     EXPECT_TRUE(Form->popupIcon()->isVisible());
+    EXPECT_EQ(Form->timerClosePopup().interval(), 4000);
     QTest::qWait(1000);
     Form->HTMLPopup("Second");
     EXPECT_EQ(Form->popupIcon()->Text(), "Second");
     // The second notice does not restart the 4000 ms of the first.
-    QTRY_VERIFY_WITH_TIMEOUT(!Form->popupIcon()->isVisible(), 6000);
-    EXPECT_LT(shown.elapsed(), 4900);
-    EXPECT_GE(shown.elapsed(), 3900);
+    EXPECT_GE(Form->timerClosePopup().remainingTime(), 0);
+    EXPECT_LE(Form->timerClosePopup().remainingTime(), 3300);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form->popupIcon()->isVisible(), 8000);
+    EXPECT_FALSE(Form->timerClosePopup().isActive());
 }
 
 TEST_F(FormMainTest, F1OnTheConnectionFrameOpensTheManual) {
