@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <cstdlib>
@@ -194,6 +196,20 @@ TEST_F(FormMainTest, F1OnTheConnectionFrameOpensTheManual) {
     QTest::keyClick(Form, Qt::Key_F1);
     EXPECT_TRUE(message.contains("manual_1033.pdf")) << message.toStdString();
     Form->Variables->OpenWindows->OpenMainFrame(Form->findChild<QWidget*>("TMainFrameSplash"), 0);
+}
+
+TEST_F(FormMainTest, HelpRequestOfTheFormShowsOnHelp) {
+    QString text;
+    WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        box->accept();
+    });
+    QHelpEvent help(QEvent::WhatsThis, QPoint(10, 10), Form->mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(QCoreApplication::sendEvent(Form, &help));
+    EXPECT_TRUE(help.isAccepted());
+    EXPECT_EQ(text, "OnHelp");
 }
 
 TEST_F(FormMainTest, ExitAnsweredNoKeepsTheWindowAndYesShutsDownInOrder) {
