@@ -69,6 +69,11 @@ public:
     std::optional<AreaPlace> eepromArea(const std::string& key) const;
     Bytes ram(uint16_t address, size_t count) const;
     Bytes eeprom(uint16_t address, size_t count) const;  // byte address
+    // Puts the bytes (least significant first, at most the variable's size)
+    // into the variable of that .map name (any case), in RAM and in EEPROM
+    // where its area lies, and renews the area's checksum. False for a name
+    // the map lacks.
+    bool setVariable(const std::string& name, const Bytes& bytes);
 
     void setFaults(const ProductMeterFaults& faults);
     // Valid frames heard, and the line speed each came at.
@@ -89,6 +94,13 @@ private:
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
     std::map<std::string, AreaPlace> eepromAreas_;
+    struct VariablePlace {
+        std::string key;
+        size_t offset;
+        size_t size;
+    };
+    std::map<std::string, VariablePlace> variables_;  // by upper-case name
+    std::map<std::string, size_t> checksumEnds_;      // areas with a checksum: the end of their last variable
     std::unique_ptr<SimMemoryMeter> memory_;  // never started: answers the frames
     FrameReader reader_;                       // peer thread only
 
