@@ -191,6 +191,23 @@ TEST(OrvexXImplTest, InvokeHandsTheExceptionToTheCallersExceptionRecord) {
     info->Release();
 }
 
+TEST(OrvexXImplTest, FramePrimitivesReportTheReceiveError) {
+    ControlBench bench;
+    TOrvexReceiveError received{};
+    ASSERT_EQ(bench.control->MBUS_SelectFrame(ERRORLOG_2, &received), S_OK);
+    EXPECT_EQ(received, ERR_NOERROR);
+    sim::ProductMeterFaults faults;
+    faults.corruptChecksum = true;
+    bench.meter.setFaults(faults);
+    ASSERT_EQ(bench.control->MBUS_REQUD2(&received), S_OK);
+    EXPECT_EQ(received, ERR_CHECKSUM);
+    faults = {};
+    faults.silent = true;
+    bench.meter.setFaults(faults);
+    ASSERT_EQ(bench.control->MBUS_SelectFrame(DEFAULT_FRAME, &received), S_OK);
+    EXPECT_EQ(received, ERR_TIMEOUT);
+}
+
 // ------------------------------------------------------------------ events
 
 namespace {
