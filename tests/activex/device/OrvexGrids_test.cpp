@@ -52,6 +52,8 @@ TEST(OrvexGridTest, AReadGivesTheMeterGridAndAWriteBackKeepsIt) {
         Connected bench(sampleProduct(p.stem));
         TOrvex& orvex = bench.orvex;
         const bool sa = p.standAlone;
+        // Line 0x1000 of line-addressed EEPROM is byte 0x10000.
+        if (p.memory == MEM_EEPROM && p.numbers) EXPECT_EQ(bench.place(p).address, 0x10000u);
         EXPECT_EQ(orvex.TestAreaChecksum(p.memory, p.area), TESTCHECKSUM_AREA_NOT_READ);
         ASSERT_EQ(orvex.ReadArea(p.memory, p.area), READSTATUS_OK);
         EXPECT_EQ(orvex.TestAreaChecksum(p.memory, p.area), TESTCHECKSUM_OK);
