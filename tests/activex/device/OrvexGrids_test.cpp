@@ -98,6 +98,20 @@ TEST(OrvexGridTest, AWrongChecksumReadsAsAnEmptyGrid) {
     }
 }
 
+TEST(OrvexGridTest, AFailedReadLeavesTheGridAsItWas) {
+    const GridProduct& p = kProducts[0];
+    Connected bench(sampleProduct(p.stem));
+    TOrvex& orvex = bench.orvex;
+    ASSERT_EQ(orvex.ReadArea(p.memory, p.area), READSTATUS_OK);
+    sim::ProductMeterFaults faults;
+    faults.silent = true;
+    bench.meter.setFaults(faults);
+    EXPECT_EQ(orvex.ReadArea(p.memory, p.area), READSTATUS_COMM_ERROR);
+    EXPECT_EQ(orvex.GetCORR_TempCount(), 3);
+    EXPECT_EQ(orvex.GetCORR_SecondaryGridNumber(), 5);
+    EXPECT_EQ(orvex.TestAreaChecksum(p.memory, p.area), TESTCHECKSUM_OK);
+}
+
 TEST(OrvexGridTest, TheDefaultGridWithoutGridNumbersLandsAsItsBytes) {
     Connected bench(sampleProduct("STANDARD_11-25"));
     ASSERT_EQ(bench.orvex.DefaultConfigEEP(DEFAULTCONF_CORRECTION), DEFAULTCONF_OK);
