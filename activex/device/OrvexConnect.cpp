@@ -115,7 +115,8 @@ TConnectStatus TOrvex::Connect(int32_t PrimaryAddress) {
     if (!parameters || parameters->FileNotFound) return CONNECT_PARAM_FILE_ERROR;
 
     // The stand-alone grid lies where the parameters say.
-    if (TArea* grid = ram->GetArea(StandAloneCorrectionAreaName)) grid->StartAddress = parameters->StandAloneCorrectionGrid;
+    if (TArea* grid = ram->GetArea(StandAloneCorrectionAreaName))
+        grid->StartAddress = parameters->StandAloneCorrectionGrid;
     context->Parameters = std::move(parameters);
     Impl->Ram = std::move(ram);
     Impl->Eeprom = std::move(eeprom);

@@ -62,7 +62,8 @@ TEST(OrvexGridTest, AReadGivesTheMeterGridAndAWriteBackKeepsIt) {
         ASSERT_EQ(sa ? orvex.GetCORR_SA_QCount() : orvex.GetCORR_QCount(), 2);
         for (int t = 0; t < 3; ++t) {
             EXPECT_EQ(orvex.CORR_GetTempValues(t, sa), expected.temps[t]);
-            for (int q = 0; q < 2; ++q) EXPECT_EQ(orvex.CORR_GetCorrectionValues(t, q, sa), expected.corrections[2 * t + q]);
+            for (int q = 0; q < 2; ++q)
+                EXPECT_EQ(orvex.CORR_GetCorrectionValues(t, q, sa), expected.corrections[2 * t + q]);
         }
         EXPECT_EQ(orvex.CORR_GetQValues(1, sa), 2000);
         EXPECT_EQ(sa ? orvex.GetCORR_SA_SecondaryGridNumber() : orvex.GetCORR_SecondaryGridNumber(), p.numbers ? 5 : 0);
