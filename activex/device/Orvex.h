@@ -210,6 +210,13 @@ public:
                                  int32_t WM2_PulseValue, const std::string& WM1Index,
                                  const std::string& WM2Index, int32_t Baudrate, int32_t ResponseDelay);
 
+    // M-Bus frames (OrvexFrames.cpp): the application reset that selects the
+    // frame the meter sends next, and REQ_UD2 with the analysis of the answer,
+    // whose header and records the facade then holds. The facade's receive
+    // error; ERR_INTERNAL_ERROR when the request was not handed over.
+    TOrvexReceiveError MBUS_SelectFrame(int32_t Frame);
+    TOrvexReceiveError MBUS_REQUD2();
+
     std::unique_ptr<TOrvexImpl> Impl;
     std::atomic<bool> Connected{false};
     int32_t VTrigCommandDelayMs = 100;

@@ -229,6 +229,8 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
             if (!line) continue;
             if (byKey.count(line->key) == 0) keys.push_back(line->key);
             byKey[line->key].push_back(*line);
+            variables_[upper(line->name)] = VariablePlace{line->key, line->offset, line->size};
+            if (upper(line->name) == "CHECKSUM") checksumEnds_[line->key] = 0;
         }
         memory.eepromSize = lineAddressed() ? kLineEepromSize : kByteMemorySize;
         memory.ram.assign(memory.ramSize, 0);
@@ -236,18 +238,17 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
         for (size_t k = 0; k < keys.size(); ++k) {
             const std::vector<MapLine>& lines = byKey[keys[k]];
             const Bytes content = areaContent(lines, k);
+            if (checksumEnds_.count(keys[k]) != 0) checksumEnds_[keys[k]] = lines.back().offset + lines.back().size;
             if (lines.front().ramAddress != "-") {
                 const size_t address = std::stoul(lines.front().ramAddress, nullptr, 16);
                 place(memory.ram, address, content);
                 ramAreas_[keys[k]] = AreaPlace{address, content.size()};
-                for (const MapLine& line : lines) ramVariables_[keys[k] + "." + line.name] = address + line.offset;
             }
             if (lines.front().eepromAddress != "-") {
                 const size_t address = lineAddressed() ? std::stoul(lines.front().eepromAddress) * kLineBytes
                                                        : std::stoul(lines.front().eepromAddress, nullptr, 16);
                 place(memory.eeprom, address, content);
                 eepromAreas_[keys[k]] = AreaPlace{address, content.size()};
-                for (const MapLine& line : lines) eepromVariables_[keys[k] + "." + line.name] = address + line.offset;
             }
         }
         placeGrids(memory);
@@ -271,7 +272,7 @@ void SimProductMeter::placeGrids(MemoryMeterConfig& memory) {
         boardFlash_[area.key] = Bytes(memory.ram.begin() + static_cast<long>(where.address),
                                       memory.ram.begin() + static_cast<long>(where.address + where.size));
     }
-    place(memory.ram, ramVariables_.at("SA_STATUS.STD_Status"), Bytes{kAllPending & 0xFF, kAllPending >> 8});
+    place(memory.ram, *ramVariable("STD_Status"), Bytes{kAllPending & 0xFF, kAllPending >> 8});
 }
 
 SimProductMeter::~SimProductMeter() { stop(); }
@@ -295,14 +296,18 @@ std::optional<SimProductMeter::AreaPlace> SimProductMeter::ramGrid() const {
     return AreaPlace{config_.standAloneGrid, kStandAloneGridSize};
 }
 
-std::optional<size_t> SimProductMeter::ramVariable(const std::string& keyAndName) const {
-    const auto variable = ramVariables_.find(keyAndName);
-    return variable != ramVariables_.end() ? std::optional(variable->second) : std::nullopt;
+std::optional<size_t> SimProductMeter::ramVariable(const std::string& name) const {
+    const auto variable = variables_.find(upper(name));
+    if (variable == variables_.end()) return std::nullopt;
+    const std::optional<AreaPlace> area = ramArea(variable->second.key);
+    return area ? std::optional(area->address + variable->second.offset) : std::nullopt;
 }
 
-std::optional<size_t> SimProductMeter::eepromVariable(const std::string& keyAndName) const {
-    const auto variable = eepromVariables_.find(keyAndName);
-    return variable != eepromVariables_.end() ? std::optional(variable->second) : std::nullopt;
+std::optional<size_t> SimProductMeter::eepromVariable(const std::string& name) const {
+    const auto variable = variables_.find(upper(name));
+    if (variable == variables_.end()) return std::nullopt;
+    const std::optional<AreaPlace> area = eepromArea(variable->second.key);
+    return area ? std::optional(area->address + variable->second.offset) : std::nullopt;
 }
 
 Bytes SimProductMeter::boardFlash(const std::string& key) const {
@@ -326,9 +331,7 @@ int SimProductMeter::listeningSpeed() const {
     return memory_->current().baudrate;
 }
 
-void SimProductMeter::setRamVariable(const std::string& keyAndName, const Bytes& bytes) {
-    if (const std::optional<size_t> address = ramVariable(keyAndName)) memory_->setRam(*address, bytes);
-}
+
 
 std::optional<SimProductMeter::AreaPlace> SimProductMeter::ramArea(const std::string& key) const {
     const auto area = ramAreas_.find(key);
@@ -343,6 +346,30 @@ std::optional<SimProductMeter::AreaPlace> SimProductMeter::eepromArea(const std:
 Bytes SimProductMeter::ram(size_t address, size_t count) const { return memory_->ram(address, count); }
 
 Bytes SimProductMeter::eeprom(size_t address, size_t count) const { return memory_->eeprom(address, count); }
+
+bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
+    const auto variable = variables_.find(upper(name));
+    if (variable == variables_.end()) return false;
+    const VariablePlace& place = variable->second;
+    const Bytes value(bytes.begin(), bytes.begin() + std::min(bytes.size(), place.size));
+    const auto checksum = checksumEnds_.find(place.key);
+    // The area's bytes before its last one, summed; the last one holds the complement.
+    const auto renew = [&](size_t areaAddress, auto read, auto write) {
+        write(areaAddress + place.offset, value);
+        if (checksum == checksumEnds_.end() || checksum->second == 0) return;
+        const Bytes area = read(areaAddress, checksum->second);
+        unsigned sum = 0;
+        for (size_t i = 0; i + 1 < area.size(); ++i) sum += area[i];
+        write(areaAddress + checksum->second - 1, Bytes{static_cast<uint8_t>(~sum & 0xFF)});
+    };
+    if (const auto area = ramArea(place.key))
+        renew(area->address, [this](size_t a, size_t n) { return memory_->ram(a, n); },
+              [this](size_t a, const Bytes& b) { memory_->setRam(a, b); });
+    if (const auto area = eepromArea(place.key))
+        renew(area->address, [this](size_t a, size_t n) { return memory_->eeprom(a, n); },
+              [this](size_t a, const Bytes& b) { memory_->setEeprom(a, b); });
+    return true;
+}
 
 void SimProductMeter::setFaults(const ProductMeterFaults& faults) {
     std::lock_guard lock(mutex_);
@@ -409,16 +436,16 @@ std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, con
 }
 
 void SimProductMeter::runCommandWord(uint16_t command) {
-    if (command & kFlashFlowmeter) setRamVariable("TEST.FlowmeterType", Bytes{config_.flowmeterType});
+    if (command & kFlashFlowmeter) setVariable("FlowmeterType", Bytes{config_.flowmeterType});
     if ((command & kTriggerTempAcq) && !config_.temperatureSets.empty()) {
         std::array<float, 3> set;
         {
             std::lock_guard lock(mutex_);
             set = config_.temperatureSets[temperatureSet_++ % config_.temperatureSets.size()];
         }
-        setRamVariable("MOMENTARY.Temp_Tin", floatBytes(set[0]));
-        setRamVariable("MOMENTARY.Temp_Tout", floatBytes(set[1]));
-        setRamVariable("MOMENTARY.Temp_dT", floatBytes(set[2]));
+        setVariable("Temp_Tin", floatBytes(set[0]));
+        setVariable("Temp_Tout", floatBytes(set[1]));
+        setVariable("Temp_dT", floatBytes(set[2]));
     }
     if (command & kRestartProduct) {
         std::lock_guard lock(mutex_);
@@ -427,7 +454,7 @@ void SimProductMeter::runCommandWord(uint16_t command) {
 }
 
 void SimProductMeter::runBoardCommand(uint8_t command) {
-    const std::optional<size_t> statusAddress = ramVariable("SA_STATUS.STD_Status");
+    const std::optional<size_t> statusAddress = ramVariable("STD_Status");
     const std::optional<AreaPlace> grid = ramGrid();
     if (!statusAddress || !grid) return;
     const auto place = [&](const char* key) {
@@ -456,7 +483,7 @@ void SimProductMeter::runBoardCommand(uint8_t command) {
         std::lock_guard lock(mutex_);
         temperature = 20.0f + static_cast<float>(++readRamCount_);
     }
-    setRamVariable("STANDALONE.T", floatBytes(temperature));
+    setVariable("T", floatBytes(temperature));
 }
 
 bool SimProductMeter::silentNow() {
@@ -473,7 +500,7 @@ bool SimProductMeter::silentNow() {
     // The restarted product listens at the speed of its EEPROM setting.
     const bool twoRates = config_.productType == kProductAdvanced || config_.productType == kProductKt310;
     const std::optional<size_t> address =
-        eepromVariable(twoRates ? "SETTABLE.Mbus_Baudrate_1" : "SETTABLE.Mbus_Baudrate");
+        eepromVariable(twoRates ? "Mbus_Baudrate_1" : "Mbus_Baudrate");
     const bool fast = address && memory_->eeprom(*address, 1)[0] == kBaudrateCode19200;
     std::lock_guard lock(mutex_);
     restartSpeed_ = fast ? 19200 : config_.baudrate;

@@ -94,9 +94,10 @@ public:
     std::optional<AreaPlace> eepromArea(const std::string& key) const;
     Bytes ram(size_t address, size_t count) const;
     Bytes eeprom(size_t address, size_t count) const;  // byte address
-    // Byte address of a variable ("KEY.Name"); none when the memory has none.
-    std::optional<size_t> ramVariable(const std::string& keyAndName) const;
-    std::optional<size_t> eepromVariable(const std::string& keyAndName) const;
+    // Byte address of the variable of that .map name (any case); none when
+    // the memory has none.
+    std::optional<size_t> ramVariable(const std::string& name) const;
+    std::optional<size_t> eepromVariable(const std::string& name) const;
     // Where the grids lie: the EEPROM grid always, the RAM grid with a board.
     AreaPlace eepromGrid() const;
     std::optional<AreaPlace> ramGrid() const;
@@ -110,6 +111,11 @@ public:
     MeterConfig current() const;
     // The speed the meter listens at now.
     int listeningSpeed() const;
+    // Puts the bytes (least significant first, at most the variable's size)
+    // into the variable of that .map name (any case), in RAM and in EEPROM
+    // where its area lies, and renews the area's checksum. False for a name
+    // the map lacks.
+    bool setVariable(const std::string& name, const Bytes& bytes);
 
     void setFaults(const ProductMeterFaults& faults);
     // Valid frames heard, and the line speed each came at.
@@ -133,13 +139,17 @@ private:
     bool silentNow();
     bool lineAddressed() const;
     void placeGrids(MemoryMeterConfig& memory);
-    void setRamVariable(const std::string& keyAndName, const Bytes& bytes);
 
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
     std::map<std::string, AreaPlace> eepromAreas_;
-    std::map<std::string, size_t> ramVariables_;
-    std::map<std::string, size_t> eepromVariables_;
+    struct VariablePlace {
+        std::string key;
+        size_t offset;
+        size_t size;
+    };
+    std::map<std::string, VariablePlace> variables_;  // by upper-case name
+    std::map<std::string, size_t> checksumEnds_;      // areas with a checksum: the end of their last variable
     std::unique_ptr<SimMemoryMeter> memory_;  // never started: answers the frames
     FrameReader reader_;                       // peer thread only
 
