@@ -38,6 +38,11 @@ struct ProductMeterFaults {
     std::optional<uint8_t> unansweredCommand;  // a 51 0F command byte heard but not answered
 };
 
+// Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
+// volume 123.456 m3 (04 13), the date 2026-12-12 (02 6C) and the flow
+// temperature 70.34 °C in hundredths (02 59).
+Bytes defaultProductTelegram();
+
 // The grid the simulated products hold, as its fields.
 struct SimGrid {
     uint8_t secondaryByte = 0x0B;  // secondary grid number 5, low bit set
@@ -64,6 +69,8 @@ struct ProductMeterConfig {
     uint32_t identification = 0x12345678;  // of the M-Bus header, 8 BCD digits
     int baudrate = 2400;
     bool paced = false;
+    Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
+    std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
     uint32_t standAloneGrid = 0x3C8;    // RAM address of the stand-alone grid
     bool wrongGridChecksum = false;     // both grids carry a wrong checksum
     uint8_t flowmeterType = 2;          // Test.FlowmeterType after a flow-meter flash
