@@ -5,6 +5,7 @@
 #include <mdbtools.h>
 
 #include <charconv>
+#include <utility>
 
 namespace {
 

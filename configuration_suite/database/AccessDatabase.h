@@ -33,6 +33,7 @@ public:
     // Opens the file read-only; false with Errors filled when it is no
     // readable Access file.
     bool Open(const std::string& fileName);
+    // Close the tables first: they read through the connection.
     void Close();
     bool Connected() const { return Handle != nullptr; }
     // The names of the user tables (no system tables).

@@ -81,7 +81,7 @@ bool TOVISDatabase::ImportAccessTable(TAccessTable& table, std::vector<std::stri
     };
     if (!table.Open()) return fail(table.Error);
 
-    const std::string transferFile = ReplaceChar(GetProgramFolder(), '\\', '/', false).toStdString() + "data/ovis/data.txt";
+    const std::string transferFile = GetProgramFolder().toStdString() + "data/ovis/data.txt";
     std::ofstream file(transferFile, std::ios::binary | std::ios::trunc);
     if (!file) return fail("cannot create " + transferFile);
     int records = 0;
