@@ -62,9 +62,7 @@ TOrvex::TOrvex() : TBLVMBus(nullptr, false), Impl(std::make_unique<TOrvexImpl>(t
     SetRemoveMultiplier(1);
 }
 
-TOrvex::~TOrvex() {
-    if (Connected) Disconnect();
-}
+TOrvex::~TOrvex() { Disconnect(); }
 
 TOrvex::TCallLock TOrvex::LockCalls() const { return TCallLock(Impl->CallMutex); }
 

@@ -16,6 +16,8 @@
 
 #include "activex/OrvexTypes.h"
 #include "activex/device/AreaVariable.h"
+#include "activex/device/DLArea.h"
+#include "activex/device/DataloggingDownloadThread.h"
 #include "activex/device/Memory.h"
 #include "activex/device/OrvexVariables.h"
 #include "mbus/BLVMBus.h"
@@ -53,7 +55,8 @@ struct TOrvexImpl;
 class TOrvex : public TBLVMBus {
 public:
     TOrvex();
-    // Disconnects a connected product; leaves the port as it is.
+    // Ends a running download and disconnects a connected product; leaves
+    // the port as it is.
     ~TOrvex();
 
     using TCallLock = std::unique_lock<std::recursive_mutex>;
@@ -126,6 +129,15 @@ public:
     bool EEPAnywhereWriting(int32_t Address, const std::string& Data);
     std::string GetErrorDescription(int32_t ErrorType, int32_t Index) const;
 
+    // Data-log download (OrvexDatalog.cpp). The download runs on its own
+    // thread; a new download, Disconnect and destruction abort and join a
+    // running one first. Status and abort take no lock.
+    bool DATALOG_Download(int32_t From, int32_t To);
+    int32_t DATALOG_DownloadStatus() const;
+    void DATALOG_AbortDownload();
+    void DATALOG_SetConfig(int32_t Config);
+    TVariant DATALOG_GetRecordValue(int32_t RecordIndex, int32_t ValueIndex) const;
+
     std::unique_ptr<TOrvexImpl> Impl;
     std::atomic<bool> Connected{false};
     int32_t VTrigCommandDelayMs = 100;
@@ -169,4 +181,14 @@ struct TOrvexImpl {
     TOrvexLinkKind LinkKind = LINK_NONE;
     int32_t LinkSpeed = 0;
     mutable std::recursive_mutex CallMutex;
+    std::unique_ptr<TDLArea> DLArea;
+    // Declared after the store it fills, so it ends first.
+    std::unique_ptr<TDataloggingDownloadThread> DownloadThread;
+    // Held while a download thread is stopped, replaced or started.
+    std::mutex DownloadMutex;
+
+    // Aborts and joins the download thread, if any, and releases it. Called
+    // with DownloadMutex held and without the call lock, which the thread
+    // takes for each chunk.
+    void StopDownload();
 };

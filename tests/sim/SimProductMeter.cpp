@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "tests/sim/SimDatalog.h"
+
 namespace sim {
 
 namespace {
@@ -157,10 +159,24 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
             }
         }
     }
+    if (config_.datalogRing) {
+        if (memory.eeprom.empty()) memory.eeprom.assign(SimMemoryMeter::kMemorySize, 0);
+        place(memory.eeprom, kDatalogAddress, datalogRing());
+    }
     memory_ = std::make_unique<SimMemoryMeter>(std::move(memory));
 }
 
 SimProductMeter::~SimProductMeter() { stop(); }
+
+bool SimProductMeter::failsEepromRead(const Frame& frame) {
+    if (frame.kind != Frame::Kind::Long || !isSendUserData(frame.c) || frame.ci != kReadEeprom ||
+        (frame.a != config_.primaryAddress && frame.a != kTestAddress))
+        return false;
+    std::lock_guard lock(mutex_);
+    const int read = ++eepromReads_;
+    if (faults_.failEepromRead <= 0) return false;
+    return read == faults_.failEepromRead || (faults_.failLaterEepromReads && read > faults_.failEepromRead);
+}
 
 bool SimProductMeter::lineAddressed() const {
     return config_.productType != kProductAdvanced && config_.productType != kProductKt310;
@@ -183,6 +199,7 @@ Bytes SimProductMeter::eeprom(uint16_t address, size_t count) const { return mem
 void SimProductMeter::setFaults(const ProductMeterFaults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
+    eepromReads_ = 0;
 }
 
 std::vector<Bytes> SimProductMeter::receivedFrames() const {
@@ -257,7 +274,7 @@ void SimProductMeter::onByte(uint8_t byte, int64_t quietMs) {
         speeds_.push_back(speed);
         faults = faults_;
     }
-    if (speed != config_.baudrate || faults.silent) return;
+    if (speed != config_.baudrate || faults.silent || failsEepromRead(reader_.frame())) return;
     std::optional<Bytes> answer = answerTo(reader_.frame(), faults);
     if (!answer) return;
     if (faults.corruptChecksum && answer->size() > 1) (*answer)[answer->size() - 2] ^= 0xFF;

@@ -26,6 +26,9 @@ struct ProductMeterFaults {
     bool corruptChecksum = false;  // long answers carry a wrong checksum
     int cutAnswerAfter = -1;       // send only this many bytes of each answer; -1 all
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
+    // The k-th EEPROM read from now (counted from 1) stays unanswered; 0 none.
+    int failEepromRead = 0;
+    bool failLaterEepromReads = false;  // and every EEPROM read after it
 };
 
 struct ProductMeterConfig {
@@ -41,6 +44,7 @@ struct ProductMeterConfig {
     uint32_t identification = 0x12345678;  // of the M-Bus header, 8 BCD digits
     int baudrate = 2400;
     bool paced = false;
+    bool datalogRing = false;  // the data-log ring of SimDatalog.h at kDatalogAddress in the EEPROM
 };
 
 // The configuration of the sample product whose files are folder + "/" + stem
@@ -78,6 +82,8 @@ private:
     std::optional<Bytes> answerTo(Frame frame, const ProductMeterFaults& faults);
     std::optional<Bytes> answerRadio(const Frame& frame);
     bool lineAddressed() const;
+    // Counts an EEPROM read addressed to the meter; true when the faults make it fail.
+    bool failsEepromRead(const Frame& frame);
 
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
@@ -92,6 +98,7 @@ private:
     Bytes radioSettings_ = Bytes(10, 0);
     std::vector<Bytes> radioCommands_;
     uint8_t accessNumber_ = 0;
+    int eepromReads_ = 0;  // since the last setFaults
 };
 
 }  // namespace sim
