@@ -55,10 +55,12 @@ std::string TDataloggingDownloadThread::ReadChunks(int32_t address, int32_t coun
         count -= n;
         std::string data;
         {
+            // Counted under the lock too, failed or not: a host holding the
+            // call lock sees the progress of whole chunks.
             const TOrvex::TCallLock lock = _Context->Bus->LockCalls();
             data = _Memory->Read(address, n);
+            _Context->DownloadProgress += n;
         }
-        _Context->DownloadProgress += n;
         if (data.empty()) return "";
         result += data;
         address += n;
