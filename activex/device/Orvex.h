@@ -36,7 +36,8 @@ enum TOrvexLinkKind : uint8_t {
     LINK_MODEM = 2,   // a modem dialled with success, or ready to answer calls
 };
 
-// Polling interval of the waits, and the overall deadline after which a
+// Longest pause between two looks of the waits (they look again as soon as the
+// facade publishes a result), and the overall deadline after which a
 // request whose worker never ends counts as failed. The deadline is longer
 // than any exchange of the library (a 255-byte answer at 300 bit/s with every
 // retry and time-out takes well under a minute).
