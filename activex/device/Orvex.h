@@ -142,6 +142,15 @@ public:
     void DATALOG_AbortDownload();
     void DATALOG_SetConfig(int32_t Config);
     TVariant DATALOG_GetRecordValue(int32_t RecordIndex, int32_t ValueIndex) const;
+
+    // Settings of the meter's modem (OrvexModem.cpp), each through the command
+    // cycle. False, with nothing sent, for a country that is not three decimal
+    // digits or a call date outside the years 2000 to 2127. The call-back
+    // number goes in two frames, the second only after the first was
+    // acknowledged; true when both were.
+    bool MODEM_SetCallDate(int32_t ModemActivation, TDateTime CallDate);
+    bool MODEM_SetPhoneNumber(int32_t CountryCode, const std::string& PhoneNumber);
+    bool MODEM_SetAlertPhoneNumber(int32_t CountryCode, const std::string& PhoneNumber);
     // The command cycle: an SND_UD long frame with C field "73" and the user
     // data as hexadecimal text (CI first), then the wait for its answer. True
     // only when the meter acknowledged with E5; a request the worker did not

@@ -8,11 +8,11 @@
 
 #include "activex/device/Orvex.h"
 #include "mbus/FormatSettings.h"
-#include "tests/activex/device/DatalogRig.h"
+#include "tests/activex/device/ProductRig.h"
 
 namespace {
 
-using ovtest::DatalogRig;
+using ovtest::ProductRig;
 
 constexpr int32_t kDone = 1923;
 constexpr int32_t kFailed = 2000;
@@ -48,7 +48,7 @@ protected:
                 << "store record " << r << ", ring record " << i << ", value " << value;
     }
 
-    DatalogRig rig;
+    ProductRig rig;
     TOrvex& orvex = rig.orvex;
 };
 
@@ -178,13 +178,13 @@ TEST(OrvexDatalogNoProductTest, DownloadNeedsAProductWithAnEepromMap) {
     sim::ProductMeterConfig radio;
     radio.productType = sim::kRadioModuleType;
     sim::SimProductMeter meter(radio);
-    platform::setComPortPath(ovtest::kDatalogPort, pty.slavePath());
+    platform::setComPortPath(ovtest::kRigPort, pty.slavePath());
     meter.start(pty.masterFd());
     TOrvex orvex;
     for (const bool radioConnected : {false, true}) {
         SCOPED_TRACE(radioConnected ? "radio module" : "no product");
         if (radioConnected) {
-            ASSERT_EQ(orvex.CreateDirectConnection(2400, ovtest::kDatalogPort), DIRECTCONNECTION_OK);
+            ASSERT_EQ(orvex.CreateDirectConnection(2400, ovtest::kRigPort), DIRECTCONNECTION_OK);
             ASSERT_EQ(orvex.WRX_Connect(), CONNECT_OK);
         }
         EXPECT_FALSE(orvex.DATALOG_Download(0, 1007));

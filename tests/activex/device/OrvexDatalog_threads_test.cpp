@@ -7,18 +7,18 @@
 #include <thread>
 
 #include "activex/device/Orvex.h"
-#include "tests/activex/device/DatalogRig.h"
+#include "tests/activex/device/ProductRig.h"
 
 namespace {
 
-using ovtest::DatalogRig;
+using ovtest::ProductRig;
 
-void awaitReads(const DatalogRig& rig, size_t count) {
+void awaitReads(const ProductRig& rig, size_t count) {
     while (rig.eepromReads().size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST(OrvexDatalogThreadsTest, DisconnectReturnsOnceTheDownloadEnded) {
-    DatalogRig rig;
+    ProductRig rig;
     ASSERT_TRUE(rig.orvex.DATALOG_Download(0, 1007));
     awaitReads(rig, 3);
     EXPECT_TRUE(rig.orvex.Disconnect());
@@ -33,7 +33,7 @@ TEST(OrvexDatalogThreadsTest, DisconnectReturnsOnceTheDownloadEnded) {
 }
 
 TEST(OrvexDatalogThreadsTest, ANewDownloadAbortsTheRunningOneAndDownloadsRunBackToBack) {
-    DatalogRig rig;
+    ProductRig rig;
     ASSERT_TRUE(rig.orvex.DATALOG_Download(0, 1007));
     awaitReads(rig, 3);
     // Records 100..109 start at 0x1100 + 2600 = 0x1B28.
@@ -51,11 +51,11 @@ TEST(OrvexDatalogThreadsTest, ANewDownloadAbortsTheRunningOneAndDownloadsRunBack
 }
 
 TEST(OrvexDatalogThreadsTest, DestructionWhileADownloadRuns) {
-    DatalogRig rig;
+    ProductRig rig;
     rig.orvex.TerminateDirectConnection();
     auto orvex = std::make_unique<TOrvex>();
     orvex->SetMapFolder(OV_SAMPLE_PRODUCTS_DIR);
-    ASSERT_EQ(orvex->CreateDirectConnection(ovtest::kDatalogSpeed, ovtest::kDatalogPort), DIRECTCONNECTION_OK);
+    ASSERT_EQ(orvex->CreateDirectConnection(ovtest::kRigSpeed, ovtest::kRigPort), DIRECTCONNECTION_OK);
     ASSERT_EQ(orvex->Connect(254), CONNECT_OK);
     ASSERT_TRUE(orvex->DATALOG_Download(0, 1007));
     awaitReads(rig, 2);
@@ -66,7 +66,7 @@ TEST(OrvexDatalogThreadsTest, DestructionWhileADownloadRuns) {
 }
 
 TEST(OrvexDatalogThreadsTest, HostCallsBetweenChunks) {
-    DatalogRig rig;
+    ProductRig rig;
     ASSERT_TRUE(rig.orvex.DATALOG_Download(0, 1007));
     std::thread host([&] {
         while (rig.orvex.DATALOG_DownloadStatus() <= 1008) {

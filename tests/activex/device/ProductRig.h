@@ -18,26 +18,26 @@
 
 namespace ovtest {
 
-constexpr int kDatalogPort = 13;
-constexpr int kDatalogSpeed = 19200;
+constexpr int kRigPort = 13;
+constexpr int kRigSpeed = 19200;
 constexpr uint8_t kReadEepromCi = 0xA2;
 
-struct DatalogRig {
+struct ProductRig {
     static sim::ProductMeterConfig config() {
         sim::ProductMeterConfig c = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "ADVANCED_10-21");
-        c.baudrate = kDatalogSpeed;
+        c.baudrate = kRigSpeed;
         c.datalogRing = true;
         return c;
     }
 
-    DatalogRig() : meter(config()) {
-        platform::setComPortPath(kDatalogPort, pty.slavePath());
+    ProductRig() : meter(config()) {
+        platform::setComPortPath(kRigPort, pty.slavePath());
         meter.start(pty.masterFd());
         orvex.SetMapFolder(OV_SAMPLE_PRODUCTS_DIR);
-        EXPECT_EQ(orvex.CreateDirectConnection(kDatalogSpeed, kDatalogPort), DIRECTCONNECTION_OK);
+        EXPECT_EQ(orvex.CreateDirectConnection(kRigSpeed, kRigPort), DIRECTCONNECTION_OK);
         EXPECT_EQ(orvex.Connect(254), CONNECT_OK);
     }
-    ~DatalogRig() {
+    ~ProductRig() {
         orvex.Disconnect();
         orvex.TerminateDirectConnection();
         meter.stop();
