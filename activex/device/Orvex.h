@@ -151,6 +151,7 @@ public:
     bool MODEM_SetCallDate(int32_t ModemActivation, TDateTime CallDate);
     bool MODEM_SetPhoneNumber(int32_t CountryCode, const std::string& PhoneNumber);
     bool MODEM_SetAlertPhoneNumber(int32_t CountryCode, const std::string& PhoneNumber);
+
     // The command cycle: an SND_UD long frame with C field "73" and the user
     // data as hexadecimal text (CI first), then the wait for its answer. True
     // only when the meter acknowledged with E5; a request the worker did not
@@ -230,6 +231,13 @@ public:
                                  float MinValue4, float MaxValue4, int32_t WM1_PulseValue,
                                  int32_t WM2_PulseValue, const std::string& WM1Index,
                                  const std::string& WM2Index, int32_t Baudrate, int32_t ResponseDelay);
+
+    // M-Bus frames (OrvexFrames.cpp): the application reset that selects the
+    // frame the meter sends next, and REQ_UD2 with the analysis of the answer,
+    // whose header and records the facade then holds. The facade's receive
+    // error; ERR_INTERNAL_ERROR when the request was not handed over.
+    TOrvexReceiveError MBUS_SelectFrame(int32_t Frame);
+    TOrvexReceiveError MBUS_REQUD2();
 
     std::unique_ptr<TOrvexImpl> Impl;
     std::atomic<bool> Connected{false};

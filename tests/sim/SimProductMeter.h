@@ -53,6 +53,10 @@ const SimGrid& sampleGrid();
 // The grid image of `size` bytes with its checksum, the grid numbers first
 // when `withNumbers`.
 Bytes gridImage(const SimGrid& grid, size_t size, bool withNumbers);
+// Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
+// volume 123.456 m3 (04 13), the date 2026-12-12 (02 6C) and the flow
+// temperature 70.34 °C in hundredths (02 59).
+Bytes defaultProductTelegram();
 
 struct ProductMeterConfig {
     std::string mapFile;  // empty: no memory images (the radio module)
@@ -76,6 +80,8 @@ struct ProductMeterConfig {
     std::vector<std::array<float, 3>> temperatureSets{{60.5f, 40.25f, 20.25f}};
     int boardBusyMs = 0;                // after a board command (platform clock)
     bool boardNeverAnswers = false;     // silent for good after a board command
+    Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
+    std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
 };
 
 // The configuration of the sample product whose files are folder + "/" + stem
