@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "activex/OrvexTypes.h"
 #include "activex/device/AreaVariable.h"
@@ -52,6 +53,13 @@ int32_t WaitForResult(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlin
 int32_t WaitForActionEnd(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlineMs);
 
 struct TOrvexImpl;
+
+// One entry of the meter's error log.
+struct TErrorlogEntry {
+    TDateTime DateTime = 0;
+    int32_t ErrorFlag = 0;
+    int32_t ErrorMask = 0;
+};
 class TCorrectionArea;
 
 // C field of the maker's commands (SND_UD).
@@ -239,6 +247,18 @@ public:
     TOrvexReceiveError MBUS_SelectFrame(int32_t Frame);
     TOrvexReceiveError MBUS_REQUD2();
 
+    // The meter's error log (OrvexErrorLog.cpp). ERRORLOG_Get empties the list,
+    // then reads the frames ERRORLOG_1 to ERRORLOG_4 in turn and appends their
+    // entries; false at the first frame that cannot be selected or read, the
+    // entries of the frames before kept. A value text that is no integer or
+    // date raises EConvertError. The meter stays on the last frame selected.
+    // The accessors give 0 for an index outside the list (compared unsigned).
+    bool ERRORLOG_Get();
+    TDateTime ERRORLOG_DateTime(int32_t Index) const;
+    int32_t ERRORLOG_ErrorFlag(int32_t Index) const;
+    int32_t ERRORLOG_ErrorMask(int32_t Index) const;
+    int32_t GetERRORLOG_Count() const;
+
     std::unique_ptr<TOrvexImpl> Impl;
     std::atomic<bool> Connected{false};
     int32_t VTrigCommandDelayMs = 100;
@@ -293,6 +313,8 @@ struct TOrvexImpl {
     std::unique_ptr<TDataloggingDownloadThread> DownloadThread;
     // Held while a download thread is stopped, replaced or started.
     std::mutex DownloadMutex;
+    // Entries of the last error-log read; kept across reconnections.
+    std::vector<TErrorlogEntry> ErrorLog;
 
     // Aborts and joins the download thread, if any, and releases it. Called
     // with DownloadMutex held and without the call lock, which the thread

@@ -27,6 +27,7 @@ constexpr uint8_t kRadioCommand = 0xA5;
 constexpr uint8_t kRadioRead = 0xA7;
 constexpr uint8_t kRadioWrite = 0xA9;
 
+constexpr uint8_t kApplicationReset = 0x50;
 constexpr uint8_t kDataSend = 0x51;
 constexpr uint8_t kBoardCommand = 0xA8;
 constexpr uint8_t kFirstSwitch = 0xB8;
@@ -399,6 +400,7 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (config_.productType != kRadioModuleType && memory_->acceptsAddress(frame.a))
             if (std::optional<Bytes> answer = answerMakerCommand(frame, faults)) return answer;
         Bytes& d = frame.data;
+        if (frame.ci == kApplicationReset && d.size() == 1 && faults.unansweredReset == d[0]) return std::nullopt;
         if (faults.storeDifferent && (frame.ci == kWriteRam || frame.ci == kWriteEeprom) && d.size() > 3) d[3] ^= 0x01;
     }
     std::optional<Bytes> answer = memory_->answerTo(frame);

@@ -39,6 +39,7 @@ struct ProductMeterFaults {
     int failEepromRead = 0;
     bool failLaterEepromReads = false;  // and every EEPROM read after it
     std::optional<uint8_t> unansweredCommand;  // a 51 0F command byte heard but not answered
+    std::optional<uint8_t> unansweredReset;    // an application-reset sub-code heard but not answered
 };
 
 // The grid the simulated products hold, as its fields.

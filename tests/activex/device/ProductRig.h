@@ -1,7 +1,8 @@
 #pragma once
-// The simulated ADVANCED product meter with a full data-log ring on a
-// pseudo-terminal at 19200 bit/s, and a device object connected to it, the
-// sample files as its map folder. Sleeps are cut short.
+// The simulated ADVANCED product meter with a full data-log ring and its
+// error-log telegrams on a pseudo-terminal at 19200 bit/s, and a device
+// object connected to it, the sample files as its map folder. Sleeps are cut
+// short.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "tests/common/PseudoTerminal.h"
 #include "tests/common/ShortSleepClock.h"
 #include "tests/sim/SimDatalog.h"
+#include "tests/sim/SimErrorLog.h"
 #include "tests/sim/SimProductMeter.h"
 
 namespace ovtest {
@@ -27,6 +29,7 @@ struct ProductRig {
         sim::ProductMeterConfig c = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "ADVANCED_10-21");
         c.baudrate = kRigSpeed;
         c.datalogRing = true;
+        c.telegrams = sim::errorLogTelegrams();
         return c;
     }
 
