@@ -1,6 +1,6 @@
 // Two host threads on one control: the second reaches it through the global
-// interface table and reads the identity and an area while the first reads
-// another area.
+// interface table and reads the identity, the last answer's header and an
+// area while the first reads another area (whose answers replace the header).
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -27,6 +27,9 @@ TEST(OrvexXThreadsTest, ASecondThreadWorksThroughTheGlobalInterfaceTable) {
             TReadStatus read{};
             EXPECT_EQ(control->get_Connect_FabricationNumber(&fabrication), S_OK);
             EXPECT_EQ(fabrication.text(), u"24681357");
+            BSTR device;
+            EXPECT_EQ(control->get_HEADER_DeviceID(&device), S_OK);
+            EXPECT_EQ(device.text(), u"12345678");
             EXPECT_EQ(control->ReadArea(MEM_RAM, u"DeviceSpecific", &read), S_OK);
             EXPECT_EQ(read, READSTATUS_OK);
         }

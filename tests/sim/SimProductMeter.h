@@ -38,8 +38,8 @@ struct ProductMeterFaults {
     // The k-th EEPROM read from now (counted from 1) stays unanswered; 0 none.
     int failEepromRead = 0;
     bool failLaterEepromReads = false;  // and every EEPROM read after it
-    std::optional<uint8_t> unansweredCommand;  // a 51 0F command byte heard but not answered
-    std::optional<uint8_t> unansweredReset;    // an application-reset sub-code heard but not answered
+    std::optional<uint8_t> unansweredCommand{};  // a 51 0F command byte heard but not answered
+    std::optional<uint8_t> unansweredReset{};    // an application-reset sub-code heard but not answered
 };
 
 // The grid the simulated products hold, as its fields.
@@ -119,6 +119,11 @@ public:
     std::vector<Bytes> makerCommands() const;
     // The speed the meter listens at now.
     int listeningSpeed() const;
+    // Puts the bytes (least significant first, at most the variable's size)
+    // into the variable of that .map name (any case), in RAM and in EEPROM
+    // where its area lies, and renews the area's checksum. False for a name
+    // the map lacks.
+    bool setVariable(const std::string& name, const Bytes& bytes);
 
     void setFaults(const ProductMeterFaults& faults);
     // Valid frames heard, and the line speed each came at.
@@ -151,6 +156,13 @@ private:
     std::map<std::string, AreaPlace> eepromAreas_;
     std::map<std::string, size_t> ramVariables_;
     std::map<std::string, size_t> eepromVariables_;
+    struct VariablePlace {
+        std::string key;
+        size_t offset;
+        size_t size;
+    };
+    std::map<std::string, VariablePlace> variables_;  // by upper-case name
+    std::map<std::string, size_t> checksumEnds_;      // areas with a checksum: the end of their last variable
     std::unique_ptr<SimMemoryMeter> memory_;  // never started: answers the frames
     FrameReader reader_;                       // peer thread only
 
