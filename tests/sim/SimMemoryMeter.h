@@ -34,6 +34,9 @@ public:
 
     Bytes ram(uint16_t address, size_t count) const;
     Bytes eeprom(uint16_t address, size_t count) const;
+    void setRam(uint16_t address, const Bytes& bytes);
+    // An RSP_UD with the meter's header and these data records.
+    std::optional<Bytes> userDataAnswer(const Bytes& records) { return respondUserData(records); }
 
 protected:
     std::optional<Bytes> answerExtra(const Frame& frame) override;

@@ -16,12 +16,16 @@ constexpr uint8_t kManufacturerRecord = 0x0F;
 constexpr uint8_t kTestAddress = 254;
 constexpr size_t kLineBytes = 16;
 
+constexpr uint8_t kReadRam = 0xA1;
 constexpr uint8_t kReadEeprom = 0xA2;
 constexpr uint8_t kWriteRam = 0xA3;
 constexpr uint8_t kWriteEeprom = 0xA4;
 constexpr uint8_t kRadioCommand = 0xA5;
 constexpr uint8_t kRadioRead = 0xA7;
 constexpr uint8_t kRadioWrite = 0xA9;
+
+constexpr uint8_t kBenchCommand = 0xA5;
+constexpr uint8_t kBenchResult = 0xA7;
 
 constexpr uint8_t kProductAdvanced = 2;
 constexpr uint8_t kProductKt310 = 6;
@@ -47,6 +51,7 @@ struct MapLine {
     std::string ramAddress;  // hexadecimal, "-" for none
     size_t offset = 0;
     std::string eepromAddress;
+    std::string type;
 };
 
 std::optional<MapLine> parseLine(const std::string& text) {
@@ -60,7 +65,8 @@ std::optional<MapLine> parseLine(const std::string& text) {
     }
     if (fields.size() != 10) return std::nullopt;
     try {
-        return MapLine{fields[0], fields[2], std::stoul(fields[3]), fields[5], std::stoul(fields[7]), fields[8]};
+        return MapLine{fields[0], fields[2], std::stoul(fields[3]), fields[5], std::stoul(fields[7]), fields[8],
+                       fields[1]};
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -147,6 +153,10 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
                 const auto address = static_cast<uint16_t>(std::stoul(lines.front().ramAddress, nullptr, 16));
                 place(memory.ram, address, content);
                 ramAreas_[keys[k]] = AreaPlace{address, content.size()};
+                for (const MapLine& line : lines)
+                    ramVariables_[keys[k] + "." + upper(line.name)] = VariablePlace{
+                        AreaPlace{static_cast<uint16_t>(address + line.offset), line.size},
+                        line.type == "int2" || line.type == "int3"};
             }
             if (lines.front().eepromAddress != "-") {
                 const auto address = static_cast<uint16_t>(
@@ -158,9 +168,14 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
         }
     }
     memory_ = std::make_unique<SimMemoryMeter>(std::move(memory));
+    resetGeneral();
 }
 
 SimProductMeter::~SimProductMeter() { stop(); }
+
+bool SimProductMeter::isBench() const {
+    return config_.productType == 7 || (config_.productType >= 19 && config_.productType <= 22);
+}
 
 bool SimProductMeter::lineAddressed() const {
     return config_.productType != kProductAdvanced && config_.productType != kProductKt310;
@@ -179,6 +194,14 @@ std::optional<SimProductMeter::AreaPlace> SimProductMeter::eepromArea(const std:
 Bytes SimProductMeter::ram(uint16_t address, size_t count) const { return memory_->ram(address, count); }
 
 Bytes SimProductMeter::eeprom(uint16_t address, size_t count) const { return memory_->eeprom(address, count); }
+
+void SimProductMeter::setRam(uint16_t address, const Bytes& bytes) { memory_->setRam(address, bytes); }
+
+std::optional<SimProductMeter::AreaPlace> SimProductMeter::ramVariable(const std::string& key,
+                                                                         const std::string& name) const {
+    const auto variable = ramVariables_.find(key + "." + upper(name));
+    return variable != ramVariables_.end() ? std::optional(variable->second.place) : std::nullopt;
+}
 
 void SimProductMeter::setFaults(const ProductMeterFaults& faults) {
     std::lock_guard lock(mutex_);
@@ -210,6 +233,7 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (config_.productType == kRadioModuleType &&
             (frame.ci == kRadioCommand || frame.ci == kRadioRead || frame.ci == kRadioWrite))
             return answerRadio(frame);
+        if (isBench() && (frame.ci == kBenchCommand || frame.ci == kBenchResult)) return answerBench(frame);
         Bytes& d = frame.data;
         // A line number of line-addressed EEPROM becomes the line's byte address.
         if (lineAddressed() && (frame.ci == kReadEeprom || frame.ci == kWriteEeprom) && d.size() >= 3) {
@@ -218,8 +242,22 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
             d[2] = static_cast<uint8_t>(address >> 8);
         }
         if (faults.storeDifferent && (frame.ci == kWriteRam || frame.ci == kWriteEeprom) && d.size() > 3) d[3] ^= 0x01;
+        if (coversSilentAddress(frame, faults)) return std::nullopt;
     }
-    return memory_->answerTo(frame);
+    std::optional<Bytes> answer = memory_->answerTo(frame);
+    if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c) && frame.ci == kWriteRam)
+        applyTestConditions();
+    return answer;
+}
+
+bool SimProductMeter::coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const {
+    const std::optional<uint16_t>& at = frame.ci == kReadRam    ? faults.silentRamReadAt
+                                        : frame.ci == kWriteRam ? faults.silentRamWriteAt
+                                                                : std::nullopt;
+    const Bytes& d = frame.data;
+    if (!at || d.size() < 3) return false;
+    const unsigned address = d[1] | d[2] << 8;
+    return *at >= address && *at < address + d[0];
 }
 
 std::optional<Bytes> SimProductMeter::answerRadio(const Frame& frame) {

@@ -26,6 +26,34 @@ struct ProductMeterFaults {
     bool corruptChecksum = false;  // long answers carry a wrong checksum
     int cutAnswerAfter = -1;       // send only this many bytes of each answer; -1 all
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
+    std::optional<uint16_t> silentRamReadAt;   // a RAM read covering this byte gets no answer
+    std::optional<uint16_t> silentRamWriteAt;  // a RAM write covering it is not stored nor acknowledged
+};
+
+// The calculator's side of the production tests (SimTestConditions.cpp).
+// After every RAM write the meter serves the requests of area General that are
+// queued and not masked, clears them from the queue, and refreshes its inputs:
+// RAM 32 bit 0x08 follows RAM 33 bit 0x10 through the repetition connector,
+// RAM 32 bit 0x40 and RAM 40 bit 0x02 are set while the buttons are not pushed.
+// At power-up every request of General is masked, none is queued and
+// Error_External is 0.
+struct TestConditions {
+    bool brokenConnector = false;
+    bool button1Pushed = false;
+    bool button2Pushed = false;
+    uint16_t optionBoard = 0;          // OptionDetect_CurrentValue once detection runs
+    uint16_t adcValue = 0;             // Test.ADC_Value after acquisition request 0x2000
+    float flowT = 0;                   // FlowData.T after acquisition request 0x0001
+    uint16_t outputAErrors = 0;        // Error_External bits set by output-A request 0x0100
+    uint16_t computingErrors = 0;      // Error_External bits set by computing request 0x1000
+};
+
+// Results of the bench product (types 7 and 19 to 22) to its A7 reads.
+struct BenchResults {
+    float battery = 0;
+    uint8_t batteryLevel = 0;
+    uint32_t kdt = 0;
+    uint32_t volumeIndex = 0;
 };
 
 struct ProductMeterConfig {
@@ -62,6 +90,18 @@ public:
     std::optional<AreaPlace> eepromArea(const std::string& key) const;
     Bytes ram(uint16_t address, size_t count) const;
     Bytes eeprom(uint16_t address, size_t count) const;  // byte address
+    void setRam(uint16_t address, const Bytes& bytes);
+    // Where a RAM variable of an area lies (name without regard to case).
+    std::optional<AreaPlace> ramVariable(const std::string& key, const std::string& name) const;
+
+    // Production tests (SimTestConditions.cpp).
+    void setTestConditions(const TestConditions& conditions);
+    // The standard-pulse counter, RAM byte 24: set, or counted on (wrapping).
+    void setStandardPulses(uint8_t count);
+    void countStandardPulses(int pulses);
+    // Bench product: the results of its A7 reads, and the A5 data heard.
+    void setBenchResults(const BenchResults& results);
+    std::vector<Bytes> benchCommands() const;
 
     void setFaults(const ProductMeterFaults& faults);
     // Valid frames heard, and the line speed each came at.
@@ -78,10 +118,23 @@ private:
     std::optional<Bytes> answerTo(Frame frame, const ProductMeterFaults& faults);
     std::optional<Bytes> answerRadio(const Frame& frame);
     bool lineAddressed() const;
+    bool isBench() const;
+    bool coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const;
+    std::optional<Bytes> answerBench(const Frame& frame);
+    // Serves the queued requests and refreshes the inputs.
+    void applyTestConditions();
+    void resetGeneral();
+    uint32_t ramValue(const std::string& key, const std::string& name) const;
+    void setRamValue(const std::string& key, const std::string& name, uint32_t value);
 
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
     std::map<std::string, AreaPlace> eepromAreas_;
+    struct VariablePlace {
+        AreaPlace place;
+        bool mostSignificantFirst;  // "int2" and "int3"
+    };
+    std::map<std::string, VariablePlace> ramVariables_;  // "KEY.NAME", name upper-cased
     std::unique_ptr<SimMemoryMeter> memory_;  // never started: answers the frames
     FrameReader reader_;                       // peer thread only
 
@@ -91,6 +144,9 @@ private:
     std::vector<int> speeds_;
     Bytes radioSettings_ = Bytes(10, 0);
     std::vector<Bytes> radioCommands_;
+    TestConditions conditions_;
+    BenchResults benchResults_;
+    std::vector<Bytes> benchCommands_;
     uint8_t accessNumber_ = 0;
 };
 
