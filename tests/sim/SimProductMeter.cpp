@@ -169,6 +169,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
     }
     memory_ = std::make_unique<SimMemoryMeter>(std::move(memory));
     resetGeneral();
+    applyTestConditions();
 }
 
 SimProductMeter::~SimProductMeter() { stop(); }
