@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "activex/device/CorrectionArea.h"
 #include "activex/device/Orvex.h"
 #include "activex/device/ProductParameters.h"
 #include "mbus/CommLayer.h"
@@ -113,6 +114,8 @@ TConnectStatus TOrvex::Connect(int32_t PrimaryAddress) {
     if (ram->MapNotFound || eeprom->MapNotFound) return CONNECT_MAP_ERROR;
     if (!parameters || parameters->FileNotFound) return CONNECT_PARAM_FILE_ERROR;
 
+    // The stand-alone grid lies where the parameters say.
+    if (TArea* grid = ram->GetArea(StandAloneCorrectionAreaName)) grid->StartAddress = parameters->StandAloneCorrectionGrid;
     context->Parameters = std::move(parameters);
     Impl->Ram = std::move(ram);
     Impl->Eeprom = std::move(eeprom);

@@ -6,6 +6,15 @@
 // type but ADVANCED and KT310) takes 16-byte line numbers as addresses. The
 // radio module (product type 9) also answers its settings read (A7), settings
 // write (A9) and command (A5). Faults can be switched on while it runs.
+//
+// The meter products also take the maker's commands: the data sends CI 51 with
+// DIF 0F and a command byte, and the command word CI A5 (restart, flow-meter
+// flash, temperature acquisition). The interface product (type 4) takes the
+// stand-alone board's commands CI A8, after which it is busy with the board.
+// The correction grids lie at EEPROM 0x1000 (a line number in line-addressed
+// EEPROM) and, with a stand-alone board, at the RAM grid address of the .prm.
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -26,6 +35,7 @@ struct ProductMeterFaults {
     bool corruptChecksum = false;  // long answers carry a wrong checksum
     int cutAnswerAfter = -1;       // send only this many bytes of each answer; -1 all
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
+    std::optional<uint8_t> unansweredCommand;  // a 51 0F command byte heard but not answered
     std::optional<uint16_t> silentRamReadAt;   // a RAM read covering this byte gets no answer
     std::optional<uint16_t> silentRamWriteAt;  // a RAM write covering it is not stored nor acknowledged
 };
@@ -56,6 +66,19 @@ struct BenchResults {
     uint32_t volumeIndex = 0;
 };
 
+// The grid the simulated products hold, as its fields.
+struct SimGrid {
+    uint8_t secondaryByte = 0x0B;  // secondary grid number 5, low bit set
+    uint8_t mainNumber = 3;
+    Bytes temps{10, 40, 70};
+    std::vector<uint32_t> flows{100, 2000};
+    std::vector<int16_t> corrections{-5, 7, 12, -300, 0, 1};  // row by row
+};
+const SimGrid& sampleGrid();
+// The grid image of `size` bytes with its checksum, the grid numbers first
+// when `withNumbers`.
+Bytes gridImage(const SimGrid& grid, size_t size, bool withNumbers);
+
 struct ProductMeterConfig {
     std::string mapFile;  // empty: no memory images (the radio module)
     uint8_t productType = 0;
@@ -69,10 +92,19 @@ struct ProductMeterConfig {
     uint32_t identification = 0x12345678;  // of the M-Bus header, 8 BCD digits
     int baudrate = 2400;
     bool paced = false;
+    uint32_t standAloneGrid = 0x3C8;    // RAM address of the stand-alone grid
+    bool wrongGridChecksum = false;     // both grids carry a wrong checksum
+    uint8_t flowmeterType = 2;          // Test.FlowmeterType after a flow-meter flash
+    // Inlet, outlet and difference temperatures, one set a temperature
+    // acquisition, from the first again after the last.
+    std::vector<std::array<float, 3>> temperatureSets{{60.5f, 40.25f, 20.25f}};
+    int boardBusyMs = 0;                // after a board command (platform clock)
+    bool boardNeverAnswers = false;     // silent for good after a board command
 };
 
 // The configuration of the sample product whose files are folder + "/" + stem
-// (".map"); type and versions come from the stem, e.g. "COMPACT_19-45".
+// (".map"); type and versions come from the stem, e.g. "COMPACT_19-45"; the
+// stand-alone grid address from the ".prm" file when it names one.
 ProductMeterConfig sampleProduct(const std::string& folder, const std::string& stem);
 
 class SimProductMeter : public SimPeer {
@@ -82,26 +114,37 @@ public:
     ~SimProductMeter() override;
 
     struct AreaPlace {
-        uint16_t address;  // byte address in the memory image
+        size_t address;  // byte address in the memory image
         size_t size;
     };
     // Where the area of a .map key lies; none when the memory has no such area.
     std::optional<AreaPlace> ramArea(const std::string& key) const;
     std::optional<AreaPlace> eepromArea(const std::string& key) const;
-    Bytes ram(uint16_t address, size_t count) const;
-    Bytes eeprom(uint16_t address, size_t count) const;  // byte address
-    void setRam(uint16_t address, const Bytes& bytes);
-    // Where a RAM variable of an area lies (name without regard to case).
-    std::optional<AreaPlace> ramVariable(const std::string& key, const std::string& name) const;
+    Bytes ram(size_t address, size_t count) const;
+    Bytes eeprom(size_t address, size_t count) const;  // byte address
+    // Byte address of a variable ("KEY.Name"); none when the memory has none.
+    std::optional<size_t> ramVariable(const std::string& keyAndName) const;
+    std::optional<size_t> eepromVariable(const std::string& keyAndName) const;
+    // Where the grids lie: the EEPROM grid always, the RAM grid with a board.
+    AreaPlace eepromGrid() const;
+    std::optional<AreaPlace> ramGrid() const;
+    bool hasGridNumbers() const;
+    // The stand-alone board's flash image of an area (SA_DEVICESPECIFIC,
+    // SA_ASTEEL, SA_CORRECTION).
+    Bytes boardFlash(const std::string& key) const;
+    // CI and user data of each maker command heard (CI 51 with DIF 0F, A5, A8).
+    std::vector<Bytes> makerCommands() const;
+    // The speed the meter listens at now.
+    int listeningSpeed() const;
+    void setRam(size_t address, const Bytes& bytes);
 
     // Production tests (SimTestConditions.cpp).
     void setTestConditions(const TestConditions& conditions);
     // The standard-pulse counter, RAM byte 24: set, or counted on (wrapping).
     void setStandardPulses(uint8_t count);
     void countStandardPulses(int pulses);
-    // Bench product: the results of its A7 reads, and the A5 data heard.
+    // Bench product: the results of its A7 reads.
     void setBenchResults(const BenchResults& results);
-    std::vector<Bytes> benchCommands() const;
 
     void setFaults(const ProductMeterFaults& faults);
     // Valid frames heard, and the line speed each came at.
@@ -117,24 +160,31 @@ protected:
 private:
     std::optional<Bytes> answerTo(Frame frame, const ProductMeterFaults& faults);
     std::optional<Bytes> answerRadio(const Frame& frame);
+    std::optional<Bytes> answerMakerCommand(const Frame& frame, const ProductMeterFaults& faults);
+    void runCommandWord(uint16_t command);
+    void runBoardCommand(uint8_t command);
+    // Silent while restarting or busy with the board; a finished restart
+    // takes the EEPROM baud rate.
+    bool silentNow();
     bool lineAddressed() const;
+    void placeGrids(MemoryMeterConfig& memory);
+    void setRamVariable(const std::string& keyAndName, const Bytes& bytes);
     bool isBench() const;
     bool coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const;
-    std::optional<Bytes> answerBench(const Frame& frame);
+    std::optional<Bytes> answerBenchResult(const Frame& frame);
     // Serves the queued requests and refreshes the inputs.
     void applyTestConditions();
     void resetGeneral();
-    uint32_t ramValue(const std::string& key, const std::string& name) const;
-    void setRamValue(const std::string& key, const std::string& name, uint32_t value);
+    // A number of `size` bytes in a RAM variable, least significant byte first
+    // unless `mostSignificantFirst`; 0 for a variable the memory does not have.
+    uint32_t ramNumber(const std::string& keyAndName, size_t size, bool mostSignificantFirst) const;
+    void setRamNumber(const std::string& keyAndName, size_t size, bool mostSignificantFirst, uint32_t value);
 
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
     std::map<std::string, AreaPlace> eepromAreas_;
-    struct VariablePlace {
-        AreaPlace place;
-        bool mostSignificantFirst;  // "int2" and "int3"
-    };
-    std::map<std::string, VariablePlace> ramVariables_;  // "KEY.NAME", name upper-cased
+    std::map<std::string, size_t> ramVariables_;
+    std::map<std::string, size_t> eepromVariables_;
     std::unique_ptr<SimMemoryMeter> memory_;  // never started: answers the frames
     FrameReader reader_;                       // peer thread only
 
@@ -146,8 +196,16 @@ private:
     std::vector<Bytes> radioCommands_;
     TestConditions conditions_;
     BenchResults benchResults_;
-    std::vector<Bytes> benchCommands_;
     uint8_t accessNumber_ = 0;
+    std::vector<Bytes> makerCommands_;
+    std::map<std::string, Bytes> boardFlash_;
+    size_t temperatureSet_ = 0;
+    int readRamCount_ = 0;
+    using TimePoint = std::chrono::steady_clock::time_point;
+    std::optional<TimePoint> restartEnds_;
+    std::optional<TimePoint> busyEnds_;
+    bool silentForGood_ = false;
+    std::optional<int> restartSpeed_;  // the speed a restart set, until a switch frame
 };
 
 }  // namespace sim

@@ -1,5 +1,5 @@
 // The simulated calculator's side of the production tests, and the bench
-// product's commands and results.
+// product's results.
 #include <cstring>
 
 #include "tests/sim/SimProductMeter.h"
@@ -7,8 +7,6 @@
 namespace sim {
 
 namespace {
-
-constexpr const char* kGeneral = "GENERAL";
 
 constexpr uint16_t kRamStandardPulses = 24;
 constexpr uint16_t kRamInputs = 32;
@@ -18,6 +16,25 @@ constexpr uint16_t kRamPorts = 33;
 constexpr uint8_t kRepetitionOutBit = 0x10;
 constexpr uint16_t kRamButton2 = 40;
 constexpr uint8_t kButton2Bit = 0x02;
+
+// A number in a RAM variable: its size, and its byte order ("int2" puts the
+// most significant byte first).
+struct Number {
+    const char* keyAndName;
+    size_t size;
+    bool mostSignificantFirst;
+};
+constexpr Number kAcquisitionMask{"GENERAL.RequestMaskAcquisitionPhase", 2, false};
+constexpr Number kAcquisitionQueue{"GENERAL.RequestQueueAcquisitionPhase", 2, true};
+constexpr Number kComputingMask{"GENERAL.RequestMaskComputingPhase", 2, false};
+constexpr Number kComputingQueue{"GENERAL.RequestQueueComputingPhase", 2, true};
+constexpr Number kOutputAMask{"GENERAL.RequestMaskOutputAPhase", 2, false};
+constexpr Number kOutputAQueue{"GENERAL.RequestQueueOutputAPhase", 2, true};
+constexpr Number kErrorExternal{"GENERAL.Error_External", 2, false};
+constexpr Number kOptionDetectCount{"GENERAL.OptionDetect_Count", 1, false};
+constexpr Number kOptionDetectValue{"GENERAL.OptionDetect_CurrentValue", 2, false};
+constexpr Number kAdcValue{"TEST.ADC_Value", 2, false};
+constexpr Number kFlowT{"FLOWDATA.T", 4, false};
 
 constexpr uint32_t kGExpRequest = 0x0001;
 constexpr uint32_t kOptionDetectRequest = 0x0100;
@@ -61,42 +78,29 @@ void SimProductMeter::setBenchResults(const BenchResults& results) {
     benchResults_ = results;
 }
 
-std::vector<Bytes> SimProductMeter::benchCommands() const {
-    std::lock_guard lock(mutex_);
-    return benchCommands_;
-}
-
-uint32_t SimProductMeter::ramValue(const std::string& key, const std::string& name) const {
-    const auto variable = ramVariables_.find(key + "." + name);
-    if (variable == ramVariables_.end()) return 0;
-    const Bytes bytes = ram(variable->second.place.address, variable->second.place.size);
+uint32_t SimProductMeter::ramNumber(const std::string& keyAndName, size_t size, bool mostSignificantFirst) const {
+    const std::optional<size_t> address = ramVariable(keyAndName);
+    if (!address) return 0;
+    const Bytes bytes = ram(*address, size);
     uint32_t value = 0;
-    for (size_t i = 0; i < bytes.size() && i < 4; ++i) {
-        const size_t index = variable->second.mostSignificantFirst ? i : bytes.size() - 1 - i;
-        value = value << 8 | bytes[index];
-    }
+    for (size_t i = 0; i < size; ++i) value = value << 8 | bytes[mostSignificantFirst ? i : size - 1 - i];
     return value;
 }
 
-void SimProductMeter::setRamValue(const std::string& key, const std::string& name, uint32_t value) {
-    const auto variable = ramVariables_.find(key + "." + name);
-    if (variable == ramVariables_.end()) return;
-    const size_t size = variable->second.place.size;
+void SimProductMeter::setRamNumber(const std::string& keyAndName, size_t size, bool mostSignificantFirst,
+                                   uint32_t value) {
+    if (!ramVariable(keyAndName)) return;
     Bytes bytes(size);
-    for (size_t i = 0; i < size && i < 4; ++i) {
-        const size_t index = variable->second.mostSignificantFirst ? size - 1 - i : i;
-        bytes[index] = static_cast<uint8_t>(value >> (8 * i));
-    }
-    setRam(variable->second.place.address, bytes);
+    for (size_t i = 0; i < size; ++i)
+        bytes[mostSignificantFirst ? size - 1 - i : i] = static_cast<uint8_t>(value >> (8 * i));
+    setRamVariable(keyAndName, bytes);
 }
 
 void SimProductMeter::resetGeneral() {
-    for (const char* mask : {"REQUESTMASKACQUISITIONPHASE", "REQUESTMASKCOMPUTINGPHASE", "REQUESTMASKOUTPUTAPHASE"})
-        setRamValue(kGeneral, mask, 0xFFFF);
-    for (const char* queue :
-         {"REQUESTQUEUEACQUISITIONPHASE", "REQUESTQUEUECOMPUTINGPHASE", "REQUESTQUEUEOUTPUTAPHASE"})
-        setRamValue(kGeneral, queue, 0);
-    setRamValue(kGeneral, "ERROR_EXTERNAL", 0);
+    for (const Number& mask : {kAcquisitionMask, kComputingMask, kOutputAMask})
+        setRamNumber(mask.keyAndName, mask.size, mask.mostSignificantFirst, 0xFFFF);
+    for (const Number& cleared : {kAcquisitionQueue, kComputingQueue, kOutputAQueue, kErrorExternal})
+        setRamNumber(cleared.keyAndName, cleared.size, cleared.mostSignificantFirst, 0);
 }
 
 void SimProductMeter::applyTestConditions() {
@@ -114,38 +118,32 @@ void SimProductMeter::applyTestConditions() {
     if (!c.button2Pushed) button2 |= kButton2Bit;
     setRam(kRamButton2, {button2});
 
-    if (ramVariables_.count(std::string(kGeneral) + ".REQUESTMASKACQUISITIONPHASE") == 0) return;
+    const auto get = [this](const Number& n) { return ramNumber(n.keyAndName, n.size, n.mostSignificantFirst); };
+    const auto set = [this](const Number& n, uint32_t value) {
+        setRamNumber(n.keyAndName, n.size, n.mostSignificantFirst, value);
+    };
     // Requests queued and not masked are served and leave the queue.
-    const auto serve = [this](const char* mask, const char* queue, uint32_t request) {
-        const uint32_t queued = ramValue(kGeneral, queue);
-        if ((queued & request) == 0 || (ramValue(kGeneral, mask) & request) != 0) return false;
-        setRamValue(kGeneral, queue, queued & ~request);
+    const auto serve = [&](const Number& mask, const Number& queue, uint32_t request) {
+        const uint32_t queued = get(queue);
+        if ((queued & request) == 0 || (get(mask) & request) != 0) return false;
+        set(queue, queued & ~request);
         return true;
     };
-    if (serve("REQUESTMASKACQUISITIONPHASE", "REQUESTQUEUEACQUISITIONPHASE", kGExpRequest))
-        setRamValue("FLOWDATA", "T", floatBits(c.flowT));
-    if (serve("REQUESTMASKACQUISITIONPHASE", "REQUESTQUEUEACQUISITIONPHASE", kAdcRequest))
-        setRamValue("TEST", "ADC_VALUE", c.adcValue);
-    if (serve("REQUESTMASKOUTPUTAPHASE", "REQUESTQUEUEOUTPUTAPHASE", kOutputARequest))
-        setRamValue(kGeneral, "ERROR_EXTERNAL", ramValue(kGeneral, "ERROR_EXTERNAL") | c.outputAErrors);
-    if (serve("REQUESTMASKCOMPUTINGPHASE", "REQUESTQUEUECOMPUTINGPHASE", kComputingRequest))
-        setRamValue(kGeneral, "ERROR_EXTERNAL", ramValue(kGeneral, "ERROR_EXTERNAL") | c.computingErrors);
+    if (serve(kAcquisitionMask, kAcquisitionQueue, kGExpRequest)) set(kFlowT, floatBits(c.flowT));
+    if (serve(kAcquisitionMask, kAcquisitionQueue, kAdcRequest)) set(kAdcValue, c.adcValue);
+    if (serve(kOutputAMask, kOutputAQueue, kOutputARequest)) set(kErrorExternal, get(kErrorExternal) | c.outputAErrors);
+    if (serve(kComputingMask, kComputingQueue, kComputingRequest))
+        set(kErrorExternal, get(kErrorExternal) | c.computingErrors);
     // Option detection runs while it is unmasked and has a count to go.
-    if ((ramValue(kGeneral, "REQUESTMASKACQUISITIONPHASE") & kOptionDetectRequest) == 0 &&
-        ramValue(kGeneral, "OPTIONDETECT_COUNT") != 0)
-        setRamValue(kGeneral, "OPTIONDETECT_CURRENTVALUE", c.optionBoard);
+    if ((get(kAcquisitionMask) & kOptionDetectRequest) == 0 && get(kOptionDetectCount) != 0)
+        set(kOptionDetectValue, c.optionBoard);
 }
 
-std::optional<Bytes> SimProductMeter::answerBench(const Frame& frame) {
+std::optional<Bytes> SimProductMeter::answerBenchResult(const Frame& frame) {
     const Bytes& d = frame.data;
-    std::lock_guard lock(mutex_);
-    if (frame.ci == 0xA5) {
-        if (d.size() != 4) return std::nullopt;
-        benchCommands_.push_back(d);
-        return Bytes{kAck};
-    }
     if (d.size() != 1) return std::nullopt;
     Bytes records{kManufacturerRecord};
+    std::lock_guard lock(mutex_);
     switch (d[0]) {
     case kResultBattery:
         putLittleEndian(records, floatBits(benchResults_.battery), 4);

@@ -34,13 +34,8 @@ public:
     }
 
     uint8_t ramByte(uint16_t address) const { return meter.ram(address, 1)[0]; }
-    uint16_t variableAddress(const std::string& key, const std::string& name) const {
-        return meter.ramVariable(key, name)->address;
-    }
-    void setFloat(const std::string& key, const std::string& name, float value) {
-        Bytes bytes(4);
-        std::memcpy(bytes.data(), &value, 4);
-        meter.setRam(variableAddress(key, name), bytes);
+    uint16_t variableAddress(const std::string& keyAndName) const {
+        return static_cast<uint16_t>(*meter.ramVariable(keyAndName));
     }
     // Frames heard since the connection, by their CI field.
     size_t framesWithCi(uint8_t ci) const {
@@ -65,7 +60,7 @@ struct TableCase {
 };
 
 void setErrorInternal(Calculator& c, uint16_t value) {
-    c.meter.setRam(c.variableAddress("GENERAL", "Error_Internal"), {uint8_t(value), uint8_t(value >> 8)});
+    c.meter.setRam(c.variableAddress("GENERAL.Error_Internal"), {uint8_t(value), uint8_t(value >> 8)});
 }
 
 sim::ProductMeterFaults silentRead(uint16_t address) {
@@ -118,7 +113,7 @@ std::vector<TableCase> productionCases() {
          [](Calculator& c) {
              EXPECT_EQ(c.meter.ram(147, 16), repeat(0xFF, 16));
              EXPECT_EQ(c.ramByte(53), 0x10);
-             EXPECT_EQ(c.ramByte(c.variableAddress("TEST", "ClockMode")), 1);
+             EXPECT_EQ(c.ramByte(c.variableAddress("TEST.ClockMode")), 1);
          }},
         {"EEPROM high", nothing, [](TOrvex& o) { return int(o.TEST_EEPROMHigh()); }, 1, eepromAt(200)},
         {"EEPROM low", nothing, [](TOrvex& o) { return int(o.TEST_EEPROMLow()); }, 1, eepromAt(8)},
@@ -133,7 +128,7 @@ std::vector<TableCase> productionCases() {
         {"CRC read unanswered",
          [](Calculator& c) {
              setErrorInternal(c, 0);
-             c.meter.setFaults(silentRead(c.variableAddress("GENERAL", "Error_Internal")));
+             c.meter.setFaults(silentRead(c.variableAddress("GENERAL.Error_Internal")));
          },
          [](TOrvex& o) { return int(o.TEST_CRC()); }, 0, nothing},
         {"start clock", [](Calculator& c) { c.meter.setRam(34, {0x41}); c.meter.setRam(38, {0x00}); },
@@ -249,7 +244,7 @@ TEST(ProductionTestsTest, AFailedVariableReadWritesNothingBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Calculator calculator(kCompact);
-        const uint16_t mask = calculator.variableAddress("GENERAL", c.variable);
+        const uint16_t mask = calculator.variableAddress(std::string("GENERAL.") + c.variable);
         calculator.meter.setFaults(silentRead(mask));
         EXPECT_EQ(c.run(calculator.orvex), c.expected);
         EXPECT_EQ(calculator.framesWithCi(0xA3), 0u);  // no RAM write
@@ -456,7 +451,7 @@ TEST_F(TestBenchTest, BenchWordsAndTheirWaitsAfterTheAcknowledgement) {
         bench.clock.takeCount(c.waitMs);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(c.run(bench.orvex));
-        EXPECT_EQ(sim::toHex(bench.meter.benchCommands().back()), c.sent);
+        EXPECT_EQ(sim::toHex(bench.meter.makerCommands().back()), std::string("A5") + c.sent);
         if (c.waitMs > 0) {
             EXPECT_EQ(bench.clock.takeCount(c.waitMs), 1);
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.waitMs));
