@@ -214,6 +214,7 @@ public:
     // Production tests (ProductionTests.cpp). A read that fails fails the
     // test with its failure value; without a connected product every test
     // gives its failure value without traffic.
+    bool TEST_BackgroundMode();
     bool TEST_EEPROMHigh();
     bool TEST_EEPROMLow();
     bool TEST_FullDisplay();
@@ -221,6 +222,8 @@ public:
     bool TEST_EvenDisplay();
     bool TEST_OddDisplay();
     bool TEST_RunMode();
+    // Empties the sample lists, then gathers TempCount inlet and outlet samples.
+    TTestTemperature TEST_Temperature(int32_t TempCount);
     // Quiet NaN without samples.
     float TEST_AverageTin() const;
     float TEST_AverageTout() const;
@@ -237,6 +240,8 @@ public:
     TTestBP TEST_BP1();
     TTestBP TEST_BP2();
     TTestGExp TEST_GExp();
+    TTestGExp TEST_GExpStandAlone();
+    bool TEST_ConfigureDeviceSpecific();
     bool TEST_STDPulsesStart();
     int32_t TEST_STDPulsesStop();
     // The EEPROM Manufacturing image with its checksum, as hex text; nothing
@@ -261,6 +266,8 @@ public:
     bool TESTBENCH_VolumeReset();
     bool TESTBENCH_UltraxConfigRead();
     TVariant TESTBENCH_ReadResult(int32_t ResultType);
+    // The three temperatures of a new acquisition; all 0 and false on failure.
+    bool TESTBENCH_TriggerAndReadTemp(float& Tin, float& Tout, float& TDiff);
 
     std::unique_ptr<TOrvexImpl> Impl;
     std::atomic<bool> Connected{false};

@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* General = "General";
 constexpr const char* ManufacturingArea = "Manufacturing";
+constexpr const char* DeviceSpecificArea = "DeviceSpecific";
 
 // Raw RAM bytes and their bits.
 constexpr int32_t RamStandardPulses = 24;  // whole byte: standard-pulse counter
@@ -48,6 +49,8 @@ constexpr const char* RunModePattern = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
 
 // Requests of area General's masks and queues, and the error bits they report in.
 constexpr int32_t GExpRequest = 0x0001;
+constexpr int32_t TemperatureAcquisitionRequest = 0x0010;
+constexpr int32_t TemperatureComputationRequest = 0x0002;
 constexpr int32_t OptionDetectMaskBit = 0x0080;
 constexpr int32_t OptionDetectRequest = 0x0100;
 constexpr int32_t AdcRequest = 0x2000;
@@ -120,6 +123,11 @@ bool TOrvex::TestEEPROMAt(int32_t address) {
     if (!EEPAnywhereWriting(address, EEPROMTestPattern)) return false;
     // An empty read-back is a failure even after an acknowledged write.
     return EEPAnywhereReading(address, EEPROMTestPatternBytes) == EEPROMTestPattern;
+}
+
+bool TOrvex::TEST_BackgroundMode() {
+    const TCallLock lock = LockCalls();
+    return ManufacturerCommands(MANUF_BACKGROUND_MODE, 0);
 }
 
 bool TOrvex::TEST_EEPROMHigh() {
@@ -286,7 +294,70 @@ TTestGExp TOrvex::TEST_GExp() {
     return t ? JudgeGExp(t->asDouble()) : TEST_GEXP_COMM_ERROR;
 }
 
+TTestGExp TOrvex::TEST_GExpStandAlone() {
+    const TCallLock lock = LockCalls();
+    if (!INTF_StandAlone_Command(INTF_SA_READRAM, 0, 0)) return TEST_GEXP_COMM_ERROR;
+    ReadVariable(MEM_RAM, "StandAlone_Status", "STD_Status");  // read, not judged
+    const std::optional<TVariant> t = ReadChecked(*this, MEM_RAM, "StandAlone", "T");
+    return t ? JudgeGExp(t->asDouble()) : TEST_GEXP_COMM_ERROR;
+}
+
+// ---------------------------------------------------- device-specific data
+
+bool TOrvex::TEST_ConfigureDeviceSpecific() {
+    const TCallLock lock = LockCalls();
+    TArea* deviceSpecific = FindArea(MEM_EEPROM, DeviceSpecificArea);
+    const TProductParameters* parameters = Impl->Context->Parameters.get();
+    if (deviceSpecific == nullptr || parameters == nullptr) return false;
+    deviceSpecific->ApplyDefaults();
+    const auto clear = [this](const char* variable) {
+        return SetVariableValue(MEM_EEPROM, DeviceSpecificArea, variable, TVariant::I4(0)) == SETVALUE_OK;
+    };
+    if (!clear("Temp_PeriodT") || !clear("RdcFilter_Threshold")) return false;
+    const bool withFlow = parameters->ProductType == PRODUCTTYPE_COMPACT_REMOVABLE ||
+                          parameters->ProductType == PRODUCTTYPE_WATERMETER;
+    if (withFlow) {
+        for (const char* variable :
+             {"Flow_PeriodGExp", "Flow_PeriodInSignalAmpl", "Flow_PeriodVSon", "Flow_PeriodQus", "Flow_Qp_Calculator"})
+            if (!clear(variable)) return false;
+        SetCORR_MainGridNumber(0);
+        SetCORR_SecondaryGridNumber(0);
+        SetCORR_TempCount(0);
+        SetCORR_QCount(0);
+    }
+    bool result = WriteArea(MEM_EEPROM, DeviceSpecificArea) == WRITEAREA_OK;
+    if (withFlow) {
+        result = result && WriteArea(MEM_EEPROM, "DeviceSpecificCorrection") == WRITEAREA_OK;
+        TArea* flash = FindArea(MEM_RAM, "DeviceSpecificFlash");
+        result = result && flash != nullptr && flash->WriteDefaults() == DEFAULTCONF_OK;
+    }
+    return result;
+}
+
 // ------------------------------------------------------------ temperatures
+
+TTestTemperature TOrvex::TEST_Temperature(int32_t TempCount) {
+    const TCallLock lock = LockCalls();
+    Impl->InletSamples.clear();
+    Impl->OutletSamples.clear();
+    if (!UpdateVariable(*this, "RequestMaskAcquisitionPhase", 0, TemperatureAcquisitionRequest))
+        return TEST_TEMPERATURE_UNMASK_TEMP_ACQ_ERROR;
+    if (!UpdateVariable(*this, "RequestMaskComputingPhase", 0, TemperatureComputationRequest))
+        return TEST_TEMPERATURE_UNMASK_TEMP_COMPUTATION_ERROR;
+    if (WriteVariable(MEM_RAM, General, "State_Current", TVariant::I4(PRODUCTSTATE_TEST_UNLOCK)) != WRITEVARIABLE_OK)
+        return TEST_TEMPERATURE_TEST_MODE_ERROR;
+    for (int32_t i = 0; i < TempCount; ++i) {
+        if (!ManufacturerCommands(MANUF_TRIGGER_TEMP_ACQ, 0)) return TEST_TEMPERATURE_TRIGGER_ERROR;
+        if (ReadContiguousRAM("Momentary", "Temp_Tin", "Temp_Tout") != READCONTIGUOUS_SUCCESS)
+            return TEST_TEMPERATURE_MEMORY_READING_ERROR;
+        Impl->InletSamples.push_back(static_cast<float>(GetVariableValue(MEM_RAM, "Momentary", "Temp_Tin").asDouble()));
+        Impl->OutletSamples.push_back(
+            static_cast<float>(GetVariableValue(MEM_RAM, "Momentary", "Temp_Tout").asDouble()));
+    }
+    if (WriteVariable(MEM_RAM, General, "State_Current", TVariant::I4(PRODUCTSTATE_NPRO)) != WRITEVARIABLE_OK)
+        return TEST_TEMPERATURE_RETURN_NPRO_MODE_ERROR;
+    return TEST_TEMPERATURE_OK;
+}
 
 float TOrvex::TEST_AverageTin() const {
     const TCallLock lock = LockCalls();

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr const char* SendUserDataC = "73";
-
 // Bench words and the time the bench needs after acknowledging them.
 constexpr uint16_t BenchBatteryLevel = 16;
 constexpr uint16_t BenchKdT = 32;
@@ -33,10 +31,7 @@ constexpr size_t BatteryLevelChars = 2;
 
 bool TOrvex::TestBenchCommand(uint16_t word, uint8_t b, uint8_t c) {
     const TCallLock lock = LockCalls();
-    const std::string data = "A5" + WordToHexSwapped(word) + ByteToHex(b) + ByteToHex(c);
-    // A refused hand-over sent nothing: no answer to wait for.
-    if (!APP_SendLongFrame(SendUserDataC, data)) return false;
-    if (WaitForResult(*Impl->Context) != ANSWER_ACK) return false;
+    if (!SendCommand("A5" + WordToHexSwapped(word) + ByteToHex(b) + ByteToHex(c))) return false;
     platform::sleepMs(BenchWaitMs(word));
     return true;
 }
@@ -62,7 +57,7 @@ TVariant TOrvex::TESTBENCH_ReadResult(int32_t ResultType) {
     const TCallLock lock = LockCalls();
     if (ResultType == RESULT_BATTERYLEVEL) return TVariant::UI1(BatteryLevel);
     // A refused hand-over would leave the previous answer's record as this result.
-    if (!APP_SendLongFrame(SendUserDataC, "A7" + ByteToHex(ResultType & 0xFF))) return TVariant::I4(0);
+    if (!APP_SendLongFrame(CommandCField, "A7" + ByteToHex(ResultType & 0xFF))) return TVariant::I4(0);
     if (WaitForResult(*Impl->Context) != ANSWER_DATA) return TVariant::I4(0);
     const std::string hex = GetDR_DataHex(0);
     if (ResultType == RESULT_BATTERY) {
@@ -72,4 +67,15 @@ TVariant TOrvex::TESTBENCH_ReadResult(int32_t ResultType) {
         return TVariant::R4(HexToSingle(hex.substr(0, BatteryFloatChars)));
     }
     return TVariant::BStr(SwappedHexToDecimal(hex));
+}
+
+bool TOrvex::TESTBENCH_TriggerAndReadTemp(float& Tin, float& Tout, float& TDiff) {
+    const TCallLock lock = LockCalls();
+    Tin = Tout = TDiff = 0;
+    if (!ManufacturerCommands(MANUF_TRIGGER_TEMP_ACQ, 0)) return false;
+    if (ReadContiguousRAM("Momentary", "Temp_Tin", "Temp_dT") != READCONTIGUOUS_SUCCESS) return false;
+    Tin = static_cast<float>(GetVariableValue(MEM_RAM, "Momentary", "Temp_Tin").asDouble());
+    Tout = static_cast<float>(GetVariableValue(MEM_RAM, "Momentary", "Temp_Tout").asDouble());
+    TDiff = static_cast<float>(GetVariableValue(MEM_RAM, "Momentary", "Temp_dT").asDouble());
+    return true;
 }

@@ -426,6 +426,7 @@ std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, con
         makerCommands_.push_back(heard);
     }
     if (dataSend && faults.unansweredCommand == d[1]) return std::nullopt;
+    if (commandWord && faults.unansweredCommandWord) return std::nullopt;
     if (commandWord) runCommandWord(static_cast<uint16_t>(d[0] | d[1] << 8));
     if (boardCommand) runBoardCommand(d[0]);
     return Bytes{kAck};
@@ -478,6 +479,7 @@ void SimProductMeter::runBoardCommand(uint8_t command) {
     {
         std::lock_guard lock(mutex_);
         temperature = 20.0f + static_cast<float>(++readRamCount_);
+        if (conditions_.standAloneT) temperature = *conditions_.standAloneT;
     }
     setRamVariable("STANDALONE.T", floatBytes(temperature));
 }

@@ -36,6 +36,7 @@ struct ProductMeterFaults {
     int cutAnswerAfter = -1;       // send only this many bytes of each answer; -1 all
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
     std::optional<uint8_t> unansweredCommand;  // a 51 0F command byte heard but not answered
+    bool unansweredCommandWord = false;         // A5 command words heard but not answered
     std::optional<uint16_t> silentRamReadAt;   // a RAM read covering this byte gets no answer
     std::optional<uint16_t> silentRamWriteAt;  // a RAM write covering it is not stored nor acknowledged
 };
@@ -56,6 +57,7 @@ struct TestConditions {
     float flowT = 0;                   // FlowData.T after acquisition request 0x0001
     uint16_t outputAErrors = 0;        // Error_External bits set by output-A request 0x0100
     uint16_t computingErrors = 0;      // Error_External bits set by computing request 0x1000
+    std::optional<float> standAloneT;  // StandAlone.T after a READRAM board command
 };
 
 // Results of the bench product (types 7 and 19 to 22) to its A7 reads.

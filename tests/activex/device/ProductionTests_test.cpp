@@ -28,7 +28,8 @@ using sim::Bytes;
 // A connected calculator of the sample products.
 class Calculator : public ovtest::DeviceBench {
 public:
-    explicit Calculator(const std::string& stem) : DeviceBench(sim::sampleProduct(kSamples, stem), kSamples) {
+    explicit Calculator(const std::string& stem) : Calculator(sim::sampleProduct(kSamples, stem)) {}
+    explicit Calculator(const sim::ProductMeterConfig& config) : DeviceBench(config, kSamples) {
         EXPECT_EQ(orvex.Connect(254), CONNECT_OK);
         orvex.SetRetries(1);
     }
@@ -353,6 +354,159 @@ TEST(ProductionTestsTest, LongWaitsRunOnTheReplaceableClock) {
 
 // ---------------------------------------------------------- temperatures
 
+sim::ProductMeterConfig withTemperatureSets() {
+    sim::ProductMeterConfig config = sim::sampleProduct(kSamples, kCompact);
+    config.temperatureSets = {{60.5f, 40.25f, 20.25f}, {61.5f, 41.0f, 20.5f}, {62.0f, 39.5f, 22.5f}};
+    return config;
+}
+
+TEST(ProductionTestsTest, TemperatureTestGathersOneSampleATrigger) {
+    Calculator calculator(withTemperatureSets());
+    TOrvex& orvex = calculator.orvex;
+    const uint16_t state = calculator.variableAddress("GENERAL.State_Current");
+    calculator.clock.takeCount(170);
+    EXPECT_EQ(orvex.TEST_Temperature(3), TEST_TEMPERATURE_OK);
+    EXPECT_FLOAT_EQ(orvex.TEST_AverageTin(), (60.5f + 61.5f + 62.0f) / 3);
+    EXPECT_FLOAT_EQ(orvex.TEST_AverageTout(), (40.25f + 41.0f + 39.5f) / 3);
+    EXPECT_EQ(calculator.clock.takeCount(170), 3);  // the trigger's wait, each time
+    EXPECT_EQ(calculator.meter.makerCommands(), std::vector<Bytes>(3, Bytes{0xA5, 0x20, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(calculator.ramByte(state), PRODUCTSTATE_NPRO);
+    // Both requests unmasked, the other bits kept.
+    EXPECT_EQ(calculator.meter.ram(calculator.variableAddress("GENERAL.RequestMaskAcquisitionPhase"), 2),
+              (Bytes{0xEF, 0xFF}));
+    EXPECT_EQ(calculator.meter.ram(calculator.variableAddress("GENERAL.RequestMaskComputingPhase"), 2),
+              (Bytes{0xFD, 0xFF}));
+
+    // No count: unmasked, test mode and back, without a trigger; no samples.
+    for (const int count : {0, -2}) {
+        SCOPED_TRACE(count);
+        calculator.meter.setRam(state, {0x03});
+        EXPECT_EQ(orvex.TEST_Temperature(count), TEST_TEMPERATURE_OK);
+        EXPECT_TRUE(std::isnan(orvex.TEST_AverageTin()));
+        EXPECT_TRUE(std::isnan(orvex.TEST_AverageTout()));
+        EXPECT_EQ(calculator.meter.makerCommands().size(), 3u);
+        EXPECT_EQ(calculator.ramByte(state), PRODUCTSTATE_NPRO);
+    }
+}
+
+TEST(ProductionTestsTest, TemperatureTestReportsTheFirstFailingStep) {
+    struct Case {
+        const char* name;
+        std::function<void(Calculator&, sim::ProductMeterFaults&)> fault;
+        TTestTemperature expected;
+        size_t samples;
+    };
+    const Case cases[] = {
+        {"acquisition mask unread",
+         [](Calculator& c, sim::ProductMeterFaults& f) {
+             f.silentRamReadAt = c.variableAddress("GENERAL.RequestMaskAcquisitionPhase");
+         },
+         TEST_TEMPERATURE_UNMASK_TEMP_ACQ_ERROR, 0},
+        {"computing mask unread",
+         [](Calculator& c, sim::ProductMeterFaults& f) {
+             f.silentRamReadAt = c.variableAddress("GENERAL.RequestMaskComputingPhase");
+         },
+         TEST_TEMPERATURE_UNMASK_TEMP_COMPUTATION_ERROR, 0},
+        {"state not written",
+         [](Calculator& c, sim::ProductMeterFaults& f) {
+             f.silentRamWriteAt = c.variableAddress("GENERAL.State_Current");
+         },
+         TEST_TEMPERATURE_TEST_MODE_ERROR, 0},
+        {"trigger unacknowledged", [](Calculator&, sim::ProductMeterFaults& f) { f.unansweredCommandWord = true; },
+         TEST_TEMPERATURE_TRIGGER_ERROR, 0},
+        {"temperatures unread",
+         [](Calculator& c, sim::ProductMeterFaults& f) {
+             f.silentRamReadAt = c.variableAddress("MOMENTARY.Temp_Tout");
+         },
+         TEST_TEMPERATURE_MEMORY_READING_ERROR, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calculator calculator(withTemperatureSets());
+        sim::ProductMeterFaults faults;
+        c.fault(calculator, faults);
+        calculator.meter.setFaults(faults);
+        EXPECT_EQ(calculator.orvex.TEST_Temperature(2), c.expected);
+        EXPECT_TRUE(std::isnan(calculator.orvex.TEST_AverageTin()));
+    }
+}
+
+TEST(ProductionTestsTest, BackgroundModeIsACommandWord) {
+    Calculator calculator(kCompact);
+    EXPECT_TRUE(calculator.orvex.TEST_BackgroundMode());
+    EXPECT_EQ(calculator.meter.makerCommands().back(), (Bytes{0xA5, 0x00, 0x40, 0x00, 0x00}));
+    sim::ProductMeterFaults faults;
+    faults.unansweredCommandWord = true;
+    calculator.meter.setFaults(faults);
+    EXPECT_FALSE(calculator.orvex.TEST_BackgroundMode());
+}
+
+TEST(ProductionTestsTest, GExpStandAloneOnTheInterfaceProduct) {
+    struct Case {
+        std::optional<float> t;
+        TTestGExp expected;
+    };
+    const Case cases[] = {
+        {25000.0f, TEST_GEXP_OK}, {0.0f, TEST_GEXP_NO_GEXP_DONE}, {32000.0f, TEST_GEXP_VALUE_OUT_OF_BOUNDS}};
+    Calculator calculator("INTERFACE_20-10");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.t);
+        sim::TestConditions conditions;
+        conditions.standAloneT = c.t;
+        calculator.meter.setTestConditions(conditions);
+        EXPECT_EQ(calculator.orvex.TEST_GExpStandAlone(), c.expected);
+        EXPECT_EQ(calculator.meter.makerCommands().back(), (Bytes{0xA8, 0x04, 0x00, 0x00}));
+    }
+    // The value unread is a communication error.
+    sim::ProductMeterFaults faults;
+    faults.silentRamReadAt = calculator.variableAddress("STANDALONE.T");
+    calculator.meter.setFaults(faults);
+    EXPECT_EQ(calculator.orvex.TEST_GExpStandAlone(), TEST_GEXP_COMM_ERROR);
+}
+
+TEST(ProductionTestsTest, ConfigureDeviceSpecificWritesFlowSettingsOnlyWithAFlowPart) {
+    {
+        SCOPED_TRACE("compact");
+        Calculator calculator(kCompact);
+        TOrvex& orvex = calculator.orvex;
+        ASSERT_TRUE(orvex.TEST_ConfigureDeviceSpecific());
+        const auto eepromByte = [&](const char* variable) {
+            return calculator.meter.eeprom(*calculator.meter.eepromVariable(std::string("DS.") + variable), 1)[0];
+        };
+        for (const char* variable : {"Temp_PeriodT", "RdcFilter_Threshold", "Flow_PeriodGExp", "Flow_PeriodInSignalAmpl",
+                                     "Flow_PeriodVSon", "Flow_PeriodQus", "Flow_Qp_Calculator"})
+            EXPECT_EQ(eepromByte(variable), 0) << variable;
+        // The grid is empty with grid numbers 0, and the flash area has its defaults.
+        ASSERT_EQ(orvex.ReadArea(MEM_EEPROM, "DeviceSpecificCorrection"), READSTATUS_OK);
+        EXPECT_EQ(orvex.GetCORR_ChecksumState(), 1);
+        EXPECT_EQ(orvex.GetCORR_TempCount(), 0);
+        EXPECT_EQ(orvex.GetCORR_QCount(), 0);
+        EXPECT_EQ(orvex.GetCORR_MainGridNumber(), 0);
+        EXPECT_EQ(orvex.GetCORR_SecondaryGridNumber(), 0);
+        ASSERT_EQ(orvex.ReadArea(MEM_RAM, "DeviceSpecificFlash"), READSTATUS_OK);
+        EXPECT_EQ(orvex.GetVariableValue(MEM_RAM, "DeviceSpecificFlash", "Flow_Qp").asInt(), 1500);
+        EXPECT_EQ(orvex.GetVariableValue(MEM_RAM, "DeviceSpecificFlash", "Flow_K"), TVariant::R4(1.0f));
+    }
+    {
+        SCOPED_TRACE("standard");
+        Calculator calculator(kStandard);
+        const auto grid = calculator.meter.eepromGrid();
+        const Bytes gridBefore = calculator.meter.eeprom(grid.address, grid.size);
+        ASSERT_TRUE(calculator.orvex.TEST_ConfigureDeviceSpecific());
+        EXPECT_EQ(calculator.meter.eeprom(*calculator.meter.eepromVariable("DS.Temp_PeriodT"), 1)[0], 0);
+        EXPECT_EQ(calculator.meter.eeprom(grid.address, grid.size), gridBefore);
+        EXPECT_EQ(calculator.framesWithCi(0xA3), 0u);  // no RAM write
+    }
+}
+
+TEST(ProductionTestsTest, ConfigureDeviceSpecificStopsAtAFailedWrite) {
+    Calculator calculator(kCompact);
+    sim::ProductMeterFaults faults;
+    faults.silentRamWriteAt = static_cast<uint16_t>(calculator.meter.ramArea("DSF")->address);
+    calculator.meter.setFaults(faults);
+    EXPECT_FALSE(calculator.orvex.TEST_ConfigureDeviceSpecific());
+}
+
 TEST(ProductionTestsTest, AveragesWithoutSamplesAreQuietNaN) {
     TOrvex orvex;
     EXPECT_TRUE(std::isnan(orvex.TEST_AverageTin()));
@@ -491,6 +645,23 @@ TEST_F(TestBenchTest, ResultsOfTheBench) {
     EXPECT_EQ(orvex.TESTBENCH_ReadResult(RESULT_KDT), TVariant::I4(0));
     EXPECT_EQ(orvex.TESTBENCH_ReadResult(RESULT_BATTERY), TVariant::I4(0));
     EXPECT_EQ(orvex.TESTBENCH_ReadResult(RESULT_BATTERYLEVEL), TVariant::UI1(0x5A));
+}
+
+TEST_F(TestBenchTest, TriggerAndReadTempFillsTheThreeTemperatures) {
+    float tin = -1, tout = -1, tdiff = -1;
+    ASSERT_TRUE(bench.orvex.TESTBENCH_TriggerAndReadTemp(tin, tout, tdiff));
+    EXPECT_FLOAT_EQ(tin, 60.5f);
+    EXPECT_FLOAT_EQ(tout, 40.25f);
+    EXPECT_FLOAT_EQ(tdiff, 20.25f);
+    EXPECT_EQ(bench.meter.makerCommands().back(), (Bytes{0xA5, 0x20, 0x00, 0x00, 0x00}));
+
+    sim::ProductMeterFaults faults;
+    faults.unansweredCommandWord = true;
+    bench.meter.setFaults(faults);
+    EXPECT_FALSE(bench.orvex.TESTBENCH_TriggerAndReadTemp(tin, tout, tdiff));
+    EXPECT_EQ(tin, 0);
+    EXPECT_EQ(tout, 0);
+    EXPECT_EQ(tdiff, 0);
 }
 
 }  // namespace
