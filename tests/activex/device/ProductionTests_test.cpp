@@ -664,4 +664,26 @@ TEST_F(TestBenchTest, TriggerAndReadTempFillsTheThreeTemperatures) {
     EXPECT_EQ(tdiff, 0);
 }
 
+// A request the worker does not take sends nothing: the answer the previous
+// request left is not taken for this one.
+TEST_F(TestBenchTest, ARefusedHandOverIsAFailureAtOnce) {
+    sim::BenchResults results;
+    results.kdt = 77;
+    bench.meter.setBenchResults(results);
+    TOrvex& orvex = bench.orvex;
+    const auto whileTheWorkerIsBusy = [&](const std::function<void()>& check) {
+        ASSERT_TRUE(orvex.ModemListen());  // keeps the worker of the M-Bus requests busy
+        const size_t heard = bench.meter.receivedFrames().size();
+        check();
+        EXPECT_EQ(bench.meter.receivedFrames().size(), heard);
+        EXPECT_TRUE(orvex.StopModemListeningConnection());
+        // The cancelled wait for a call leaves the port closed.
+        ASSERT_EQ(orvex.CreateDirectConnection(2400, ovtest::DeviceBench::kPort), DIRECTCONNECTION_OK);
+    };
+    ASSERT_TRUE(orvex.TESTBENCH_VolumeStart());  // leaves an acknowledgement
+    whileTheWorkerIsBusy([&] { EXPECT_FALSE(orvex.TESTBENCH_VolumeStop()); });
+    ASSERT_EQ(orvex.TESTBENCH_ReadResult(RESULT_KDT), TVariant::BStr("77"));  // leaves a data record
+    whileTheWorkerIsBusy([&] { EXPECT_EQ(orvex.TESTBENCH_ReadResult(RESULT_KDT), TVariant::I4(0)); });
+}
+
 }  // namespace
