@@ -325,6 +325,8 @@ std::vector<Bytes> SimProductMeter::makerCommands() const {
     return makerCommands_;
 }
 
+MeterConfig SimProductMeter::current() const { return memory_->current(); }
+
 int SimProductMeter::listeningSpeed() const {
     {
         std::lock_guard lock(mutex_);

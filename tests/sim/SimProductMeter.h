@@ -136,6 +136,8 @@ public:
     Bytes boardFlash(const std::string& key) const;
     // CI and user data of each maker command heard (CI 51 with DIF 0F, A5, A8).
     std::vector<Bytes> makerCommands() const;
+    // Address and identity as written since (secondary address writes).
+    MeterConfig current() const;
     // The speed the meter listens at now.
     int listeningSpeed() const;
     void setRam(size_t address, const Bytes& bytes);

@@ -20,9 +20,8 @@
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "platform/SerialDevice.h"
-#include "tests/activex/device/DeviceBench.h"
 #include "tests/common/PseudoTerminal.h"
-#include "tests/common/ShortSleepClock.h"
+#include "tests/activex/device/ProductBench.h"
 #include "tests/common/TempFolder.h"
 #include "tests/sim/SimProductMeter.h"
 
@@ -35,7 +34,6 @@ constexpr const char* kCompact = "COMPACT_19-45";  // line-addressed EEPROM
 constexpr const char* kAdvanced = "ADVANCED_10-21";  // byte-addressed EEPROM
 constexpr int kPort = 7;
 
-using ovtest::ShortSleepClock;
 using ovtest::TempFolder;
 
 // The content of a sample product file.
@@ -44,14 +42,10 @@ std::string readSample(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The device bench with the sample files as its map folder.
-class Bench : public ovtest::DeviceBench {
-public:
-    explicit Bench(const sim::ProductMeterConfig& config, int linkSpeed = 2400)
-        : DeviceBench(config, kSamples, linkSpeed) {}
-};
+using ShortSleepClock = ovtest::RecordingClock;
+using Bench = ovtest::ProductBench;
 
-sim::ProductMeterConfig product(const std::string& stem) { return sim::sampleProduct(kSamples, stem); }
+sim::ProductMeterConfig product(const std::string& stem) { return ovtest::sampleProduct(stem); }
 
 // The distinct line speeds in the order the meter heard them.
 std::vector<int> speedSequence(const std::vector<int>& heard) {

@@ -11,13 +11,12 @@
 
 #include "activex/device/Orvex.h"
 #include "mbus/ConversionTools.h"
-#include "tests/activex/device/DeviceBench.h"
+#include "tests/activex/device/ProductBench.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimProductMeter.h"
 
 namespace {
 
-const std::string kSamples = OV_SAMPLE_PRODUCTS_DIR;
 const std::string kFixtures = (std::filesystem::path(__FILE__).parent_path() / "fixtures").string();
 constexpr const char* kCompact = "COMPACT_19-45";
 constexpr const char* kStandard = "STANDARD_11-25";
@@ -26,10 +25,10 @@ constexpr const char* kBench = "BENCH_01-02";
 using sim::Bytes;
 
 // A connected calculator of the sample products.
-class Calculator : public ovtest::DeviceBench {
+class Calculator : public ovtest::ProductBench {
 public:
-    explicit Calculator(const std::string& stem) : Calculator(sim::sampleProduct(kSamples, stem)) {}
-    explicit Calculator(const sim::ProductMeterConfig& config) : DeviceBench(config, kSamples) {
+    explicit Calculator(const std::string& stem) : Calculator(ovtest::sampleProduct(stem)) {}
+    explicit Calculator(const sim::ProductMeterConfig& config) : ProductBench(config) {
         EXPECT_EQ(orvex.Connect(254), CONNECT_OK);
         orvex.SetRetries(1);
     }
@@ -314,7 +313,7 @@ TEST(ProductionTestsTest, WithoutAConnectedProductEveryTestFailsWithoutTraffic) 
     // Not connected, then connected as a radio module (no memory map).
     sim::ProductMeterConfig radio;
     radio.productType = sim::kRadioModuleType;
-    ovtest::DeviceBench bench(radio, kSamples);
+    ovtest::ProductBench bench(radio);
     for (const bool asRadioModule : {false, true}) {
         SCOPED_TRACE(asRadioModule ? "radio module" : "not connected");
         if (asRadioModule) ASSERT_EQ(bench.orvex.WRX_Connect(), CONNECT_OK);
@@ -355,7 +354,7 @@ TEST(ProductionTestsTest, LongWaitsRunOnTheReplaceableClock) {
 // ---------------------------------------------------------- temperatures
 
 sim::ProductMeterConfig withTemperatureSets() {
-    sim::ProductMeterConfig config = sim::sampleProduct(kSamples, kCompact);
+    sim::ProductMeterConfig config = ovtest::sampleProduct(kCompact);
     config.temperatureSets = {{60.5f, 40.25f, 20.25f}, {61.5f, 41.0f, 20.5f}, {62.0f, 39.5f, 22.5f}};
     return config;
 }
@@ -573,14 +572,15 @@ TEST(ProductionTestsTest, ARefusedManufacturingValueSendsNothing) {
 
 class TestBenchTest : public testing::Test {
 protected:
-    TestBenchTest() : bench(sim::sampleProduct(kFixtures, kBench), kFixtures) {}
+    TestBenchTest() : bench(sim::sampleProduct(kFixtures, kBench)) {}
     void SetUp() override {
+        bench.orvex.SetMapFolder(kFixtures);
         ASSERT_EQ(bench.orvex.Connect(254), CONNECT_OK);
         ASSERT_EQ(bench.orvex.Connect_ProductType, PRODUCTTYPE_BENCH);
         bench.orvex.SetRetries(1);
     }
 
-    ovtest::DeviceBench bench;
+    ovtest::ProductBench bench;
 };
 
 TEST_F(TestBenchTest, BenchWordsAndTheirWaitsAfterTheAcknowledgement) {
@@ -678,7 +678,7 @@ TEST_F(TestBenchTest, ARefusedHandOverIsAFailureAtOnce) {
         EXPECT_EQ(bench.meter.receivedFrames().size(), heard);
         EXPECT_TRUE(orvex.StopModemListeningConnection());
         // The cancelled wait for a call leaves the port closed.
-        ASSERT_EQ(orvex.CreateDirectConnection(2400, ovtest::DeviceBench::kPort), DIRECTCONNECTION_OK);
+        ASSERT_EQ(orvex.CreateDirectConnection(2400, ovtest::ProductBench::kPort), DIRECTCONNECTION_OK);
     };
     ASSERT_TRUE(orvex.TESTBENCH_VolumeStart());  // leaves an acknowledgement
     whileTheWorkerIsBusy([&] { EXPECT_FALSE(orvex.TESTBENCH_VolumeStop()); });
