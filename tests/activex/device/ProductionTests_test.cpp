@@ -506,10 +506,12 @@ TEST(ProductionTestsTest, ConfigureDeviceSpecificStopsAtAFailedWrite) {
     EXPECT_FALSE(calculator.orvex.TEST_ConfigureDeviceSpecific());
 }
 
-TEST(ProductionTestsTest, AveragesWithoutSamplesAreQuietNaN) {
+TEST(ProductionTestsTest, AFreshDeviceObjectHasNoSamplesAndNoCounts) {
     TOrvex orvex;
     EXPECT_TRUE(std::isnan(orvex.TEST_AverageTin()));
     EXPECT_TRUE(std::isnan(orvex.TEST_AverageTout()));
+    EXPECT_EQ(orvex.StdPulsesStart, 0);
+    EXPECT_EQ(orvex.BatteryLevel, 0);
 }
 
 // ------------------------------------------------------- manufacturing data
