@@ -87,14 +87,6 @@ private:
     const bool lineAddressed_;
 };
 
-Bytes floatBytes(float value) {
-    uint32_t bits = 0;
-    static_assert(sizeof bits == sizeof value);
-    std::memcpy(&bits, &value, sizeof bits);
-    return Bytes{static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
-                 static_cast<uint8_t>(bits >> 24)};
-}
-
 bool isSendUserData(uint8_t c) { return c == 0x53 || c == 0x73; }
 
 std::string trim(const std::string& text) {
@@ -158,10 +150,6 @@ Bytes areaContent(const std::vector<MapLine>& lines, size_t keyIndex) {
         content[end - 1] = static_cast<uint8_t>(~sum & 0xFF);
     }
     return content;
-}
-
-void putLittleEndian(Bytes& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 // stand-alone board's commands CI A8, after which it is busy with the board.
 // The correction grids lie at EEPROM 0x1000 (a line number in line-addressed
 // EEPROM) and, with a stand-alone board, at the RAM grid address of the .prm.
+// The calculators serve the production tests' conditions (TestConditions);
+// the test bench (types 7 and 19 to 22) answers its result reads (A7).
 #include <array>
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,5 @@
 // The simulated calculator's side of the production tests, and the bench
 // product's results.
-#include <cstring>
-
 #include "tests/sim/SimProductMeter.h"
 
 namespace sim {
@@ -34,7 +32,6 @@ constexpr Number kErrorExternal{"GENERAL.Error_External", 2, false};
 constexpr Number kOptionDetectCount{"GENERAL.OptionDetect_Count", 1, false};
 constexpr Number kOptionDetectValue{"GENERAL.OptionDetect_CurrentValue", 2, false};
 constexpr Number kAdcValue{"TEST.ADC_Value", 2, false};
-constexpr Number kFlowT{"FLOWDATA.T", 4, false};
 
 constexpr uint32_t kGExpRequest = 0x0001;
 constexpr uint32_t kOptionDetectRequest = 0x0100;
@@ -46,16 +43,6 @@ constexpr uint8_t kResultBattery = 1;
 constexpr uint8_t kResultKdT = 2;
 constexpr uint8_t kResultVolumeIndex = 3;
 constexpr uint8_t kManufacturerRecord = 0x0F;
-
-uint32_t floatBits(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-void putLittleEndian(Bytes& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 }  // namespace
 
@@ -129,7 +116,7 @@ void SimProductMeter::applyTestConditions() {
         set(queue, queued & ~request);
         return true;
     };
-    if (serve(kAcquisitionMask, kAcquisitionQueue, kGExpRequest)) set(kFlowT, floatBits(c.flowT));
+    if (serve(kAcquisitionMask, kAcquisitionQueue, kGExpRequest)) setRamVariable("FLOWDATA.T", floatBytes(c.flowT));
     if (serve(kAcquisitionMask, kAcquisitionQueue, kAdcRequest)) set(kAdcValue, c.adcValue);
     if (serve(kOutputAMask, kOutputAQueue, kOutputARequest)) set(kErrorExternal, get(kErrorExternal) | c.outputAErrors);
     if (serve(kComputingMask, kComputingQueue, kComputingRequest))
@@ -145,10 +132,12 @@ std::optional<Bytes> SimProductMeter::answerBenchResult(const Frame& frame) {
     Bytes records{kManufacturerRecord};
     std::lock_guard lock(mutex_);
     switch (d[0]) {
-    case kResultBattery:
-        putLittleEndian(records, floatBits(benchResults_.battery), 4);
+    case kResultBattery: {
+        const Bytes battery = floatBytes(benchResults_.battery);
+        records.insert(records.end(), battery.begin(), battery.end());
         records.push_back(benchResults_.batteryLevel);
         break;
+    }
     case kResultKdT: putLittleEndian(records, benchResults_.kdt, 4); break;
     case kResultVolumeIndex: putLittleEndian(records, benchResults_.volumeIndex, 4); break;
     default: return std::nullopt;
