@@ -180,7 +180,8 @@ void TMemory::Build(const std::string& metrologicalVersion, const std::string& a
 std::unique_ptr<TArea> TMemory::MakeArea(const TAreaKind& kind) {
     const std::string key = kind.Key;
     if (key == CorrectionAreaKey)
-        return std::make_unique<TCorrectionArea>(key, this, kind.Writable, kind.IndividuallyWritable, MapLines, Context);
+        return std::make_unique<TCorrectionArea>(key, this, kind.Writable, kind.IndividuallyWritable, MapLines,
+                                                 Context);
     if (key == StandAloneCorrectionAreaKey)
         return std::make_unique<TCorrectionAreaStandAlone>(key, this, kind.Writable, kind.IndividuallyWritable,
                                                            MapLines, Context);

@@ -181,15 +181,17 @@ bool TOrvex::MBUS_SetPeakIntegTime(int32_t PeakIntegTime) { return SendCommand("
 
 bool TOrvex::MBUS_SetTariffThresholds(int32_t Threshold1Type, float Threshold1Value, int32_t Threshold2Type,
                                       float Threshold2Value) {
-    return SendCommand("510F03" + CommandByte(Threshold1Type) + CommandByte(Threshold2Type) + CommandFloat(Threshold1Value) +
-                       CommandFloat(Threshold2Value));
+    return SendCommand("510F03" + CommandByte(Threshold1Type) + CommandByte(Threshold2Type) +
+                       CommandFloat(Threshold1Value) + CommandFloat(Threshold2Value));
 }
 
 int32_t TOrvex::EncodeT0(int32_t T0_microsecond) {
     return static_cast<int32_t>(static_cast<uint32_t>(T0_microsecond) << 13 | 0xA00000u);
 }
 
-int32_t TOrvex::DecodeT0(int32_t Product_T0) { return static_cast<int32_t>(static_cast<uint32_t>(Product_T0) >> 13 & 0xFF); }
+int32_t TOrvex::DecodeT0(int32_t Product_T0) {
+    return static_cast<int32_t>(static_cast<uint32_t>(Product_T0) >> 13 & 0xFF);
+}
 
 int32_t TOrvex::GetVTrigCommandDelayMs() const {
     const TCallLock lock = LockCalls();

@@ -95,7 +95,8 @@ void TOrvex::KT400_Set_ComIO_Config1(int32_t RelayType1, int32_t RelayType1Mode,
     const int32_t protocol = (CommProtocol & 0x7) | (WMConfig & 0x3) << (bDisplayProtocolFF != 0 ? 4 : 3);
     const int32_t format = (Format_CharLength & 0x1) | (Format_Stop & 0x1) << 1 | (Format_Parity & 0x1) << 2 |
                            (Format_ParityEn & 0x1) << 3;
-    config = std::string(ComIOCommand) + CommandByte(OutputPair(RelayType1, RelayType1Mode, RelayType2, RelayType2Mode)) +
+    config = std::string(ComIOCommand) +
+             CommandByte(OutputPair(RelayType1, RelayType1Mode, RelayType2, RelayType2Mode)) +
              CommandByte(OutputPair(AnalogType1, AnalogType1Mode, AnalogType2, AnalogType2Mode)) +
              CommandByte(OutputPair(AnalogType3, AnalogType3Mode, AnalogType4, AnalogType4Mode)) +
              CommandByte(protocol) + ident + CommandByte(format);

@@ -192,7 +192,8 @@ ProductMeterConfig sampleProduct(const std::string& folder, const std::string& s
     std::ifstream prm(folder + "/" + stem + ".prm");
     const std::string gridKey = "StandAloneCorrectionGrid=";
     for (std::string line; std::getline(prm, line);)
-        if (trim(line).rfind(gridKey, 0) == 0) config.standAloneGrid = std::stoul(trim(line).substr(gridKey.size()), nullptr, 0);
+        if (trim(line).rfind(gridKey, 0) == 0)
+            config.standAloneGrid = std::stoul(trim(line).substr(gridKey.size()), nullptr, 0);
     return config;
 }
 
@@ -487,7 +488,8 @@ bool SimProductMeter::silentNow() {
     }
     // The restarted product listens at the speed of its EEPROM setting.
     const bool twoRates = config_.productType == kProductAdvanced || config_.productType == kProductKt310;
-    const std::optional<size_t> address = eepromVariable(twoRates ? "SETTABLE.Mbus_Baudrate_1" : "SETTABLE.Mbus_Baudrate");
+    const std::optional<size_t> address =
+        eepromVariable(twoRates ? "SETTABLE.Mbus_Baudrate_1" : "SETTABLE.Mbus_Baudrate");
     const bool fast = address && memory_->eeprom(*address, 1)[0] == kBaudrateCode19200;
     std::lock_guard lock(mutex_);
     restartSpeed_ = fast ? 19200 : config_.baudrate;

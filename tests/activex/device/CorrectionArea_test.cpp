@@ -18,10 +18,12 @@ class GridFixture {
 public:
     GridFixture(int32_t productType, const std::string& metrological, const std::string& applicative,
                 bool standAlone = false) {
-        context.Parameters = std::make_unique<TProductParameters>(metrological, applicative, productType, "/nonexistent");
+        context.Parameters =
+            std::make_unique<TProductParameters>(metrological, applicative, productType, "/nonexistent");
         std::vector<std::string> noLines;
         if (standAlone)
-            grid = std::make_unique<TCorrectionAreaStandAlone>("SA_CORRECTION", nullptr, true, false, noLines, &context);
+            grid = std::make_unique<TCorrectionAreaStandAlone>("SA_CORRECTION", nullptr, true, false, noLines,
+                                                               &context);
         else
             grid = std::make_unique<TCorrectionArea>("CORRECTION", nullptr, true, false, noLines, &context);
     }

@@ -193,7 +193,8 @@ TEST(OrvexCommandsTest, ARefusedHandOverIsFalseWithoutTrafficOrWaits) {
         {"output", [&] { return orvex.INTF_ChangeOutput(INTF_OUTPUT_1, INTF_OUTPUT_LEVEL_ACTIVE); }},
         {"interface command", [&] { return orvex.INTF_Command(INTF_COMMAND_RESET_PRODUCT, 0); }},
         {"board", [&] { return orvex.INTF_StandAlone_Command(INTF_SA_READRAM, 0, 0); }},
-        {"I/O board", [&] { return orvex.KT400_Set_ComIO_Config2(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, "1", "2", 1, 0); }},
+        {"I/O board",
+         [&] { return orvex.KT400_Set_ComIO_Config2(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, "1", "2", 1, 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +248,8 @@ TEST(OrvexCommandsTest, StandAloneGridDefaultRefreshesTheOtherFlashPartsFirst) {
     const std::vector<sim::Bytes> frames = meter.receivedFrames();
     const size_t grid = meter.ramGrid()->address;
     const long readDs = firstFrame(frames, {0xA8, 0x08}, before);
-    const long gridWrite = firstFrame(frames, {0xA3, 98, static_cast<uint8_t>(grid), static_cast<uint8_t>(grid >> 8)}, before);
+    const sim::Bytes gridChunk{0xA3, 98, static_cast<uint8_t>(grid), static_cast<uint8_t>(grid >> 8)};
+    const long gridWrite = firstFrame(frames, gridChunk, before);
     const long writeFlash = firstFrame(frames, {0xA8, 0x02}, before);
     EXPECT_LT(readDs, gridWrite);
     EXPECT_LT(gridWrite, writeFlash);

@@ -62,7 +62,8 @@ TEST(OrvexGridTest, AReadGivesTheMeterGridAndAWriteBackKeepsIt) {
         ASSERT_EQ(sa ? orvex.GetCORR_SA_QCount() : orvex.GetCORR_QCount(), 2);
         for (int t = 0; t < 3; ++t) {
             EXPECT_EQ(orvex.CORR_GetTempValues(t, sa), expected.temps[t]);
-            for (int q = 0; q < 2; ++q) EXPECT_EQ(orvex.CORR_GetCorrectionValues(t, q, sa), expected.corrections[2 * t + q]);
+            for (int q = 0; q < 2; ++q)
+                EXPECT_EQ(orvex.CORR_GetCorrectionValues(t, q, sa), expected.corrections[2 * t + q]);
         }
         EXPECT_EQ(orvex.CORR_GetQValues(1, sa), 2000);
         EXPECT_EQ(sa ? orvex.GetCORR_SA_SecondaryGridNumber() : orvex.GetCORR_SecondaryGridNumber(), p.numbers ? 5 : 0);
@@ -96,6 +97,20 @@ TEST(OrvexGridTest, AWrongChecksumReadsAsAnEmptyGrid) {
         EXPECT_EQ(p.standAlone ? orvex.GetCORR_SA_TempCount() : orvex.GetCORR_TempCount(), 0);
         EXPECT_EQ(p.standAlone ? orvex.GetCORR_SA_QCount() : orvex.GetCORR_QCount(), 0);
     }
+}
+
+TEST(OrvexGridTest, AFailedReadLeavesTheGridAsItWas) {
+    const GridProduct& p = kProducts[0];
+    Connected bench(sampleProduct(p.stem));
+    TOrvex& orvex = bench.orvex;
+    ASSERT_EQ(orvex.ReadArea(p.memory, p.area), READSTATUS_OK);
+    sim::ProductMeterFaults faults;
+    faults.silent = true;
+    bench.meter.setFaults(faults);
+    EXPECT_EQ(orvex.ReadArea(p.memory, p.area), READSTATUS_COMM_ERROR);
+    EXPECT_EQ(orvex.GetCORR_TempCount(), 3);
+    EXPECT_EQ(orvex.GetCORR_SecondaryGridNumber(), 5);
+    EXPECT_EQ(orvex.TestAreaChecksum(p.memory, p.area), TESTCHECKSUM_OK);
 }
 
 TEST(OrvexGridTest, TheDefaultGridWithoutGridNumbersLandsAsItsBytes) {
