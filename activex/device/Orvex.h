@@ -269,6 +269,13 @@ public:
     // The three temperatures of a new acquisition; all 0 and false on failure.
     bool TESTBENCH_TriggerAndReadTemp(float& Tin, float& Tout, float& TDiff);
 
+    // M-Bus frames (OrvexFrames.cpp): the application reset that selects the
+    // frame the meter sends next, and REQ_UD2 with the analysis of the answer,
+    // whose header and records the facade then holds. The facade's receive
+    // error; ERR_INTERNAL_ERROR when the request was not handed over.
+    TOrvexReceiveError MBUS_SelectFrame(int32_t Frame);
+    TOrvexReceiveError MBUS_REQUD2();
+
     std::unique_ptr<TOrvexImpl> Impl;
     std::atomic<bool> Connected{false};
     int32_t VTrigCommandDelayMs = 100;

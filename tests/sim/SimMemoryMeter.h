@@ -36,6 +36,7 @@ public:
 
     Bytes ram(size_t address, size_t count) const;
     Bytes eeprom(size_t address, size_t count) const;
+    // Changes the images as a test sets a meter up.
     void setRam(size_t address, const Bytes& bytes);
     void setEeprom(size_t address, const Bytes& bytes);
     // An RSP_UD with the meter's header and these data records.

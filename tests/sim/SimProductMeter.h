@@ -83,6 +83,11 @@ const SimGrid& sampleGrid();
 // when `withNumbers`.
 Bytes gridImage(const SimGrid& grid, size_t size, bool withNumbers);
 
+// Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
+// volume 123.456 m3 (04 13), the date 2026-12-12 (02 6C) and the flow
+// temperature 70.34 °C in hundredths (02 59).
+Bytes defaultProductTelegram();
+
 struct ProductMeterConfig {
     std::string mapFile;  // empty: no memory images (the radio module)
     uint8_t productType = 0;
@@ -104,6 +109,8 @@ struct ProductMeterConfig {
     std::vector<std::array<float, 3>> temperatureSets{{60.5f, 40.25f, 20.25f}};
     int boardBusyMs = 0;                // after a board command (platform clock)
     bool boardNeverAnswers = false;     // silent for good after a board command
+    Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
+    std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
 };
 
 // The configuration of the sample product whose files are folder + "/" + stem
@@ -143,6 +150,11 @@ public:
     // The speed the meter listens at now.
     int listeningSpeed() const;
     void setRam(size_t address, const Bytes& bytes);
+    // Puts the bytes (least significant first, at most the variable's size)
+    // into the variable of that .map name (any case), in RAM and in EEPROM
+    // where its area lies, and renews the area's checksum. False for a name
+    // the map lacks.
+    bool setVariable(const std::string& name, const Bytes& bytes);
 
     // Production tests (SimTestConditions.cpp).
     void setTestConditions(const TestConditions& conditions);
@@ -191,6 +203,13 @@ private:
     std::map<std::string, AreaPlace> eepromAreas_;
     std::map<std::string, size_t> ramVariables_;
     std::map<std::string, size_t> eepromVariables_;
+    struct VariablePlace {
+        std::string key;
+        size_t offset;
+        size_t size;
+    };
+    std::map<std::string, VariablePlace> variables_;  // by upper-case name
+    std::map<std::string, size_t> checksumEnds_;      // areas with a checksum: the end of their last variable
     std::unique_ptr<SimMemoryMeter> memory_;  // never started: answers the frames
     FrameReader reader_;                       // peer thread only
 
