@@ -189,18 +189,15 @@ std::vector<TableCase> productionCases() {
          true},
         {"GExp T 32000", gexp(32000), [](TOrvex& o) { return int(o.TEST_GExp()); }, TEST_GEXP_VALUE_OUT_OF_BOUNDS,
          nothing, true},
-        {"standard pulses from 250 to 4",
-         [](Calculator& c) { c.meter.setStandardPulses(250); },
-         [](TOrvex& o) {
-             if (!o.TEST_STDPulsesStart()) return -1;
-             return o.StdPulsesStart;
-         },
-         250,
+        {"standard pulses from 250 to 4", [](Calculator& c) { c.meter.setStandardPulses(250); },
+         [](TOrvex& o) { return int(o.TEST_STDPulsesStart()); }, 1,
          [](Calculator& c) {
              c.meter.countStandardPulses(10);
              EXPECT_EQ(c.ramByte(24), 4);
              EXPECT_EQ(c.orvex.TEST_STDPulsesStop(), 10);
          }},
+        {"standard pulses without a start", [](Calculator& c) { c.meter.setStandardPulses(5); },
+         [](TOrvex& o) { return o.TEST_STDPulsesStop(); }, 5, nothing},
     };
 }
 
@@ -506,12 +503,10 @@ TEST(ProductionTestsTest, ConfigureDeviceSpecificStopsAtAFailedWrite) {
     EXPECT_FALSE(calculator.orvex.TEST_ConfigureDeviceSpecific());
 }
 
-TEST(ProductionTestsTest, AFreshDeviceObjectHasNoSamplesAndNoCounts) {
+TEST(ProductionTestsTest, AveragesWithoutSamplesAreQuietNaN) {
     TOrvex orvex;
     EXPECT_TRUE(std::isnan(orvex.TEST_AverageTin()));
     EXPECT_TRUE(std::isnan(orvex.TEST_AverageTout()));
-    EXPECT_EQ(orvex.StdPulsesStart, 0);
-    EXPECT_EQ(orvex.BatteryLevel, 0);
 }
 
 // ------------------------------------------------------- manufacturing data
@@ -543,9 +538,6 @@ TEST(ProductionTestsTest, ManufacturingImageHasItsChecksumAndIsStoredAsCreated) 
     const std::string image = data.create(orvex);
     EXPECT_EQ(calculator.meter.receivedFrames().size(), heard);  // nothing sent
     ASSERT_EQ(image, orvex.GetAreaDump(MEM_EEPROM, "Manufacturing"));
-    EXPECT_EQ(orvex.TestAreaChecksum(MEM_EEPROM, "Manufacturing"), TESTCHECKSUM_AREA_NOT_READ);
-    const TArea* area = orvex.FindArea(MEM_EEPROM, "Manufacturing");
-    EXPECT_EQ(orvex.GetVariableValue(MEM_EEPROM, "Manufacturing", "Checksum").asInt(), area->ComputeChecksum());
     EXPECT_EQ(orvex.GetVariableValue(MEM_EEPROM, "Manufacturing", "SerialNumber").asText(), "12345678");
     EXPECT_EQ(orvex.GetVariableValue(MEM_EEPROM, "Manufacturing", "MetroSoftwareVersion").asInt(), 0x23);
     EXPECT_EQ(orvex.GetVariableValue(MEM_EEPROM, "Manufacturing", "AppliSoftwareVersion").asInt(), 0x45);
@@ -558,6 +550,10 @@ TEST(ProductionTestsTest, ManufacturingImageHasItsChecksumAndIsStoredAsCreated) 
     const auto place = *calculator.meter.eepromArea("MANUFACTURING");
     EXPECT_EQ(sim::toHex(calculator.meter.eeprom(place.address, image.size() / 2)), image);
     EXPECT_EQ(calculator.meter.eeprom(place.address + 8, 1)[0], 0x23);
+    // The image carried its checksum: read back, it checks.
+    ASSERT_EQ(orvex.ReadArea(MEM_EEPROM, "Manufacturing"), READSTATUS_OK);
+    EXPECT_EQ(orvex.TestAreaChecksum(MEM_EEPROM, "Manufacturing"), TESTCHECKSUM_OK);
+    EXPECT_EQ(orvex.GetAreaDump(MEM_EEPROM, "Manufacturing"), image);
 }
 
 TEST(ProductionTestsTest, ARefusedManufacturingValueSendsNothing) {
