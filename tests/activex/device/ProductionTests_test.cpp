@@ -469,8 +469,9 @@ TEST(ProductionTestsTest, ConfigureDeviceSpecificWritesFlowSettingsOnlyWithAFlow
         const auto eepromByte = [&](const char* variable) {
             return calculator.meter.eeprom(*calculator.meter.eepromVariable(std::string("DS.") + variable), 1)[0];
         };
-        for (const char* variable : {"Temp_PeriodT", "RdcFilter_Threshold", "Flow_PeriodGExp", "Flow_PeriodInSignalAmpl",
-                                     "Flow_PeriodVSon", "Flow_PeriodQus", "Flow_Qp_Calculator"})
+        for (const char* variable : {"Temp_PeriodT", "RdcFilter_Threshold", "Flow_PeriodGExp",
+                                     "Flow_PeriodInSignalAmpl", "Flow_PeriodVSon", "Flow_PeriodQus",
+                                     "Flow_Qp_Calculator"})
             EXPECT_EQ(eepromByte(variable), 0) << variable;
         // The grid is empty with grid numbers 0, and the flash area has its defaults.
         ASSERT_EQ(orvex.ReadArea(MEM_EEPROM, "DeviceSpecificCorrection"), READSTATUS_OK);
@@ -589,7 +590,8 @@ TEST_F(TestBenchTest, BenchWordsAndTheirWaitsAfterTheAcknowledgement) {
         int64_t waitMs;
     };
     const Case cases[] = {
-        {"temperature test", [](TOrvex& o) { return o.TESTBENCH_TemperatureTest(TEMPMODE_PT100, TEMPDIFF_3, TEMPOUT_2); },
+        {"temperature test",
+         [](TOrvex& o) { return o.TESTBENCH_TemperatureTest(TEMPMODE_PT100, TEMPDIFF_3, TEMPOUT_2); },
          "04000201", 0},
         {"battery level", [](TOrvex& o) { return o.TESTBENCH_BatteryLevelTest(); }, "10000000", 60},
         {"KdT", [](TOrvex& o) { return o.TESTBENCH_KdTTest(); }, "20000000", 10000},
