@@ -244,14 +244,12 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
                 const size_t address = std::stoul(lines.front().ramAddress, nullptr, 16);
                 place(memory.ram, address, content);
                 ramAreas_[keys[k]] = AreaPlace{address, content.size()};
-                for (const MapLine& line : lines) ramVariables_[keys[k] + "." + line.name] = address + line.offset;
             }
             if (lines.front().eepromAddress != "-") {
                 const size_t address = lineAddressed() ? std::stoul(lines.front().eepromAddress) * kLineBytes
                                                        : std::stoul(lines.front().eepromAddress, nullptr, 16);
                 place(memory.eeprom, address, content);
                 eepromAreas_[keys[k]] = AreaPlace{address, content.size()};
-                for (const MapLine& line : lines) eepromVariables_[keys[k] + "." + line.name] = address + line.offset;
             }
         }
         placeGrids(memory);
@@ -277,7 +275,7 @@ void SimProductMeter::placeGrids(MemoryMeterConfig& memory) {
         boardFlash_[area.key] = Bytes(memory.ram.begin() + static_cast<long>(where.address),
                                       memory.ram.begin() + static_cast<long>(where.address + where.size));
     }
-    place(memory.ram, ramVariables_.at("SA_STATUS.STD_Status"), Bytes{kAllPending & 0xFF, kAllPending >> 8});
+    place(memory.ram, *ramVariable("STD_Status"), Bytes{kAllPending & 0xFF, kAllPending >> 8});
 }
 
 SimProductMeter::~SimProductMeter() { stop(); }
@@ -305,14 +303,18 @@ std::optional<SimProductMeter::AreaPlace> SimProductMeter::ramGrid() const {
     return AreaPlace{config_.standAloneGrid, kStandAloneGridSize};
 }
 
-std::optional<size_t> SimProductMeter::ramVariable(const std::string& keyAndName) const {
-    const auto variable = ramVariables_.find(keyAndName);
-    return variable != ramVariables_.end() ? std::optional(variable->second) : std::nullopt;
+std::optional<size_t> SimProductMeter::ramVariable(const std::string& name) const {
+    const auto variable = variables_.find(upper(name));
+    if (variable == variables_.end()) return std::nullopt;
+    const std::optional<AreaPlace> area = ramArea(variable->second.key);
+    return area ? std::optional(area->address + variable->second.offset) : std::nullopt;
 }
 
-std::optional<size_t> SimProductMeter::eepromVariable(const std::string& keyAndName) const {
-    const auto variable = eepromVariables_.find(keyAndName);
-    return variable != eepromVariables_.end() ? std::optional(variable->second) : std::nullopt;
+std::optional<size_t> SimProductMeter::eepromVariable(const std::string& name) const {
+    const auto variable = variables_.find(upper(name));
+    if (variable == variables_.end()) return std::nullopt;
+    const std::optional<AreaPlace> area = eepromArea(variable->second.key);
+    return area ? std::optional(area->address + variable->second.offset) : std::nullopt;
 }
 
 Bytes SimProductMeter::boardFlash(const std::string& key) const {
@@ -336,9 +338,7 @@ int SimProductMeter::listeningSpeed() const {
     return memory_->current().baudrate;
 }
 
-void SimProductMeter::setRamVariable(const std::string& keyAndName, const Bytes& bytes) {
-    if (const std::optional<size_t> address = ramVariable(keyAndName)) memory_->setRam(*address, bytes);
-}
+
 
 std::optional<SimProductMeter::AreaPlace> SimProductMeter::ramArea(const std::string& key) const {
     const auto area = ramAreas_.find(key);
@@ -460,16 +460,16 @@ std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, con
 }
 
 void SimProductMeter::runCommandWord(uint16_t command) {
-    if (command & kFlashFlowmeter) setRamVariable("TEST.FlowmeterType", Bytes{config_.flowmeterType});
+    if (command & kFlashFlowmeter) setVariable("FlowmeterType", Bytes{config_.flowmeterType});
     if ((command & kTriggerTempAcq) && !config_.temperatureSets.empty()) {
         std::array<float, 3> set;
         {
             std::lock_guard lock(mutex_);
             set = config_.temperatureSets[temperatureSet_++ % config_.temperatureSets.size()];
         }
-        setRamVariable("MOMENTARY.Temp_Tin", floatBytes(set[0]));
-        setRamVariable("MOMENTARY.Temp_Tout", floatBytes(set[1]));
-        setRamVariable("MOMENTARY.Temp_dT", floatBytes(set[2]));
+        setVariable("Temp_Tin", floatBytes(set[0]));
+        setVariable("Temp_Tout", floatBytes(set[1]));
+        setVariable("Temp_dT", floatBytes(set[2]));
     }
     if (command & kRestartProduct) {
         std::lock_guard lock(mutex_);
@@ -478,7 +478,7 @@ void SimProductMeter::runCommandWord(uint16_t command) {
 }
 
 void SimProductMeter::runBoardCommand(uint8_t command) {
-    const std::optional<size_t> statusAddress = ramVariable("SA_STATUS.STD_Status");
+    const std::optional<size_t> statusAddress = ramVariable("STD_Status");
     const std::optional<AreaPlace> grid = ramGrid();
     if (!statusAddress || !grid) return;
     const auto place = [&](const char* key) {
@@ -508,7 +508,7 @@ void SimProductMeter::runBoardCommand(uint8_t command) {
         temperature = 20.0f + static_cast<float>(++readRamCount_);
         if (conditions_.standAloneT) temperature = *conditions_.standAloneT;
     }
-    setRamVariable("STANDALONE.T", floatBytes(temperature));
+    setVariable("T", floatBytes(temperature));
 }
 
 bool SimProductMeter::silentNow() {
@@ -525,7 +525,7 @@ bool SimProductMeter::silentNow() {
     // The restarted product listens at the speed of its EEPROM setting.
     const bool twoRates = config_.productType == kProductAdvanced || config_.productType == kProductKt310;
     const std::optional<size_t> address =
-        eepromVariable(twoRates ? "SETTABLE.Mbus_Baudrate_1" : "SETTABLE.Mbus_Baudrate");
+        eepromVariable(twoRates ? "Mbus_Baudrate_1" : "Mbus_Baudrate");
     const bool fast = address && memory_->eeprom(*address, 1)[0] == kBaudrateCode19200;
     std::lock_guard lock(mutex_);
     restartSpeed_ = fast ? 19200 : config_.baudrate;

@@ -70,6 +70,11 @@ struct BenchResults {
     uint32_t volumeIndex = 0;
 };
 
+// Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
+// volume 123.456 m3 (04 13), the date 2026-12-12 (02 6C) and the flow
+// temperature 70.34 °C in hundredths (02 59).
+Bytes defaultProductTelegram();
+
 // The grid the simulated products hold, as its fields.
 struct SimGrid {
     uint8_t secondaryByte = 0x0B;  // secondary grid number 5, low bit set
@@ -82,11 +87,6 @@ const SimGrid& sampleGrid();
 // The grid image of `size` bytes with its checksum, the grid numbers first
 // when `withNumbers`.
 Bytes gridImage(const SimGrid& grid, size_t size, bool withNumbers);
-
-// Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
-// volume 123.456 m3 (04 13), the date 2026-12-12 (02 6C) and the flow
-// temperature 70.34 °C in hundredths (02 59).
-Bytes defaultProductTelegram();
 
 struct ProductMeterConfig {
     std::string mapFile;  // empty: no memory images (the radio module)
@@ -101,6 +101,8 @@ struct ProductMeterConfig {
     uint32_t identification = 0x12345678;  // of the M-Bus header, 8 BCD digits
     int baudrate = 2400;
     bool paced = false;
+    Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
+    std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
     uint32_t standAloneGrid = 0x3C8;    // RAM address of the stand-alone grid
     bool wrongGridChecksum = false;     // both grids carry a wrong checksum
     uint8_t flowmeterType = 2;          // Test.FlowmeterType after a flow-meter flash
@@ -109,8 +111,6 @@ struct ProductMeterConfig {
     std::vector<std::array<float, 3>> temperatureSets{{60.5f, 40.25f, 20.25f}};
     int boardBusyMs = 0;                // after a board command (platform clock)
     bool boardNeverAnswers = false;     // silent for good after a board command
-    Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
-    std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
 };
 
 // The configuration of the sample product whose files are folder + "/" + stem
@@ -133,9 +133,10 @@ public:
     std::optional<AreaPlace> eepromArea(const std::string& key) const;
     Bytes ram(size_t address, size_t count) const;
     Bytes eeprom(size_t address, size_t count) const;  // byte address
-    // Byte address of a variable ("KEY.Name"); none when the memory has none.
-    std::optional<size_t> ramVariable(const std::string& keyAndName) const;
-    std::optional<size_t> eepromVariable(const std::string& keyAndName) const;
+    // Byte address of the variable of that .map name (any case); none when
+    // the memory has none.
+    std::optional<size_t> ramVariable(const std::string& name) const;
+    std::optional<size_t> eepromVariable(const std::string& name) const;
     // Where the grids lie: the EEPROM grid always, the RAM grid with a board.
     AreaPlace eepromGrid() const;
     std::optional<AreaPlace> ramGrid() const;
@@ -186,7 +187,6 @@ private:
     bool silentNow();
     bool lineAddressed() const;
     void placeGrids(MemoryMeterConfig& memory);
-    void setRamVariable(const std::string& keyAndName, const Bytes& bytes);
     bool isBench() const;
     bool coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const;
     std::optional<Bytes> answerBenchResult(const Frame& frame);
@@ -195,14 +195,12 @@ private:
     void resetGeneral();
     // A number of `size` bytes in a RAM variable, least significant byte first
     // unless `mostSignificantFirst`; 0 for a variable the memory does not have.
-    uint32_t ramNumber(const std::string& keyAndName, size_t size, bool mostSignificantFirst) const;
-    void setRamNumber(const std::string& keyAndName, size_t size, bool mostSignificantFirst, uint32_t value);
+    uint32_t ramNumber(const std::string& name, size_t size, bool mostSignificantFirst) const;
+    void setRamNumber(const std::string& name, size_t size, bool mostSignificantFirst, uint32_t value);
 
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
     std::map<std::string, AreaPlace> eepromAreas_;
-    std::map<std::string, size_t> ramVariables_;
-    std::map<std::string, size_t> eepromVariables_;
     struct VariablePlace {
         std::string key;
         size_t offset;

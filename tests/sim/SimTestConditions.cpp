@@ -18,20 +18,20 @@ constexpr uint8_t kButton2Bit = 0x02;
 // A number in a RAM variable: its size, and its byte order ("int2" puts the
 // most significant byte first).
 struct Number {
-    const char* keyAndName;
+    const char* name;
     size_t size;
     bool mostSignificantFirst;
 };
-constexpr Number kAcquisitionMask{"GENERAL.RequestMaskAcquisitionPhase", 2, false};
-constexpr Number kAcquisitionQueue{"GENERAL.RequestQueueAcquisitionPhase", 2, true};
-constexpr Number kComputingMask{"GENERAL.RequestMaskComputingPhase", 2, false};
-constexpr Number kComputingQueue{"GENERAL.RequestQueueComputingPhase", 2, true};
-constexpr Number kOutputAMask{"GENERAL.RequestMaskOutputAPhase", 2, false};
-constexpr Number kOutputAQueue{"GENERAL.RequestQueueOutputAPhase", 2, true};
-constexpr Number kErrorExternal{"GENERAL.Error_External", 2, false};
-constexpr Number kOptionDetectCount{"GENERAL.OptionDetect_Count", 1, false};
-constexpr Number kOptionDetectValue{"GENERAL.OptionDetect_CurrentValue", 2, false};
-constexpr Number kAdcValue{"TEST.ADC_Value", 2, false};
+constexpr Number kAcquisitionMask{"RequestMaskAcquisitionPhase", 2, false};
+constexpr Number kAcquisitionQueue{"RequestQueueAcquisitionPhase", 2, true};
+constexpr Number kComputingMask{"RequestMaskComputingPhase", 2, false};
+constexpr Number kComputingQueue{"RequestQueueComputingPhase", 2, true};
+constexpr Number kOutputAMask{"RequestMaskOutputAPhase", 2, false};
+constexpr Number kOutputAQueue{"RequestQueueOutputAPhase", 2, true};
+constexpr Number kErrorExternal{"Error_External", 2, false};
+constexpr Number kOptionDetectCount{"OptionDetect_Count", 1, false};
+constexpr Number kOptionDetectValue{"OptionDetect_CurrentValue", 2, false};
+constexpr Number kAdcValue{"ADC_Value", 2, false};
 
 constexpr uint32_t kGExpRequest = 0x0001;
 constexpr uint32_t kOptionDetectRequest = 0x0100;
@@ -65,8 +65,8 @@ void SimProductMeter::setBenchResults(const BenchResults& results) {
     benchResults_ = results;
 }
 
-uint32_t SimProductMeter::ramNumber(const std::string& keyAndName, size_t size, bool mostSignificantFirst) const {
-    const std::optional<size_t> address = ramVariable(keyAndName);
+uint32_t SimProductMeter::ramNumber(const std::string& name, size_t size, bool mostSignificantFirst) const {
+    const std::optional<size_t> address = ramVariable(name);
     if (!address) return 0;
     const Bytes bytes = ram(*address, size);
     uint32_t value = 0;
@@ -74,20 +74,19 @@ uint32_t SimProductMeter::ramNumber(const std::string& keyAndName, size_t size, 
     return value;
 }
 
-void SimProductMeter::setRamNumber(const std::string& keyAndName, size_t size, bool mostSignificantFirst,
+void SimProductMeter::setRamNumber(const std::string& name, size_t size, bool mostSignificantFirst,
                                    uint32_t value) {
-    if (!ramVariable(keyAndName)) return;
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i)
         bytes[mostSignificantFirst ? size - 1 - i : i] = static_cast<uint8_t>(value >> (8 * i));
-    setRamVariable(keyAndName, bytes);
+    setVariable(name, bytes);
 }
 
 void SimProductMeter::resetGeneral() {
     for (const Number& mask : {kAcquisitionMask, kComputingMask, kOutputAMask})
-        setRamNumber(mask.keyAndName, mask.size, mask.mostSignificantFirst, 0xFFFF);
+        setRamNumber(mask.name, mask.size, mask.mostSignificantFirst, 0xFFFF);
     for (const Number& cleared : {kAcquisitionQueue, kComputingQueue, kOutputAQueue, kErrorExternal})
-        setRamNumber(cleared.keyAndName, cleared.size, cleared.mostSignificantFirst, 0);
+        setRamNumber(cleared.name, cleared.size, cleared.mostSignificantFirst, 0);
 }
 
 void SimProductMeter::applyTestConditions() {
@@ -105,9 +104,9 @@ void SimProductMeter::applyTestConditions() {
     if (!c.button2Pushed) button2 |= kButton2Bit;
     setRam(kRamButton2, {button2});
 
-    const auto get = [this](const Number& n) { return ramNumber(n.keyAndName, n.size, n.mostSignificantFirst); };
+    const auto get = [this](const Number& n) { return ramNumber(n.name, n.size, n.mostSignificantFirst); };
     const auto set = [this](const Number& n, uint32_t value) {
-        setRamNumber(n.keyAndName, n.size, n.mostSignificantFirst, value);
+        setRamNumber(n.name, n.size, n.mostSignificantFirst, value);
     };
     // Requests queued and not masked are served and leave the queue.
     const auto serve = [&](const Number& mask, const Number& queue, uint32_t request) {
@@ -116,7 +115,8 @@ void SimProductMeter::applyTestConditions() {
         set(queue, queued & ~request);
         return true;
     };
-    if (serve(kAcquisitionMask, kAcquisitionQueue, kGExpRequest)) setRamVariable("FLOWDATA.T", floatBytes(c.flowT));
+    if (serve(kAcquisitionMask, kAcquisitionQueue, kGExpRequest) && ramArea("FLOWDATA"))
+        setVariable("T", floatBytes(c.flowT));
     if (serve(kAcquisitionMask, kAcquisitionQueue, kAdcRequest)) set(kAdcValue, c.adcValue);
     if (serve(kOutputAMask, kOutputAQueue, kOutputARequest)) set(kErrorExternal, get(kErrorExternal) | c.outputAErrors);
     if (serve(kComputingMask, kComputingQueue, kComputingRequest))

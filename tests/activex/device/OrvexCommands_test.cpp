@@ -301,7 +301,7 @@ TEST(OrvexCommandsTest, BaudRate19200GoesThroughTheSettingsAndARestart) {
     sim::SimProductMeter& meter = bench.meter;
     const size_t commands = meter.makerCommands().size();
     ASSERT_TRUE(orvex.MBUS_SetBaudrate(BAUDRATE_19200));
-    EXPECT_EQ(meter.eeprom(*meter.eepromVariable("SETTABLE.Mbus_Baudrate_1"), 1), sim::Bytes{4});
+    EXPECT_EQ(meter.eeprom(*meter.eepromVariable("Mbus_Baudrate_1"), 1), sim::Bytes{4});
     EXPECT_EQ(commandsFrom(meter, commands), std::vector<std::string>{"A500020000"});
     EXPECT_EQ(orvex.GetCOM_Speed(), 19200);
     EXPECT_EQ(orvex.ReadArea(MEM_RAM, "DeviceSpecific"), READSTATUS_OK);

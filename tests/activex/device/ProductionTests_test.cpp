@@ -34,8 +34,8 @@ public:
     }
 
     uint8_t ramByte(uint16_t address) const { return meter.ram(address, 1)[0]; }
-    uint16_t variableAddress(const std::string& keyAndName) const {
-        return static_cast<uint16_t>(*meter.ramVariable(keyAndName));
+    uint16_t variableAddress(const std::string& name) const {
+        return static_cast<uint16_t>(*meter.ramVariable(name));
     }
     // Frames heard since the connection, by their CI field.
     size_t framesWithCi(uint8_t ci) const {
@@ -60,7 +60,7 @@ struct TableCase {
 };
 
 void setErrorInternal(Calculator& c, uint16_t value) {
-    c.meter.setRam(c.variableAddress("GENERAL.Error_Internal"), {uint8_t(value), uint8_t(value >> 8)});
+    c.meter.setRam(c.variableAddress("Error_Internal"), {uint8_t(value), uint8_t(value >> 8)});
 }
 
 sim::ProductMeterFaults silentRead(uint16_t address) {
@@ -113,7 +113,7 @@ std::vector<TableCase> productionCases() {
          [](Calculator& c) {
              EXPECT_EQ(c.meter.ram(147, 16), repeat(0xFF, 16));
              EXPECT_EQ(c.ramByte(53), 0x10);
-             EXPECT_EQ(c.ramByte(c.variableAddress("TEST.ClockMode")), 1);
+             EXPECT_EQ(c.ramByte(c.variableAddress("ClockMode")), 1);
          }},
         {"EEPROM high", nothing, [](TOrvex& o) { return int(o.TEST_EEPROMHigh()); }, 1, eepromAt(200)},
         {"EEPROM low", nothing, [](TOrvex& o) { return int(o.TEST_EEPROMLow()); }, 1, eepromAt(8)},
@@ -128,7 +128,7 @@ std::vector<TableCase> productionCases() {
         {"CRC read unanswered",
          [](Calculator& c) {
              setErrorInternal(c, 0);
-             c.meter.setFaults(silentRead(c.variableAddress("GENERAL.Error_Internal")));
+             c.meter.setFaults(silentRead(c.variableAddress("Error_Internal")));
          },
          [](TOrvex& o) { return int(o.TEST_CRC()); }, 0, nothing},
         {"start clock", [](Calculator& c) { c.meter.setRam(34, {0x41}); c.meter.setRam(38, {0x00}); },
@@ -241,7 +241,7 @@ TEST(ProductionTestsTest, AFailedVariableReadWritesNothingBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Calculator calculator(kCompact);
-        const uint16_t mask = calculator.variableAddress(std::string("GENERAL.") + c.variable);
+        const uint16_t mask = calculator.variableAddress(c.variable);
         calculator.meter.setFaults(silentRead(mask));
         EXPECT_EQ(c.run(calculator.orvex), c.expected);
         EXPECT_EQ(calculator.framesWithCi(0xA3), 0u);  // no RAM write
@@ -359,7 +359,7 @@ sim::ProductMeterConfig withTemperatureSets() {
 TEST(ProductionTestsTest, TemperatureTestGathersOneSampleATrigger) {
     Calculator calculator(withTemperatureSets());
     TOrvex& orvex = calculator.orvex;
-    const uint16_t state = calculator.variableAddress("GENERAL.State_Current");
+    const uint16_t state = calculator.variableAddress("State_Current");
     calculator.clock.takeCount(170);
     EXPECT_EQ(orvex.TEST_Temperature(3), TEST_TEMPERATURE_OK);
     EXPECT_FLOAT_EQ(orvex.TEST_AverageTin(), (60.5f + 61.5f + 62.0f) / 3);
@@ -368,9 +368,9 @@ TEST(ProductionTestsTest, TemperatureTestGathersOneSampleATrigger) {
     EXPECT_EQ(calculator.meter.makerCommands(), std::vector<Bytes>(3, Bytes{0xA5, 0x20, 0x00, 0x00, 0x00}));
     EXPECT_EQ(calculator.ramByte(state), PRODUCTSTATE_NPRO);
     // Both requests unmasked, the other bits kept.
-    EXPECT_EQ(calculator.meter.ram(calculator.variableAddress("GENERAL.RequestMaskAcquisitionPhase"), 2),
+    EXPECT_EQ(calculator.meter.ram(calculator.variableAddress("RequestMaskAcquisitionPhase"), 2),
               (Bytes{0xEF, 0xFF}));
-    EXPECT_EQ(calculator.meter.ram(calculator.variableAddress("GENERAL.RequestMaskComputingPhase"), 2),
+    EXPECT_EQ(calculator.meter.ram(calculator.variableAddress("RequestMaskComputingPhase"), 2),
               (Bytes{0xFD, 0xFF}));
 
     // No count: unmasked, test mode and back, without a trigger; no samples.
@@ -395,24 +395,24 @@ TEST(ProductionTestsTest, TemperatureTestReportsTheFirstFailingStep) {
     const Case cases[] = {
         {"acquisition mask unread",
          [](Calculator& c, sim::ProductMeterFaults& f) {
-             f.silentRamReadAt = c.variableAddress("GENERAL.RequestMaskAcquisitionPhase");
+             f.silentRamReadAt = c.variableAddress("RequestMaskAcquisitionPhase");
          },
          TEST_TEMPERATURE_UNMASK_TEMP_ACQ_ERROR, 0},
         {"computing mask unread",
          [](Calculator& c, sim::ProductMeterFaults& f) {
-             f.silentRamReadAt = c.variableAddress("GENERAL.RequestMaskComputingPhase");
+             f.silentRamReadAt = c.variableAddress("RequestMaskComputingPhase");
          },
          TEST_TEMPERATURE_UNMASK_TEMP_COMPUTATION_ERROR, 0},
         {"state not written",
          [](Calculator& c, sim::ProductMeterFaults& f) {
-             f.silentRamWriteAt = c.variableAddress("GENERAL.State_Current");
+             f.silentRamWriteAt = c.variableAddress("State_Current");
          },
          TEST_TEMPERATURE_TEST_MODE_ERROR, 0},
         {"trigger unacknowledged", [](Calculator&, sim::ProductMeterFaults& f) { f.unansweredCommandWord = true; },
          TEST_TEMPERATURE_TRIGGER_ERROR, 0},
         {"temperatures unread",
          [](Calculator& c, sim::ProductMeterFaults& f) {
-             f.silentRamReadAt = c.variableAddress("MOMENTARY.Temp_Tout");
+             f.silentRamReadAt = c.variableAddress("Temp_Tout");
          },
          TEST_TEMPERATURE_MEMORY_READING_ERROR, 0},
     };
@@ -455,7 +455,7 @@ TEST(ProductionTestsTest, GExpStandAloneOnTheInterfaceProduct) {
     }
     // The value unread is a communication error.
     sim::ProductMeterFaults faults;
-    faults.silentRamReadAt = calculator.variableAddress("STANDALONE.T");
+    faults.silentRamReadAt = calculator.variableAddress("T");
     calculator.meter.setFaults(faults);
     EXPECT_EQ(calculator.orvex.TEST_GExpStandAlone(), TEST_GEXP_COMM_ERROR);
 }
@@ -467,7 +467,7 @@ TEST(ProductionTestsTest, ConfigureDeviceSpecificWritesFlowSettingsOnlyWithAFlow
         TOrvex& orvex = calculator.orvex;
         ASSERT_TRUE(orvex.TEST_ConfigureDeviceSpecific());
         const auto eepromByte = [&](const char* variable) {
-            return calculator.meter.eeprom(*calculator.meter.eepromVariable(std::string("DS.") + variable), 1)[0];
+            return calculator.meter.eeprom(*calculator.meter.eepromVariable(variable), 1)[0];
         };
         for (const char* variable : {"Temp_PeriodT", "RdcFilter_Threshold", "Flow_PeriodGExp",
                                      "Flow_PeriodInSignalAmpl", "Flow_PeriodVSon", "Flow_PeriodQus",
@@ -490,7 +490,7 @@ TEST(ProductionTestsTest, ConfigureDeviceSpecificWritesFlowSettingsOnlyWithAFlow
         const auto grid = calculator.meter.eepromGrid();
         const Bytes gridBefore = calculator.meter.eeprom(grid.address, grid.size);
         ASSERT_TRUE(calculator.orvex.TEST_ConfigureDeviceSpecific());
-        EXPECT_EQ(calculator.meter.eeprom(*calculator.meter.eepromVariable("DS.Temp_PeriodT"), 1)[0], 0);
+        EXPECT_EQ(calculator.meter.eeprom(*calculator.meter.eepromVariable("Temp_PeriodT"), 1)[0], 0);
         EXPECT_EQ(calculator.meter.eeprom(grid.address, grid.size), gridBefore);
         EXPECT_EQ(calculator.framesWithCi(0xA3), 0u);  // no RAM write
     }
