@@ -302,6 +302,8 @@ TEST(ProductionTestsTest, WithoutAConnectedProductEveryTestFailsWithoutTraffic) 
         [](TOrvex& o) { return int(o.TEST_BP1()); },
         [](TOrvex& o) { return int(o.TEST_BP2()); },
         [](TOrvex& o) { return int(o.TEST_GExp() == TEST_GEXP_OK); },
+        [](TOrvex& o) { return int(o.TEST_Temperature(1) == TEST_TEMPERATURE_OK); },
+        [](TOrvex& o) { return int(o.TEST_ConfigureDeviceSpecific()); },
         [](TOrvex& o) { return int(o.TEST_STDPulsesStart()); },
         [](TOrvex& o) { return o.TEST_STDPulsesStop(); },
         [](TOrvex& o) { return int(!o.TEST_CreateManufacturerFlashBData("1", 0, 1, 1, "a", "b", 1, "c").empty()); },
