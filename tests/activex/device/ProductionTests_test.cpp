@@ -214,6 +214,18 @@ TEST(ProductionTestsTest, EachTestOnTheCompactAndTheStandardCalculator) {
     }
 }
 
+// The clearing of T is not judged: a T the meter measures still counts.
+TEST(ProductionTestsTest, GExpDoesNotJudgeTheClearingOfT) {
+    Calculator calculator(kCompact);
+    sim::TestConditions conditions;
+    conditions.flowT = 25000;
+    calculator.meter.setTestConditions(conditions);
+    sim::ProductMeterFaults faults;
+    faults.silentRamWriteAt = calculator.variableAddress("T");
+    calculator.meter.setFaults(faults);
+    EXPECT_EQ(calculator.orvex.TEST_GExp(), TEST_GEXP_OK);
+}
+
 // A calculator without a flow part has no FlowData: its GExp is a failed read.
 TEST(ProductionTestsTest, GExpWithoutFlowDataIsACommunicationError) {
     Calculator calculator(kStandard);
@@ -455,8 +467,11 @@ TEST(ProductionTestsTest, GExpStandAloneOnTheInterfaceProduct) {
         EXPECT_EQ(calculator.orvex.TEST_GExpStandAlone(), c.expected);
         EXPECT_EQ(calculator.meter.makerCommands().back(), (Bytes{0xA8, 0x04, 0x00, 0x00}));
     }
-    // The value unread is a communication error.
+    // The status is read but not judged; the value unread is a communication error.
     sim::ProductMeterFaults faults;
+    faults.silentRamReadAt = calculator.variableAddress("STD_Status");
+    calculator.meter.setFaults(faults);
+    EXPECT_EQ(calculator.orvex.TEST_GExpStandAlone(), TEST_GEXP_VALUE_OUT_OF_BOUNDS);
     faults.silentRamReadAt = calculator.variableAddress("T");
     calculator.meter.setFaults(faults);
     EXPECT_EQ(calculator.orvex.TEST_GExpStandAlone(), TEST_GEXP_COMM_ERROR);
