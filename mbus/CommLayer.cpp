@@ -51,6 +51,7 @@ int TBlvMBus_CommLayer::OpenPort() {
         Log(logger, LogCategory::Processing, "COMPort = " + std::to_string(_Variables->s_COMPort));
         const std::string path = platform::comPortPath(_Variables->s_COMPort);
         Log(logger, LogCategory::Processing, "COMPort = " + path);
+        _PortOpenTried = true;
         std::unique_ptr<platform::SerialDevice> device = platform::createSerialDevice();
         if (!device->open(path)) {
             Log(logger, LogCategory::Functions, "--> OpenPort returns OPENPORT_PORT_NOT_OPEN");
@@ -86,8 +87,9 @@ bool TBlvMBus_CommLayer::ClosePort() {
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ClosePort()");
     try {
         if (!_Variables->s_PortHandle) {
+            // Already closed (or a failed open): nothing to do. Never opened: nothing to close.
             _Variables->s_ConnectionKind = CONNECTION_NONE;
-            return false;
+            return _PortOpenTried;
         }
         _Variables->s_PortHandle->close();
         _Variables->s_PortHandle.reset();

@@ -34,7 +34,8 @@ public:
     void SetMonitorSink(TMonitorSink sink);
 
     int OpenPort();
-    // False when no port was open or the close failed.
+    // True when the port is closed afterwards, also when it already was; false
+    // when no open was ever tried or the close failed.
     bool ClosePort();
     int ConfigurePort();
 
@@ -83,5 +84,8 @@ private:
     int32_t _BytesExpected = 0;
     int32_t _CurrentTimeout = 0;
     TVariables* _Variables;
+    // Set by the first open that reached the device: from then on a missing
+    // port counts as closed rather than as never opened.
+    bool _PortOpenTried = false;
     TMonitorSink _MonitorSink;
 };

@@ -279,7 +279,7 @@ TEST_F(BLVMBusMeterTest, LineSignalsOnAPseudoTerminal) {
         EXPECT_EQ(c.request(bus), 1);
     }
     EXPECT_EQ(bus.COM_ClosePort(), 1);
-    EXPECT_EQ(bus.COM_ClosePort(), 0);  // already closed
+    EXPECT_EQ(bus.COM_ClosePort(), 1);  // already closed
     // With the link gone, a long frame has nowhere to go.
     EXPECT_FALSE(bus.MASTER_SendLongFrame("73", "5014"));
 }

@@ -134,6 +134,9 @@ TEST_F(CommLayerTest, OpenAndConfigureResultCodes) {
         if (c.configure == CONFIGUREPORT_SUCCESS) {
             EXPECT_EQ(l.settings().baudrate, c.baudrate);
         }
+        // Closed afterwards whatever the open did; only a bad number reached no device.
+        EXPECT_EQ(l2.ClosePort(), c.open != OPENPORT_BADCOMPORT);
+        EXPECT_EQ(l2.ClosePort(), c.open != OPENPORT_BADCOMPORT);
     }
 }
 
@@ -158,7 +161,7 @@ TEST_F(CommLayerTest, OpenWhileOpenLetsTheHeldPortGoFirst) {
 
 TEST_F(CommLayerTest, ClosePort) {
     vars.s_ConnectionKind = CONNECTION_ZENTRALE;
-    EXPECT_FALSE(layer.ClosePort());  // nothing open: nothing closed
+    EXPECT_FALSE(layer.ClosePort());  // never opened: nothing closed
     EXPECT_EQ(vars.s_ConnectionKind, CONNECTION_NONE);
     EXPECT_EQ(line.counters().closes, 0);
 
@@ -167,8 +170,9 @@ TEST_F(CommLayerTest, ClosePort) {
     EXPECT_EQ(vars.s_PortHandle, nullptr);
     EXPECT_FALSE(line.isOpen());
     EXPECT_EQ(vars.s_ConnectionKind, CONNECTION_DIRECT);  // a real close keeps the kind
-    EXPECT_FALSE(layer.ClosePort());
+    EXPECT_TRUE(layer.ClosePort());  // already closed: closed all the same
     EXPECT_EQ(vars.s_ConnectionKind, CONNECTION_NONE);
+    EXPECT_EQ(line.counters().closes, 1);
 }
 
 TEST_F(CommLayerTest, ConfigureAppliesTheLineSettings) {

@@ -156,13 +156,19 @@ TEST(OrvexLinkTest, DirectLinkOpensPausesResumesAndClosesOnAPseudoTerminal) {
 
     EXPECT_TRUE(orvex.Pause());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_DIRECT);
-    EXPECT_FALSE(orvex.Pause());  // nothing left to close
+    EXPECT_TRUE(orvex.Pause());  // already closed
     EXPECT_TRUE(orvex.Resume());
     EXPECT_EQ(pty.masterBaudrate(), 19200);
 
     EXPECT_TRUE(orvex.TerminateDirectConnection());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
-    EXPECT_FALSE(orvex.TerminateDirectConnection());  // the close fails, the link is gone all the same
+    EXPECT_TRUE(orvex.TerminateDirectConnection());  // already closed
+    EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
+}
+
+TEST(OrvexLinkTest, TerminatingALinkNeverOpenedFailsAndLeavesNoLink) {
+    TOrvex orvex;
+    EXPECT_FALSE(orvex.TerminateDirectConnection());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
 }
 
@@ -279,6 +285,9 @@ TEST(OrvexConnectTest, NoAnswerTriesOnlySpeedsBelowTheLinkAndClosesThePort) {
     EXPECT_FALSE(bench.orvex.Connected);
     EXPECT_EQ(bench.orvex.GetLinkKind(), LINK_DIRECT);
     EXPECT_EQ(bench.orvex.Variables().s_PortHandle, nullptr);
+    // The control closed the port itself; ending the link still succeeds.
+    EXPECT_TRUE(bench.orvex.TerminateDirectConnection());
+    EXPECT_EQ(bench.orvex.GetLinkKind(), LINK_NONE);
 }
 
 TEST(OrvexConnectTest, AModemLinkAsksOnceAtThePresentSpeed) {
