@@ -570,7 +570,7 @@ bool TBLVMBus::LoadMBusTexts() {
     // The text set is replaced inside, never swapped, so a running request
     // keeps reading a whole table.
     if (!v.s_MBusTexts) v.s_MBusTexts = std::make_shared<TMBusTexts>();
-    if (v.s_MBusTexts->LoadMBusTexts(v.s_LanguageFile)) return true;
+    if (v.s_MBusTexts->LoadMBusTexts(v.s_LanguageFile, v.s_Logger)) return true;
     Log(v.s_Logger, LogCategory::Functions, "LoadMBusTexts : cannot read " + v.s_LanguageFile);
     return false;
 }
