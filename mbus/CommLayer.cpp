@@ -216,10 +216,11 @@ bool TBlvMBus_CommLayer::WriteFileOverlapped(const uint8_t* buffer, int count, i
     written = 0;
     try {
         platform::SerialDevice* port = _Variables->s_PortHandle.get();
-        Log(logger, LogCategory::Functions, "WriteFileOverlapped : event sent");
         errno = 0;
         const int n = port != nullptr ? port->write(buffer, count) : -1;
         if (n < 0) {
+            // The device's write waits for the bytes itself: only a failed one is not done at once.
+            Log(logger, LogCategory::Functions, "WriteFileOverlapped : event sent");
             const int error = port != nullptr ? errno : EBADF;
             Log(logger, LogCategory::Functions,
                 "[ERROR] WriteFileOverlapped : I/O not pending, last_error=" + std::to_string(error));
