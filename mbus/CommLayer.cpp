@@ -21,6 +21,9 @@ constexpr int kSettleMs = 100;
 constexpr int kReadGraceMs = 3000;
 // Reading until silence stops after this many bytes even if the line babbles on.
 constexpr size_t kMaxAnswerBytes = 65536;
+// An M-Bus answer is at most one long frame (L = 255: 261 bytes); a line that
+// brings more than twice that is not answering.
+constexpr size_t kMaxMBusAnswerBytes = 2 * 261;
 
 std::string floatText(float value) {
     char buffer[32];
@@ -203,8 +206,18 @@ void TBlvMBus_CommLayer::ReadFileOverlapped(uint8_t* buffer, int count, int& rea
     try {
         platform::SerialDevice* port = _Variables->s_PortHandle.get();
         if (port == nullptr) return;
+        const auto start = platform::steadyNow();
         const int n = port->read(buffer, count);
-        if (n > 0) read = n;
+        if (n > 0) {
+            read = n;
+            return;
+        }
+        // A hung-up line answers at once: wait out the byte time-out, so that
+        // the loops over reads wait rather than spin.
+        const auto due = start + std::chrono::milliseconds(_CurrentTimeout);
+        const auto now = platform::steadyNow();
+        if (now < due)
+            platform::sleepMs(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
     } catch (const std::exception& e) {
         Log(_Variables->s_Logger, LogCategory::Functions, "[EXCEPTION] in ReadFileOverlapped");
         Log(_Variables->s_Logger, LogCategory::Functions, e.what());
@@ -313,7 +326,9 @@ bool TBlvMBus_CommLayer::ReceiveAnswer(const std::string& requestHex) {
     _AnswerState = 7;
     uint8_t byte = 0;
     while (_AnswerState != 0) {
-        if (_Variables->s_ReceivedFrameHex.size() >= 2 * kMaxAnswerBytes || !ReadByte(byte)) {
+        // A cancel ends the answer within one byte time-out.
+        if (_Variables->CancelInProgress || _Variables->s_ReceivedFrameHex.size() >= 2 * kMaxMBusAnswerBytes ||
+            !ReadByte(byte)) {
             _AnswerState = 0;
             break;
         }
