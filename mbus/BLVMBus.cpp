@@ -367,7 +367,7 @@ bool TBLVMBus::ZENTRALE_SendData(const std::string& frame) {
 bool TBLVMBus::SetConnectionKind(int32_t kind) {
     TVariables& v = *Private->Variables;
     // Frames may only go through a concentrator on an open port.
-    if (kind != CONNECTION_NONE && v.s_PortHandle == nullptr) return false;
+    if (kind != CONNECTION_NONE && !Private->CommLayer->IsPortOpen()) return false;
     if (kind != CONNECTION_DIRECT && kind != CONNECTION_ZENTRALE && kind != CONNECTION_NONE) return false;
     v.s_ConnectionKind = static_cast<TConnectionKind>(kind);
     return true;

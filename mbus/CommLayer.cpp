@@ -49,6 +49,7 @@ int TBlvMBus_CommLayer::OpenPort() {
         return OPENPORT_BADCOMPORT;
     }
     try {
+        const std::lock_guard port(_PortMutex);
         // A port still held is let go first, so the new open can't fail on it.
         if (_Variables->s_PortHandle) ClosePort();
         Log(logger, LogCategory::Processing, "COMPort = " + std::to_string(_Variables->s_COMPort));
@@ -89,6 +90,7 @@ bool TBlvMBus_CommLayer::ClosePort() {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ClosePort()");
     try {
+        const std::lock_guard port(_PortMutex);
         if (!_Variables->s_PortHandle) {
             // Already closed (or a failed open): nothing to do. Never opened: nothing to close.
             _Variables->s_ConnectionKind = CONNECTION_NONE;
@@ -110,6 +112,7 @@ int TBlvMBus_CommLayer::ConfigurePort() {
     Log(logger, LogCategory::Functions, "ConfigurePort");
     Log(logger, LogCategory::Functions, std::to_string(_Variables->s_Baudrate));
     try {
+        const std::lock_guard lock(_PortMutex);
         platform::SerialDevice* port = _Variables->s_PortHandle.get();
         platform::LineSettings settings;
         if (port == nullptr || !port->getSettings(settings)) {
@@ -143,6 +146,7 @@ int TBlvMBus_CommLayer::ConfigurePort() {
 }
 
 bool TBlvMBus_CommLayer::ProgramReadTimeout(int programmedMs, int currentMs) {
+    const std::lock_guard lock(_PortMutex);
     _CurrentTimeout = currentMs;
     platform::SerialDevice* port = _Variables->s_PortHandle.get();
     return port != nullptr && port->setReadTimeout(std::min(programmedMs, currentMs + kReadGraceMs));
@@ -204,17 +208,23 @@ bool TBlvMBus_CommLayer::ConfigureZentraleTimeouts(uint8_t kind) {
 void TBlvMBus_CommLayer::ReadFileOverlapped(uint8_t* buffer, int count, int& read) {
     read = 0;
     try {
-        platform::SerialDevice* port = _Variables->s_PortHandle.get();
-        if (port == nullptr) return;
         const auto start = platform::steadyNow();
-        const int n = port->read(buffer, count);
+        int n = 0;
+        int timeoutMs = 0;
+        {
+            const std::lock_guard lock(_PortMutex);
+            platform::SerialDevice* port = _Variables->s_PortHandle.get();
+            if (port == nullptr) return;
+            n = port->read(buffer, count);
+            timeoutMs = _CurrentTimeout;
+        }
         if (n > 0) {
             read = n;
             return;
         }
         // A hung-up line answers at once: wait out the byte time-out, so that
         // the loops over reads wait rather than spin.
-        const auto due = start + std::chrono::milliseconds(_CurrentTimeout);
+        const auto due = start + std::chrono::milliseconds(timeoutMs);
         const auto now = platform::steadyNow();
         if (now < due)
             platform::sleepMs(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
@@ -228,6 +238,7 @@ bool TBlvMBus_CommLayer::WriteFileOverlapped(const uint8_t* buffer, int count, i
     TAdvLogging* logger = _Variables->s_Logger;
     written = 0;
     try {
+        const std::lock_guard lock(_PortMutex);
         platform::SerialDevice* port = _Variables->s_PortHandle.get();
         errno = 0;
         const int n = port != nullptr ? port->write(buffer, count) : -1;
@@ -250,6 +261,7 @@ bool TBlvMBus_CommLayer::WriteFileOverlapped(const uint8_t* buffer, int count, i
 }
 
 bool TBlvMBus_CommLayer::ModifyRTSState(bool on) {
+    const std::lock_guard lock(_PortMutex);
     platform::SerialDevice* port = _Variables->s_PortHandle.get();
     // A line without modem signals (a pseudo-terminal) keeps the state for the next configure.
     if (port == nullptr || port->setRts(on) == platform::LineSignal::Failed) return false;
@@ -258,6 +270,7 @@ bool TBlvMBus_CommLayer::ModifyRTSState(bool on) {
 }
 
 bool TBlvMBus_CommLayer::ModifyDTRState(bool on) {
+    const std::lock_guard lock(_PortMutex);
     platform::SerialDevice* port = _Variables->s_PortHandle.get();
     if (port == nullptr || port->setDtr(on) == platform::LineSignal::Failed) return false;
     _Variables->s_DTRState = on ? 1 : 0;
@@ -267,13 +280,18 @@ bool TBlvMBus_CommLayer::ModifyDTRState(bool on) {
 int TBlvMBus_CommLayer::GetSerialInputsState() {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::GetSerialInputsState");
-    platform::SerialDevice* port = _Variables->s_PortHandle.get();
     int bits = 0;
-    errno = 0;
-    const platform::LineSignal result =
-        port != nullptr ? port->modemStatus(bits) : platform::LineSignal::Failed;
+    int error = EBADF;
+    platform::LineSignal result = platform::LineSignal::Failed;
+    {
+        const std::lock_guard lock(_PortMutex);
+        if (platform::SerialDevice* port = _Variables->s_PortHandle.get()) {
+            errno = 0;
+            result = port->modemStatus(bits);
+            error = errno;
+        }
+    }
     if (result == platform::LineSignal::Failed) {
-        const int error = port != nullptr ? errno : EBADF;
         Log(logger, LogCategory::Functions, "Error on GetCommModemStatus, returning 0");
         Log(logger, LogCategory::Processing, GetSystemErrorText(error));
         return 0;
@@ -290,8 +308,9 @@ bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
     LogValue(logger, LogCategory::Functions, "SendHex trame_hexa=", frameHex);
     SendMonitorTrace("1;" + frameHex);
     const std::string bytes = HexToBytes(frameHex);  // raises EConvertError before anything is written
-    platform::SerialDevice* port = _Variables->s_PortHandle.get();
-    if (port == nullptr || !port->purge()) {
+    // Purge and write in one hold of the port.
+    const std::lock_guard lock(_PortMutex);
+    if (!Purge()) {
         Log(logger, LogCategory::Zentrale, "PurgeComm returned false");
         return false;
     }
@@ -304,6 +323,17 @@ bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
     // The device's write already waited until the bytes left.
     Log(logger, LogCategory::Zentrale, "SendHex returning true");
     return true;
+}
+
+bool TBlvMBus_CommLayer::Purge() {
+    const std::lock_guard lock(_PortMutex);
+    platform::SerialDevice* port = _Variables->s_PortHandle.get();
+    return port != nullptr && port->purge();
+}
+
+bool TBlvMBus_CommLayer::IsPortOpen() const {
+    const std::lock_guard lock(_PortMutex);
+    return _Variables->s_PortHandle != nullptr;
 }
 
 bool TBlvMBus_CommLayer::ReadByte(uint8_t& byte) {
