@@ -51,6 +51,9 @@ public:
     static TVariant Date(double oleDate) { return TVariant(TVarType::Date, oleDate); }
     static TVariant BStr(std::string v) { return TVariant(TVarType::BStr, std::move(v)); }
     static TVariant String(std::string v) { return TVariant(TVarType::String, std::move(v)); }
+    // A host type that no operation takes (by reference, or unknown here):
+    // the type number alone, which the operations refuse.
+    static TVariant Unsupported(uint16_t type) { return TVariant(static_cast<TVarType>(type), std::monostate{}); }
 
     TVarType type() const { return type_; }
     bool isInteger() const { return std::holds_alternative<int32_t>(value_); }

@@ -140,6 +140,13 @@ public:
     bool EEPAnywhereWriting(int32_t Address, const std::string& Data);
     std::string GetErrorDescription(int32_t ErrorType, int32_t Index) const;
 
+    // M-Bus frames (OrvexFrames.cpp): the application reset that selects the
+    // frame the meter sends next, and REQ_UD2 with the analysis of the answer,
+    // whose header and records the facade then holds. The facade's receive
+    // error; ERR_INTERNAL_ERROR when the request was not handed over.
+    TOrvexReceiveError MBUS_SelectFrame(int32_t Frame);
+    TOrvexReceiveError MBUS_REQUD2();
+
     // The product model under the call lock, for as long as the view lives:
     // the memory maps (none while no product is connected) and the context.
     struct TModelView {

@@ -51,6 +51,16 @@ Bytes SimMemoryMeter::eeprom(uint16_t address, size_t count) const {
     return readImage(eeprom_, address, count);
 }
 
+void SimMemoryMeter::setRam(uint16_t address, const Bytes& bytes) {
+    std::lock_guard lock(memoryMutex_);
+    for (size_t i = 0; i < bytes.size(); ++i) ram_[(address + i) % kMemorySize] = bytes[i];
+}
+
+void SimMemoryMeter::setEeprom(uint16_t address, const Bytes& bytes) {
+    std::lock_guard lock(memoryMutex_);
+    for (size_t i = 0; i < bytes.size(); ++i) eeprom_[(address + i) % kMemorySize] = bytes[i];
+}
+
 std::optional<Bytes> SimMemoryMeter::answerExtra(const Frame& frame) {
     if (frame.kind == Frame::Kind::Long && isSendUserData(frame.c)) return answerMakerFrame(frame);
     if (frame.kind == Frame::Kind::Short && isReqUd2(frame.c)) {

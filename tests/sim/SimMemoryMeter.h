@@ -34,6 +34,9 @@ public:
 
     Bytes ram(uint16_t address, size_t count) const;
     Bytes eeprom(uint16_t address, size_t count) const;
+    // Changes the images as a test sets a meter up.
+    void setRam(uint16_t address, const Bytes& bytes);
+    void setEeprom(uint16_t address, const Bytes& bytes);
 
 protected:
     std::optional<Bytes> answerExtra(const Frame& frame) override;

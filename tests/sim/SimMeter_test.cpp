@@ -11,6 +11,7 @@
 #include "tests/common/PseudoTerminal.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
+#include "tests/sim/SimProductMeter.h"
 
 namespace {
 
@@ -288,3 +289,20 @@ TEST_F(SimMeterLineTest, StopsWhileTheLibraryHasThePortClosed) {
 }
 
 }  // namespace
+
+TEST(SimProductMeterTest, SetsAVariableByItsMapNameAndRenewsTheChecksum) {
+    sim::SimProductMeter meter(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45"));
+    // Mbus_KT20: SETTABLE, offset 6; the area's checksum is its byte 21.
+    ASSERT_TRUE(meter.setVariable("mbus_kt20", {0x01, 0xFF}));
+    for (const bool inRam : {true, false}) {
+        const auto area = inRam ? meter.ramArea("SETTABLE") : meter.eepromArea("SETTABLE");
+        ASSERT_TRUE(area.has_value());
+        const sim::Bytes bytes = inRam ? meter.ram(area->address, 22) : meter.eeprom(area->address, 22);
+        EXPECT_EQ(bytes[6], 0x01);
+        EXPECT_NE(bytes[7], 0xFF) << "only the variable's own byte is written";
+        unsigned sum = 0;
+        for (size_t i = 0; i < 21; ++i) sum += bytes[i];
+        EXPECT_EQ(bytes[21], static_cast<uint8_t>(~sum & 0xFF));
+    }
+    EXPECT_FALSE(meter.setVariable("No_Such_Variable", {1}));
+}

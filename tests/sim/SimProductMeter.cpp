@@ -95,6 +95,13 @@ void putLittleEndian(Bytes& bytes, uint32_t value, int count) {
 
 }  // namespace
 
+Bytes defaultProductTelegram() {
+    return {0x04, 0x06, 0x39, 0x30, 0x00, 0x00,   // energy, kWh
+            0x04, 0x13, 0x40, 0xE2, 0x01, 0x00,   // volume, litres
+            0x02, 0x6C, 0x4C, 0x3C,               // date, type G
+            0x02, 0x59, 0x7A, 0x1B};              // flow temperature, 0.01 °C
+}
+
 ProductMeterConfig sampleProduct(const std::string& folder, const std::string& stem) {
     static const std::map<std::string, uint8_t> words = {
         {"COMPACT", 0}, {"STANDARD", 1},   {"ADVANCED", 2}, {"FLOWMETER", 3},
@@ -116,6 +123,8 @@ ProductMeterConfig sampleProduct(const std::string& folder, const std::string& s
 SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(config)) {
     MemoryMeterConfig memory;
     memory.meter.primaryAddress = config_.primaryAddress;
+    memory.meter.records = config_.records;
+    memory.telegrams = config_.telegrams;
     memory.meter.identification = config_.identification;
     memory.meter.baudrate = config_.baudrate;
     if (config_.information) {
@@ -137,12 +146,15 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
             if (!line) continue;
             if (byKey.count(line->key) == 0) keys.push_back(line->key);
             byKey[line->key].push_back(*line);
+            variables_[upper(line->name)] = VariablePlace{line->key, line->offset, line->size};
+            if (upper(line->name) == "CHECKSUM") checksumEnds_[line->key] = 0;
         }
         memory.ram.assign(SimMemoryMeter::kMemorySize, 0);
         memory.eeprom.assign(SimMemoryMeter::kMemorySize, 0);
         for (size_t k = 0; k < keys.size(); ++k) {
             const std::vector<MapLine>& lines = byKey[keys[k]];
             const Bytes content = areaContent(lines, k);
+            if (checksumEnds_.count(keys[k]) != 0) checksumEnds_[keys[k]] = lines.back().offset + lines.back().size;
             if (lines.front().ramAddress != "-") {
                 const auto address = static_cast<uint16_t>(std::stoul(lines.front().ramAddress, nullptr, 16));
                 place(memory.ram, address, content);
@@ -179,6 +191,30 @@ std::optional<SimProductMeter::AreaPlace> SimProductMeter::eepromArea(const std:
 Bytes SimProductMeter::ram(uint16_t address, size_t count) const { return memory_->ram(address, count); }
 
 Bytes SimProductMeter::eeprom(uint16_t address, size_t count) const { return memory_->eeprom(address, count); }
+
+bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
+    const auto variable = variables_.find(upper(name));
+    if (variable == variables_.end()) return false;
+    const VariablePlace& place = variable->second;
+    const Bytes value(bytes.begin(), bytes.begin() + std::min(bytes.size(), place.size));
+    const auto checksum = checksumEnds_.find(place.key);
+    // The area's bytes before its last one, summed; the last one holds the complement.
+    const auto renew = [&](uint16_t areaAddress, auto read, auto write) {
+        write(static_cast<uint16_t>(areaAddress + place.offset), value);
+        if (checksum == checksumEnds_.end() || checksum->second == 0) return;
+        const Bytes area = read(areaAddress, checksum->second);
+        unsigned sum = 0;
+        for (size_t i = 0; i + 1 < area.size(); ++i) sum += area[i];
+        write(static_cast<uint16_t>(areaAddress + checksum->second - 1), Bytes{static_cast<uint8_t>(~sum & 0xFF)});
+    };
+    if (const auto area = ramArea(place.key))
+        renew(area->address, [this](uint16_t a, size_t n) { return memory_->ram(a, n); },
+              [this](uint16_t a, const Bytes& b) { memory_->setRam(a, b); });
+    if (const auto area = eepromArea(place.key))
+        renew(area->address, [this](uint16_t a, size_t n) { return memory_->eeprom(a, n); },
+              [this](uint16_t a, const Bytes& b) { memory_->setEeprom(a, b); });
+    return true;
+}
 
 void SimProductMeter::setFaults(const ProductMeterFaults& faults) {
     std::lock_guard lock(mutex_);

@@ -28,6 +28,11 @@ struct ProductMeterFaults {
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
 };
 
+// Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
+// volume 123.456 m3 (04 13), the date 2026-12-12 (02 6C) and the flow
+// temperature 70.34 °C in hundredths (02 59).
+Bytes defaultProductTelegram();
+
 struct ProductMeterConfig {
     std::string mapFile;  // empty: no memory images (the radio module)
     uint8_t productType = 0;
@@ -41,6 +46,8 @@ struct ProductMeterConfig {
     uint32_t identification = 0x12345678;  // of the M-Bus header, 8 BCD digits
     int baudrate = 2400;
     bool paced = false;
+    Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
+    std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
 };
 
 // The configuration of the sample product whose files are folder + "/" + stem
@@ -62,6 +69,11 @@ public:
     std::optional<AreaPlace> eepromArea(const std::string& key) const;
     Bytes ram(uint16_t address, size_t count) const;
     Bytes eeprom(uint16_t address, size_t count) const;  // byte address
+    // Puts the bytes (least significant first, at most the variable's size)
+    // into the variable of that .map name (any case), in RAM and in EEPROM
+    // where its area lies, and renews the area's checksum. False for a name
+    // the map lacks.
+    bool setVariable(const std::string& name, const Bytes& bytes);
 
     void setFaults(const ProductMeterFaults& faults);
     // Valid frames heard, and the line speed each came at.
@@ -82,6 +94,13 @@ private:
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
     std::map<std::string, AreaPlace> eepromAreas_;
+    struct VariablePlace {
+        std::string key;
+        size_t offset;
+        size_t size;
+    };
+    std::map<std::string, VariablePlace> variables_;  // by upper-case name
+    std::map<std::string, size_t> checksumEnds_;      // areas with a checksum: the end of their last variable
     std::unique_ptr<SimMemoryMeter> memory_;  // never started: answers the frames
     FrameReader reader_;                       // peer thread only
 

@@ -1,0 +1,54 @@
+#pragma once
+// The suite's one way into its database: the embedded server, the connection,
+// the schema check at start-up and the row objects the suite writes through.
+#include <mysql.h>
+
+#include <cstdint>
+#include <string>
+
+#include "mbus/FormatSettings.h"
+
+class TApplicationMessages;
+class TKnownProductsTable;
+class TIUConfigsTable;
+class TIUConfigsReadTable;
+class TIUConfigsWriteTable;
+class TUserConfigsTable;
+
+class TOVISDatabase {
+public:
+    // Variables shows the messages of the start-up; not owned.
+    explicit TOVISDatabase(TApplicationMessages* variables);
+    ~TOVISDatabase();
+    TOVISDatabase(const TOVISDatabase&) = delete;
+    TOVISDatabase& operator=(const TOVISDatabase&) = delete;
+
+    // Starts the server, connects, creates or upgrades the database "ovis";
+    // true when the suite may use it. The server starts once per process.
+    bool ConnectMySQL();
+    // Closes the connection and ends the server; a second call does nothing.
+    bool DisconnectMySQL();
+    bool CreateTables();
+    bool FindProductInKnownProducts(const std::string& manufacturerNumber);
+    // Records a connected product (insert or update).
+    bool KnownProductsEntry(const std::string& manufacturerNumber, uint8_t metrologicalVersion,
+                            uint8_t applicativeVersion, const std::string& customerNumber,
+                            uint8_t generation, uint8_t productType, uint8_t testVersion,
+                            uint8_t productState, TDateTime lastConnection);
+
+    // Runs one statement. fetch: the whole result into result (freed by the
+    // caller, null when the statement has none) and its row count into count;
+    // otherwise count is the number of rows matched by the statement.
+    static bool ExecuteQueryMySQL(MYSQL* mysql, const std::string& query, int& count,
+                                  MYSQL_RES*& result, bool fetch);
+    // The same without a result set.
+    static bool ExecuteQueryMySQL(MYSQL* mysql, const std::string& query, int& count);
+
+    TApplicationMessages* Variables;
+    MYSQL* MySQL = nullptr;
+    TKnownProductsTable* KnownProducts;
+    TIUConfigsTable* IUConfigs;
+    TIUConfigsReadTable* IUConfigsRead;
+    TIUConfigsWriteTable* IUConfigsWrite;
+    TUserConfigsTable* UserConfigs;
+};

@@ -1,0 +1,34 @@
+#include "configuration_suite/database/OVISTable.h"
+
+#include <charconv>
+
+#include "mbus/ConversionTools.h"
+
+std::string TOVISTable::EscapeBackslashes(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        escaped += c;
+        if (c == '\\') escaped += '\\';
+    }
+    return escaped;
+}
+
+std::string EightCharacters(const std::string& text) {
+    return text.size() > 8 ? text.substr(0, 8) : PadLeft(text, "0", 8);
+}
+
+std::string FieldText(MYSQL_ROW row, int index) {
+    return row[index] != nullptr ? std::string(row[index]) : std::string();
+}
+
+int TextToInteger(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+float TextToFloat(const std::string& text) {
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}

@@ -1,0 +1,3 @@
+#include "configuration_suite/shell/AdvLog.h"
+
+TAdvLogging* AdvLog = nullptr;

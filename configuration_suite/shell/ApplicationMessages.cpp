@@ -1,0 +1,3 @@
+#include "configuration_suite/shell/ApplicationMessages.h"
+
+TApplicationMessages::~TApplicationMessages() = default;

@@ -1,0 +1,174 @@
+#include "configuration_suite/shell/ApplicationVariables.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QThread>
+
+#include "configuration_suite/database/DatabaseTools.h"
+#include "configuration_suite/database/OVISDatabase.h"
+#include "configuration_suite/shell/AdvLog.h"
+#include "configuration_suite/shell/OrvexLoader.h"
+#include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/shell/SuiteHelpers.h"
+#include "mbus/ConversionTools.h"
+
+namespace {
+
+// Without an application object every thread counts as the window thread.
+bool OnTheWindowThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application == nullptr || QThread::currentThread() == application->thread();
+}
+
+}  // namespace
+
+TApplicationVariables::TApplicationVariables(QWidget* owner, QStackedWidget* mainPanel,
+                                             const TControlFactory& createControl)
+    : Owner(owner), MainPanel(mainPanel), UiContext(std::make_unique<QObject>()) {
+    AdvLog = new TAdvLogging();
+    StartLog();
+    Help = std::make_unique<THelp>(this);
+    OpenWindows = std::make_unique<TOpenWindows>(this, owner, mainPanel);
+    UserPreferences = std::make_unique<TUserPreferences>(this);
+    UserPreferences->Load();
+    Database = std::make_unique<TOVISDatabase>(this);
+    OrvexClass = std::make_unique<TOrvexClass>(this, createControl ? createControl() : LoadOrvexControl());
+    ConnectedProduct = std::make_unique<TConnectedProduct>();
+    ResourceFolder = GetProgramFolder() + QStringLiteral("res/");
+    if (!QDir().mkpath(ResourceFolder))
+        Log(AdvLog, LogCategory::Errors, "Cannot create " + ResourceFolder.toStdString());
+    WriteResourceFiles();
+}
+
+TApplicationVariables::~TApplicationVariables() {
+    Log(AdvLog, LogCategory::Functions, "TApplicationVariables destructor");
+    ConnectedProduct.reset();
+    OrvexClass.reset();
+    Database.reset();
+    UserPreferences.reset();
+    OpenWindows.reset();
+    Help.reset();
+    Log(AdvLog, LogCategory::Processing, "deleting Log");
+    TAdvLogging* log = AdvLog;
+    AdvLog = nullptr;
+    log->Stop();
+    delete log;
+}
+
+void TApplicationVariables::StartLog() {
+    Log(AdvLog, LogCategory::Functions, "TApplicationVariables::StartLog");
+    AdvLog->Init(platform::RegistryRoot::LocalMachine, "\\Software\\Belvion\\OVIS", GetTempDirectory() + "OVIS/debug/",
+                 "OVIS");
+}
+
+void TApplicationVariables::WriteResourceFiles() {
+    const struct {
+        const char* resource;
+        const char* file;
+    } bitmaps[] = {{"TRIANGLE_PLUS_BMP", "triangle_plus.bmp"}, {"TRIANGLE_MOINS_BMP", "triangle_moins.bmp"},
+                   {"DB_EXPLORER_48", "db_explorer_48.bmp"},   {"UP_BMP", "up.bmp"},
+                   {"DOWN_BMP", "down.bmp"},                   {"ERROR_GRAPH_BACKGND", "error_graph_background.bmp"}};
+    try {
+        for (const auto& b : bitmaps)
+            SaveBitmapResourceToFile(QString::fromLatin1(b.resource), ResourceFolder + QString::fromLatin1(b.file));
+        SaveResourceToFile(QStringLiteral("TRANS_GIF"), ResourceFolder + QStringLiteral("trans.gif"));
+    } catch (const EResourceError& error) {
+        Log(AdvLog, LogCategory::Errors, std::string("Writing the page images: ") + error.what());
+    }
+}
+
+void TApplicationVariables::SetShellUi(TShellUi* ui) {
+    Ui = ui;
+}
+
+TShellUi* TApplicationVariables::ShellUi() const {
+    return Ui;
+}
+
+void TApplicationVariables::OnWindowThread(std::function<void(TShellUi&)> call) {
+    if (OnTheWindowThread()) {
+        if (TShellUi* ui = Ui) call(*ui);
+        return;
+    }
+    // Queued to the context object: a call still queued when this object goes is dropped.
+    QMetaObject::invokeMethod(
+        UiContext.get(),
+        [this, call = std::move(call)] {
+            if (TShellUi* ui = Ui) call(*ui);
+        },
+        Qt::QueuedConnection);
+}
+
+int TApplicationVariables::HTMLMessageEx(const QString& text, TMsgDlgButtons buttons, const QString& title,
+                                         TGlyphType glyph, int helpContext) {
+    Log(AdvLog, LogCategory::Functions, "TApplicationVariables::HTMLMessageEx");
+    if (OnTheWindowThread()) {
+        TShellUi* ui = Ui;
+        return ui != nullptr ? ui->MessageDlgEx(text, buttons, title, glyph, helpContext) : -1;
+    }
+    OnWindowThread([=](TShellUi& ui) { ui.MessageDlgEx(text, buttons, title, glyph, helpContext); });
+    return -1;
+}
+
+void TApplicationVariables::ErrorMessage(const QString& message, int helpContext) {
+    Log(AdvLog, LogCategory::Functions, "TApplicationVariables::ErrorMessage");
+    HTMLMessageEx(QStringLiteral("<FONT color=\"clRed\"><B>") + message + QStringLiteral("</B></FONT>"), {mbOK},
+                  LoadStr(1021), gtError, helpContext);
+}
+
+void TApplicationVariables::InfoMessage(const QString& message, int helpContext) {
+    Log(AdvLog, LogCategory::Functions, "TApplicationVariables::InfoMessage");
+    HTMLMessageEx(QStringLiteral("<FONT color=\"clGreen\">") + message + QStringLiteral("</FONT>"), {mbOK},
+                  LoadStr(1022), gtInformation, helpContext);
+}
+
+void TApplicationVariables::DatabaseErrorMessage(const QString& message) {
+    const QString serverText =
+        QString::fromStdString(TDatabaseTools::GetLastMySQLError(Database ? Database->MySQL : nullptr));
+    ErrorMessage(LoadStr(1093) + QStringLiteral("\n") + message + QStringLiteral("\n\nMySQL said : \n") +
+                     serverText.toHtmlEscaped(),
+                 0);
+}
+
+void TApplicationVariables::PlainErrorMessage(const QString& text) {
+    Log(AdvLog, LogCategory::Errors, text.toStdString());
+    OnWindowThread([text](TShellUi& ui) { ui.PlainErrorMessage(text); });
+}
+
+std::shared_ptr<IOrvexX> TApplicationVariables::GetActiveX() const {
+    return OrvexClass->OrvexX();
+}
+
+void TApplicationVariables::ShowWait(const QString& mainMessage, const QString& subMessage) {
+    OnWindowThread([=](TShellUi& ui) { ui.ShowWait(mainMessage, subMessage); });
+}
+
+void TApplicationVariables::HideWait() {
+    OnWindowThread([](TShellUi& ui) { ui.HideWait(); });
+}
+
+void TApplicationVariables::SetShade(bool on) {
+    OnWindowThread([on](TShellUi& ui) { ui.SetShade(on); });
+}
+
+void TApplicationVariables::ShowHTMLPopup(const QString& text) {
+    OnWindowThread([text](TShellUi& ui) { ui.HTMLPopup(text); });
+}
+
+void TApplicationVariables::LoadHelpSection(const QString& sectionName) {
+    Help->LoadSection(sectionName);
+}
+
+bool TApplicationVariables::GetAllowNavigation() const {
+    return AllowNavigation;
+}
+
+void TApplicationVariables::SetAllowNavigation(bool allow) {
+    AllowNavigation = allow;
+}
+
+QString DateTimeToText(TDateTime value) {
+    if (value == 0) return QStringLiteral("-");
+    return QLocale().toString(DateTimeToQDateTime(value), QLocale::ShortFormat);
+}

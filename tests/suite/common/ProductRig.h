@@ -1,0 +1,28 @@
+#pragma once
+// The suite against the built control and a simulated product meter: the
+// sample products in the program folder, the control registered in this
+// process's registry, COM1 mapped to a pseudo-terminal served by the meter.
+#include <memory>
+#include <string>
+
+#include "configuration_suite/shell/ApplicationVariables.h"
+#include "tests/common/PseudoTerminal.h"
+#include "tests/sim/SimProductMeter.h"
+#include "tests/suite/common/RecordingShellUi.h"
+
+// Copies the sample .map and .prm files into the program folder.
+void CopySampleProducts();
+// Registers the built control library (its DllRegisterServer); true on success.
+bool RegisterBuiltControl();
+
+class TProductRig {
+public:
+    // stem: a sample product ("COMPACT_19-45"); the meter answers at meterBaud.
+    explicit TProductRig(const std::string& stem, int meterBaud = 2400);
+    ~TProductRig();
+
+    ovtest::PseudoTerminal Pty;
+    std::unique_ptr<sim::SimProductMeter> Meter;
+    TRecordingShellUi Ui;
+    std::unique_ptr<TApplicationVariables> Variables;
+};

@@ -1,0 +1,76 @@
+#pragma once
+// A control stand-in answering from a script: the calls the suite's client
+// makes are recorded as text ("ReadArea 0 StandAlone_Status"), and each
+// answers the scripted value; every other call fails as the null control's do.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "configuration_suite/shell/NullOrvexX.h"
+
+class TScriptedOrvexX : public TNullOrvexX {
+public:
+    // The script; read under the lock by the calls.
+    struct TScript {
+        HRESULT CallResult = S_OK;  // of every scripted call
+        TDirectConnection DirectConnection = DIRECTCONNECTION_OK;
+        TConnectStatus ConnectStatus = CONNECT_OK;
+        TProductType ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
+        QString MetrologicalVersion = QStringLiteral("19");
+        QString ApplicativeVersion = QStringLiteral("45");
+        int ProductState = 2;
+        int Speed = 2400;
+        QString FabricationNumber = QStringLiteral("12345678");
+        bool Disconnected = true;
+        bool Terminated = true;
+        // By area name; READSTATUS_OK when not given.
+        std::map<QString, TReadStatus> ReadStatus;
+        TWriteArea WriteResult = WRITEAREA_OK;
+        TSetVariableValue SetResult = SETVALUE_OK;
+        // Values by variable name; "STD_Status" takes its values from StdStatus in turn.
+        std::map<QString, VARIANT> Values;
+        std::deque<int> StdStatus;
+        // Answers of INTF_StandAlone_Command in turn; true when none is left.
+        std::deque<bool> CommandAnswers;
+    };
+
+    TScript& Script() { return script_; }
+    std::mutex& Mutex() { return mutex_; }
+    QStringList Calls() const;
+
+    HRESULT put_MBUS_VIFMainUnits(int32_t Value) override;
+    HRESULT put_MapFolder(const BSTR& Value) override;
+    HRESULT LOG_StartLog(TOrvexRootKey RootKey, const BSTR& LogKey, const BSTR& ForceDirectory,
+                         const BSTR& ForceFilename, VARIANT_BOOL* Result) override;
+    HRESULT put_LanguageFile(const BSTR& Value) override;
+    HRESULT CreateDirectConnection(int32_t Speed, int32_t COMPort, TDirectConnection* Result) override;
+    HRESULT TerminateDirectConnection(VARIANT_BOOL* Result) override;
+    HRESULT Connect(int32_t PrimaryAddress, TConnectStatus* Result) override;
+    HRESULT Disconnect(VARIANT_BOOL* Result) override;
+    HRESULT get_Connect_ProductType(TProductType* Value) override;
+    HRESULT get_Connect_MetrologicalVersion(BSTR* Value) override;
+    HRESULT get_Connect_ApplicativeVersion(BSTR* Value) override;
+    HRESULT get_Connect_ProductState(int32_t* Value) override;
+    HRESULT get_Connect_Speed(int32_t* Value) override;
+    HRESULT get_Connect_FabricationNumber(BSTR* Value) override;
+    HRESULT ReadArea(TMemoryType Memory, const BSTR& AreaName, TReadStatus* Result) override;
+    HRESULT WriteArea(TMemoryType Memory, const BSTR& AreaName, TWriteArea* Result) override;
+    HRESULT ReadVariable(TMemoryType Memory, const BSTR& Area, const BSTR& VariableName, VARIANT* Result) override;
+    HRESULT GetVariableValue(TMemoryType Memory, const BSTR& AreaName, const BSTR& VariableName,
+                             VARIANT* Result) override;
+    HRESULT SetVariableValue(TMemoryType Memory, const BSTR& AreaName, const BSTR& VariableName,
+                             const VARIANT& NewValue, TSetVariableValue* Result) override;
+    HRESULT INTF_StandAlone_Command(TINTFStandAloneCommand Command, TINTFStandAloneCommandCode CommandCode,
+                                    int32_t CommandParameter, VARIANT_BOOL* Result) override;
+
+private:
+    // Records the call; the scripted call result.
+    HRESULT Called(const QString& call);
+    VARIANT ValueOf(const QString& variable);
+
+    mutable std::mutex mutex_;
+    TScript script_;
+    QStringList calls_;
+};

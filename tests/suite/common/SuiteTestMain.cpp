@@ -1,0 +1,41 @@
+// Test entry of the suite: offscreen windows, and a fresh registry and
+// program folder per process, set before QApplication exists.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string MakeTempFolder(const char* pattern) {
+    std::string dir = (std::filesystem::temp_directory_path() / pattern).string();
+    if (mkdtemp(dir.data()) == nullptr) return {};
+    return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string registry = MakeTempFolder("ovis-registry-XXXXXX");
+    const std::string program = MakeTempFolder("ovis-program-XXXXXX");
+    if (registry.empty() || program.empty()) return 2;
+    setenv("OVIS_REGISTRY_DIR", registry.c_str(), 1);
+    setenv("OVIS_PROGRAM_DIR", program.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Chromium refuses its sandbox to root (CI containers).
+    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+
+    testing::InitGoogleTest(&argc, argv);
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(registry, ignored);
+    std::filesystem::remove_all(program, ignored);
+    return result;
+}
