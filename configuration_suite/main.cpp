@@ -1,12 +1,44 @@
 // The Ovis Configuration Suite.
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
+#include <exception>
 
+#include "configuration_suite/shell/FormMain.h"
+#include "configuration_suite/shell/FrameParameters.h"
+#include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 
+namespace {
+
+// Shows an exception that escapes a handler; the message loop goes on.
+class TSuiteApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            QMessageBox::critical(nullptr, applicationName(), QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            QMessageBox::critical(nullptr, applicationName(), QString());
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    TSuiteApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ovis Configuration Suite"));
     SetFormatSettingsFromLocale(QLocale::system());
-    return 0;
+    // The language chosen in the parameters frame, else the system's.
+    const QString language = TFrameParameters::ReadLanguageCode();
+    SetStringLanguage(language.isEmpty() ? QLocale::system().name().left(2) : language.toLower());
+
+    TFormMain formMain;
+    formMain.show();
+    return application.exec();
 }

@@ -28,6 +28,8 @@ TApplicationVariables::TApplicationVariables(QWidget* owner, QStackedWidget* mai
     : Owner(owner), MainPanel(mainPanel), UiContext(std::make_unique<QObject>()) {
     AdvLog = new TAdvLogging();
     StartLog();
+    Help = std::make_unique<THelp>(this);
+    OpenWindows = std::make_unique<TOpenWindows>(this, owner, mainPanel);
     UserPreferences = std::make_unique<TUserPreferences>(this);
     UserPreferences->Load();
     Database = std::make_unique<TOVISDatabase>(this);
@@ -45,6 +47,8 @@ TApplicationVariables::~TApplicationVariables() {
     OrvexClass.reset();
     Database.reset();
     UserPreferences.reset();
+    OpenWindows.reset();
+    Help.reset();
     Log(AdvLog, LogCategory::Processing, "deleting Log");
     TAdvLogging* log = AdvLog;
     AdvLog = nullptr;
@@ -150,6 +154,10 @@ void TApplicationVariables::SetShade(bool on) {
 
 void TApplicationVariables::ShowHTMLPopup(const QString& text) {
     OnWindowThread([text](TShellUi& ui) { ui.HTMLPopup(text); });
+}
+
+void TApplicationVariables::LoadHelpSection(const QString& sectionName) {
+    Help->LoadSection(sectionName);
 }
 
 bool TApplicationVariables::GetAllowNavigation() const {

@@ -11,7 +11,9 @@
 #include "activex/IOrvexX.h"
 #include "configuration_suite/shell/ApplicationMessages.h"
 #include "configuration_suite/shell/ConnectedProduct.h"
+#include "configuration_suite/shell/Help.h"
 #include "configuration_suite/shell/MsgDlgButtons.h"
+#include "configuration_suite/shell/OpenWindows.h"
 #include "configuration_suite/shell/OrvexClass.h"
 #include "configuration_suite/shell/ShellUi.h"
 #include "configuration_suite/shell/UserPreferences.h"
@@ -60,6 +62,9 @@ public:
     // A notice in the main window's popup, closing itself after 4000 ms.
     void ShowHTMLPopup(const QString& text);
 
+    // Opens the manual at the page of the help section.
+    void LoadHelpSection(const QString& sectionName);
+
     bool GetAllowNavigation() const;
     void SetAllowNavigation(bool allow);
 
@@ -67,6 +72,7 @@ public:
     QWidget* CurrentFrame = nullptr;
     // A product connection is open (written by the modem thread too).
     std::atomic<bool> Connected{false};
+    std::unique_ptr<TOpenWindows> OpenWindows;
     std::unique_ptr<TUserPreferences> UserPreferences;
     std::unique_ptr<TConnectedProduct> ConnectedProduct;
     // The product database; the main form opens it.
@@ -74,6 +80,7 @@ public:
     std::unique_ptr<TOrvexClass> OrvexClass;
     // The program's folder + "res/": the images of the HTML pages.
     QString ResourceFolder;
+    std::unique_ptr<THelp> Help;
     QWidget* const Owner;
     QStackedWidget* const MainPanel;
 

@@ -1,0 +1,38 @@
+#include "configuration_suite/shell/FormWait.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "ui_FormWait.h"
+
+TFormWait::TFormWait(QWidget* owner, TApplicationVariables* variables)
+    : QDialog(owner), ui_(std::make_unique<Ui::TFormWait>()), Variables(variables),
+      animation_(QStringLiteral(":/images/anim_turbine.gif")) {
+    ui_->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(false);
+    ui_->aniTurbine->setMovie(&animation_);
+}
+
+TFormWait::~TFormWait() = default;
+
+void TFormWait::ShowMessages(const QString& mainMessage, const QString& subMessage) {
+    ui_->lblMainMessage->setText(mainMessage);
+    ui_->lblSubMessage->setText(subMessage);
+    ui_->lblSubMessage->setVisible(!subMessage.isEmpty());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    repaint();
+}
+
+void TFormWait::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    animation_.start();
+}
+
+void TFormWait::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    animation_.stop();
+}
