@@ -1,11 +1,7 @@
 #include "configuration_suite/database/OVISDatabase.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <exception>
 #include <filesystem>
-#include <thread>
 
 #include "configuration_suite/database/DatabaseTools.h"
 #include "configuration_suite/database/DatabaseUpgrade.h"
@@ -17,6 +13,7 @@
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "mbus/ConversionTools.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -133,7 +130,7 @@ bool TOVISDatabase::ConnectMySQL() {
 
     LogProcessing("Database does not exist");
     LogProcessing(mysql_error(MySQL));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::sleepMs(100);
     if (mysql_query(MySQL, "CREATE DATABASE ovis") != 0) {
         LogFunctions("TOVISDatabase::ConnectMySQL() returns false, database creation failed");
         LogFunctions(mysql_error(MySQL));

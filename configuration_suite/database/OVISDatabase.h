@@ -3,6 +3,7 @@
 // the schema check at start-up and the row objects the suite writes through.
 #include <mysql.h>
 
+#include <cstdint>
 #include <string>
 
 #include "mbus/FormatSettings.h"

@@ -15,16 +15,17 @@
 
 namespace {
 
+// Without an application object every thread counts as the window thread.
 bool OnTheWindowThread() {
     const QCoreApplication* application = QCoreApplication::instance();
-    return application != nullptr && QThread::currentThread() == application->thread();
+    return application == nullptr || QThread::currentThread() == application->thread();
 }
 
 }  // namespace
 
 TApplicationVariables::TApplicationVariables(QWidget* owner, QStackedWidget* mainPanel,
                                              const TControlFactory& createControl)
-    : Owner(owner), MainPanel(mainPanel) {
+    : Owner(owner), MainPanel(mainPanel), UiContext(std::make_unique<QObject>()) {
     AdvLog = new TAdvLogging();
     StartLog();
     Help = std::make_unique<THelp>(this);
@@ -90,8 +91,9 @@ void TApplicationVariables::OnWindowThread(std::function<void(TShellUi&)> call) 
         if (TShellUi* ui = Ui) call(*ui);
         return;
     }
+    // Queued to the context object: a call still queued when this object goes is dropped.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        UiContext.get(),
         [this, call = std::move(call)] {
             if (TShellUi* ui = Ui) call(*ui);
         },

@@ -19,6 +19,7 @@
 #include "configuration_suite/shell/UserPreferences.h"
 #include "mbus/FormatSettings.h"
 
+class QObject;
 class QStackedWidget;
 class QWidget;
 class TOVISDatabase;
@@ -90,6 +91,8 @@ private:
 
     bool AllowNavigation = false;
     std::atomic<TShellUi*> Ui{nullptr};
+    // Lives on the window thread; UI calls from other threads are queued to it.
+    std::unique_ptr<QObject> UiContext;
 };
 
 // The locale's date and time of the value; "-" for exactly 0.

@@ -33,47 +33,55 @@ bool HasFeature(const TProductIdentity& identity, const TThresholds& t) {
 
 TProductIdentity TConnectedProduct::Identity() const {
     std::lock_guard lock(mutex_);
-    return identity_;
+    return {stored_.ProductType,
+            QString::fromStdString(stored_.MetrologicalVersion),
+            QString::fromStdString(stored_.ApplicativeVersion),
+            stored_.ProductState,
+            stored_.Speed,
+            QString::fromStdString(stored_.FabricationNumber)};
 }
 
 void TConnectedProduct::SetIdentity(const TProductIdentity& identity) {
+    TStored stored{identity.ProductType,  identity.MetrologicalVersion.toStdString(),
+                   identity.ApplicativeVersion.toStdString(), identity.ProductState,
+                   identity.Speed,        identity.FabricationNumber.toStdString()};
     std::lock_guard lock(mutex_);
-    identity_ = identity;
+    stored_ = std::move(stored);
 }
 
 TProductType TConnectedProduct::ProductType() const {
     std::lock_guard lock(mutex_);
-    return identity_.ProductType;
+    return stored_.ProductType;
 }
 
 QString TConnectedProduct::MetrologicalVersion() const {
     std::lock_guard lock(mutex_);
-    return identity_.MetrologicalVersion;
+    return QString::fromStdString(stored_.MetrologicalVersion);
 }
 
 QString TConnectedProduct::ApplicativeVersion() const {
     std::lock_guard lock(mutex_);
-    return identity_.ApplicativeVersion;
+    return QString::fromStdString(stored_.ApplicativeVersion);
 }
 
 int TConnectedProduct::ProductState() const {
     std::lock_guard lock(mutex_);
-    return identity_.ProductState;
+    return stored_.ProductState;
 }
 
 int TConnectedProduct::Speed() const {
     std::lock_guard lock(mutex_);
-    return identity_.Speed;
+    return stored_.Speed;
 }
 
 void TConnectedProduct::SetSpeed(int speed) {
     std::lock_guard lock(mutex_);
-    identity_.Speed = speed;
+    stored_.Speed = speed;
 }
 
 QString TConnectedProduct::FabricationNumber() const {
     std::lock_guard lock(mutex_);
-    return identity_.FabricationNumber;
+    return QString::fromStdString(stored_.FabricationNumber);
 }
 
 bool TConnectedProduct::IsCompactRemovable() const { return ProductType() == PRODUCTTYPE_COMPACT_REMOVABLE; }

@@ -4,6 +4,7 @@
 // every access takes the record's lock.
 #include <QString>
 #include <mutex>
+#include <string>
 
 #include "activex/OrvexTypes.h"
 
@@ -53,6 +54,17 @@ public:
     bool HasKT320FFOutput() const;
 
 private:
+    // Texts are kept as plain strings, so that no implicitly shared text
+    // crosses threads: each reader gets its own copy.
+    struct TStored {
+        TProductType ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
+        std::string MetrologicalVersion;
+        std::string ApplicativeVersion;
+        int ProductState = 0;
+        int Speed = 0;
+        std::string FabricationNumber;
+    };
+
     mutable std::mutex mutex_;
-    TProductIdentity identity_;
+    TStored stored_;
 };

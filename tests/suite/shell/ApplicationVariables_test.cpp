@@ -98,6 +98,15 @@ TEST(ApplicationVariables, UiCallsFromAnotherThreadAreQueuedToTheWindowThread) {
     for (QThread* thread : suite.Ui.Threads) EXPECT_EQ(thread, QCoreApplication::instance()->thread());
 }
 
+TEST(ApplicationVariables, ACallQueuedWhenTheObjectGoesIsDropped) {
+    {
+        TScriptedSuite suite;
+        std::thread modem([&] { suite.Variables->HideWait(); });
+        modem.join();
+    }
+    QCoreApplication::processEvents();
+}
+
 TEST(ApplicationVariables, GetActiveXSharesTheControl) {
     TScriptedSuite suite;
     const std::shared_ptr<IOrvexX> first = suite.Variables->GetActiveX();
