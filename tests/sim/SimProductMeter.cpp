@@ -95,6 +95,13 @@ void putLittleEndian(Bytes& bytes, uint32_t value, int count) {
 
 }  // namespace
 
+Bytes defaultProductTelegram() {
+    return {0x04, 0x06, 0x39, 0x30, 0x00, 0x00,   // energy, kWh
+            0x04, 0x13, 0x40, 0xE2, 0x01, 0x00,   // volume, litres
+            0x02, 0x6C, 0x4C, 0x3C,               // date, type G
+            0x02, 0x59, 0x7A, 0x1B};              // flow temperature, 0.01 °C
+}
+
 ProductMeterConfig sampleProduct(const std::string& folder, const std::string& stem) {
     static const std::map<std::string, uint8_t> words = {
         {"COMPACT", 0}, {"STANDARD", 1},   {"ADVANCED", 2}, {"FLOWMETER", 3},
@@ -116,6 +123,8 @@ ProductMeterConfig sampleProduct(const std::string& folder, const std::string& s
 SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(config)) {
     MemoryMeterConfig memory;
     memory.meter.primaryAddress = config_.primaryAddress;
+    memory.meter.records = config_.records;
+    memory.telegrams = config_.telegrams;
     memory.meter.identification = config_.identification;
     memory.meter.baudrate = config_.baudrate;
     if (config_.information) {

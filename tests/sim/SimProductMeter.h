@@ -28,6 +28,11 @@ struct ProductMeterFaults {
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
 };
 
+// Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
+// volume 123.456 m3 (04 13), the date 2026-12-12 (02 6C) and the flow
+// temperature 70.34 °C in hundredths (02 59).
+Bytes defaultProductTelegram();
+
 struct ProductMeterConfig {
     std::string mapFile;  // empty: no memory images (the radio module)
     uint8_t productType = 0;
@@ -41,6 +46,8 @@ struct ProductMeterConfig {
     uint32_t identification = 0x12345678;  // of the M-Bus header, 8 BCD digits
     int baudrate = 2400;
     bool paced = false;
+    Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
+    std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
 };
 
 // The configuration of the sample product whose files are folder + "/" + stem
