@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -777,4 +778,29 @@ TEST(OrvexXDispatchTest, RefusedCalls) {
     const char16_t* unknown[] = {u"NoSuchMember"};
     EXPECT_EQ(OrvexXIDsOfNames(unknown, 1, ids), DISP_E_UNKNOWNNAME);
     EXPECT_EQ(ids[0], DISPID_UNKNOWN);
+}
+
+namespace {
+
+// The function-table slot of a virtual member (Itanium C++ ABI: one plus the
+// byte offset in the table).
+template <class F>
+size_t SlotOf(F member) {
+    ptrdiff_t raw[2];
+    static_assert(sizeof(member) == sizeof(raw));
+    std::memcpy(raw, &member, sizeof raw);
+    return static_cast<size_t>(raw[0] - 1) / sizeof(void*);
+}
+
+}  // namespace
+
+TEST(OrvexXDispatchTest, MembersFollowTheSevenBaseEntriesInTheirOrder) {
+    EXPECT_EQ(SlotOf(&IOrvexX::QueryInterface), 0u);
+    EXPECT_EQ(SlotOf(&IOrvexX::Invoke), 6u);
+    EXPECT_EQ(SlotOf(&IOrvexX::get_Visible), 7u);                   // 1
+    EXPECT_EQ(SlotOf(&IOrvexX::put_Visible), 8u);                   // 2
+    EXPECT_EQ(SlotOf(&IOrvexX::GetAreaDump), 7u + 115u);            // 116
+    EXPECT_EQ(SlotOf(&IOrvexX::MBUS_REQUD2), 7u + 150u);            // 151
+    EXPECT_EQ(SlotOf(&IOrvexX::KT400_Set_ComIO_Config1), 7u + 209u);  // 210
+    EXPECT_EQ(SlotOf(&IOrvexX::WRX_Command), 7u + 237u);            // 238
 }
