@@ -58,6 +58,7 @@ TFormMain::TFormMain(const TApplicationVariables::TControlFactory& createControl
       htmlDialog_(new THTMLMessageDlg(this)), splashMain_(new TBLVSplash(this)), popupIcon_(new THTMLPopup(this)) {
     ui_->setupUi(this);
     timerClosePopup_.setInterval(kPopupTime);
+    timerClosePopup_.setTimerType(Qt::PreciseTimer);
     connect(&timerClosePopup_, &QTimer::timeout, this, &TFormMain::timerClosePopupTimer);
     for (const TMenuTexts& texts : kMenuTexts) {
         findChild<TAdvToolButton*>(QLatin1String(texts.button))->installEventFilter(this);

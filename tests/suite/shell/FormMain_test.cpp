@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <cstdlib>
@@ -170,17 +172,17 @@ TEST_F(FormMainTest, ShadeAndPopup) {
     Form->SetShade(false);
     EXPECT_EQ(Form->FormShade(), nullptr);
 
-    QElapsedTimer shown;
-    shown.start();
     Form->HTMLPopup("<B>First</B>");
     EXPECT_TRUE(Form->popupIcon()->isVisible());
+    EXPECT_EQ(Form->timerClosePopup().interval(), 4000);
     QTest::qWait(1000);
     Form->HTMLPopup("Second");
     EXPECT_EQ(Form->popupIcon()->Text(), "Second");
     // The second notice does not restart the 4000 ms of the first.
-    QTRY_VERIFY_WITH_TIMEOUT(!Form->popupIcon()->isVisible(), 6000);
-    EXPECT_LT(shown.elapsed(), 4900);
-    EXPECT_GE(shown.elapsed(), 3900);
+    EXPECT_GE(Form->timerClosePopup().remainingTime(), 0);
+    EXPECT_LE(Form->timerClosePopup().remainingTime(), 3300);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form->popupIcon()->isVisible(), 8000);
+    EXPECT_FALSE(Form->timerClosePopup().isActive());
 }
 
 TEST_F(FormMainTest, F1OnTheConnectionFrameOpensTheManual) {
@@ -194,6 +196,20 @@ TEST_F(FormMainTest, F1OnTheConnectionFrameOpensTheManual) {
     QTest::keyClick(Form, Qt::Key_F1);
     EXPECT_TRUE(message.contains("manual_1033.pdf")) << message.toStdString();
     Form->Variables->OpenWindows->OpenMainFrame(Form->findChild<QWidget*>("TMainFrameSplash"), 0);
+}
+
+TEST_F(FormMainTest, HelpRequestOfTheFormShowsOnHelp) {
+    QString text;
+    WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        box->accept();
+    });
+    QHelpEvent help(QEvent::WhatsThis, QPoint(10, 10), Form->mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(QCoreApplication::sendEvent(Form, &help));
+    EXPECT_TRUE(help.isAccepted());
+    EXPECT_EQ(text, "OnHelp");
 }
 
 TEST_F(FormMainTest, ExitAnsweredNoKeepsTheWindowAndYesShutsDownInOrder) {

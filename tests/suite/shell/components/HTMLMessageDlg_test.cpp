@@ -204,6 +204,27 @@ TEST(HTMLMessageDlg, LineFeedsBecomeBreaksAndSizeTheForm) {
     EXPECT_EQ(seen.formHeight, 2 * lineHeight + 105);
 }
 
+TEST(HTMLMessageDlg, ShowUsesTheBareForm) {
+    THTMLMessageDlg dialog;
+    Seen seen;
+    QString caption;
+    int labelHeight = 0;
+    WhenModal([&](QWidget* modal) {
+        seen = Look(modal);
+        caption = modal->windowTitle();
+        labelHeight = modal->findChild<QLabel*>("HTMLabel1")->height();
+        ClickChild(modal, "bt3");
+    });
+    dialog.Show("Note", "One<BR>Two");
+    EXPECT_EQ(caption, "Note");
+    EXPECT_EQ(seen.title, "Title");
+    EXPECT_EQ(seen.captions, (QStringList{"OK", "OK", "OK"}));
+    EXPECT_TRUE(seen.bt3Visible);
+    EXPECT_EQ(seen.label, "One<BR>Two");
+    EXPECT_EQ(seen.formHeight, labelHeight + 100);
+    EXPECT_EQ(dialog.FormHTMLMessageDlg(), nullptr);
+}
+
 TEST(HTMLMessageDlg, GeometryFollowsTheWidestLineAndThePanel) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(13);
