@@ -385,8 +385,8 @@ bool TWorkerThreads::Bind(int32_t code, TOperation operation) {
 void TWorkerThreads::SetMessagePump(TMessagePump pump) { _MessagePump = std::move(pump); }
 
 bool TWorkerThreads::ReplacesThePort(int32_t code) {
-    return code == EVENT_OPEN_PORT || code == EVENT_CLOSE_PORT || code == EVENT_CONFIGURE_PORT ||
-           code == EVENT_MODEM_DIAL || code == EVENT_MODEM_HANGUP;
+    return code == EVENT_OPEN_PORT || code == EVENT_CLOSE_PORT || code == EVENT_MODEM_DIAL ||
+           code == EVENT_MODEM_HANGUP;
 }
 
 THandOverSlot& TWorkerThreads::SlotFor(int32_t code) {

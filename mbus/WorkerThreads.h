@@ -196,8 +196,8 @@ public:
     bool StopBreakThread();
     bool Cancel();
     // Cancels the breakable request that runs, if any, and waits until it
-    // ended. Handing over a code that opens, closes, reconfigures, dials or
-    // hangs up does this first: the port is never replaced under a transfer.
+    // ended. Handing over a code that opens, closes, dials or hangs up does
+    // this first: the port is never replaced under a transfer.
     void EndBreakableRequest();
 
     void StopThreads();
