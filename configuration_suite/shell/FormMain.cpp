@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStackedWidget>
 
 #include "configuration_suite/database/OVISDatabase.h"
@@ -57,6 +59,12 @@ TFormMain::TFormMain(const TApplicationVariables::TControlFactory& createControl
     : QWidget(nullptr), ui_(std::make_unique<Ui::TFormMain>()), aboutMain_(new TBLVAboutBox(this)),
       htmlDialog_(new THTMLMessageDlg(this)), splashMain_(new TBLVSplash(this)), popupIcon_(new THTMLPopup(this)) {
     ui_->setupUi(this);
+    // Fixed size, the system menu and the minimise button only, centred.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
     timerClosePopup_.setInterval(kPopupTime);
     timerClosePopup_.setTimerType(Qt::PreciseTimer);
     connect(&timerClosePopup_, &QTimer::timeout, this, &TFormMain::timerClosePopupTimer);

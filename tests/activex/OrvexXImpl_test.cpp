@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "activex/ErrorInfo.h"
 #include "tests/activex/ControlBench.h"
 #include "tests/common/TempFolder.h"
 
@@ -164,6 +165,47 @@ TEST(OrvexXImplTest, MemberCallConventions) {
     EXPECT_EQ(viaInvoke.lVal, speed);
     EXPECT_EQ(control->Invoke(195, IID_NULL, 0, DISPATCH_METHOD, &none, &viaInvoke, nullptr, nullptr),
               DISP_E_MEMBERNOTFOUND);
+}
+
+TEST(OrvexXImplTest, InvokeHandsTheExceptionToTheCallersExceptionRecord) {
+    sim::ProductMeterConfig config = sim::sampleProduct(ovtest::kSampleProducts, "COMPACT_19-45");
+    config.information = sim::Bytes{0x00, 0x19};  // not an identification record
+    ControlBench bench(config);
+    VARIANT address = VARIANT::I4(254);
+    DISPPARAMS params;
+    params.rgvarg = &address;
+    params.cArgs = 1;
+    VARIANT result = VARIANT::I4(77);
+    EXCEPINFO exception;
+    EXPECT_EQ(bench.control->Invoke(18, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(result.lVal, 77);
+    EXPECT_EQ(exception.scode, DISP_E_EXCEPTION);
+    EXPECT_FALSE(exception.bstrDescription.text().empty());
+    EXPECT_EQ(exception.bstrSource.text(), u"");  // not registered
+    IErrorInfo* info = TakeThreadErrorInfo();
+    ASSERT_NE(info, nullptr);
+    BSTR description;
+    info->GetDescription(&description);
+    EXPECT_EQ(description, exception.bstrDescription);
+    info->Release();
+}
+
+TEST(OrvexXImplTest, FramePrimitivesReportTheReceiveError) {
+    ControlBench bench;
+    TOrvexReceiveError received{};
+    ASSERT_EQ(bench.control->MBUS_SelectFrame(ERRORLOG_2, &received), S_OK);
+    EXPECT_EQ(received, ERR_NOERROR);
+    sim::ProductMeterFaults faults;
+    faults.corruptChecksum = true;
+    bench.meter.setFaults(faults);
+    ASSERT_EQ(bench.control->MBUS_REQUD2(&received), S_OK);
+    EXPECT_EQ(received, ERR_CHECKSUM);
+    faults = {};
+    faults.silent = true;
+    bench.meter.setFaults(faults);
+    ASSERT_EQ(bench.control->MBUS_SelectFrame(DEFAULT_FRAME, &received), S_OK);
+    EXPECT_EQ(received, ERR_TIMEOUT);
 }
 
 // ------------------------------------------------------------------ events
