@@ -235,11 +235,11 @@ void TOrvex::SetEEPCheckWriting(bool check) {
 bool TOrvex::LOG_StartLog(int32_t RootKey, const std::string& LogKey, const std::string& ForceDirectory,
                           const std::string& ForceFilename) {
     const TCallLock lock = LockCalls();
-    // The registry layer keeps one user root: HKEY_USERS and every unknown
-    // value read the current user's settings.
+    // Every unknown value reads the current user's settings.
     platform::RegistryRoot root = platform::RegistryRoot::CurrentUser;
     if (RootKey == ROOTKEY_HKEY_CLASSES_ROOT) root = platform::RegistryRoot::ClassesRoot;
     else if (RootKey == ROOTKEY_HKEY_LOCAL_MACHINE) root = platform::RegistryRoot::LocalMachine;
+    else if (RootKey == ROOTKEY_HKEY_USERS) root = platform::RegistryRoot::Users;
     return StartLog(root, LogKey, ForceDirectory, ForceFilename);
 }
 

@@ -112,13 +112,19 @@ TEST(OrvexLinkTest, DirectLinkOpensPausesResumesAndClosesOnAPseudoTerminal) {
 
     EXPECT_TRUE(orvex.Pause());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_DIRECT);
-    EXPECT_FALSE(orvex.Pause());  // nothing left to close
+    EXPECT_TRUE(orvex.Pause());  // already closed
     EXPECT_TRUE(orvex.Resume());
     EXPECT_EQ(pty.masterBaudrate(), 19200);
 
     EXPECT_TRUE(orvex.TerminateDirectConnection());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
-    EXPECT_FALSE(orvex.TerminateDirectConnection());  // the close fails, the link is gone all the same
+    EXPECT_TRUE(orvex.TerminateDirectConnection());  // already closed
+    EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
+}
+
+TEST(OrvexLinkTest, TerminatingALinkNeverOpenedFailsAndLeavesNoLink) {
+    TOrvex orvex;
+    EXPECT_FALSE(orvex.TerminateDirectConnection());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
 }
 
@@ -235,6 +241,9 @@ TEST(OrvexConnectTest, NoAnswerTriesOnlySpeedsBelowTheLinkAndClosesThePort) {
     EXPECT_FALSE(bench.orvex.Connected);
     EXPECT_EQ(bench.orvex.GetLinkKind(), LINK_DIRECT);
     EXPECT_EQ(bench.orvex.Variables().s_PortHandle, nullptr);
+    // The control closed the port itself; ending the link still succeeds.
+    EXPECT_TRUE(bench.orvex.TerminateDirectConnection());
+    EXPECT_EQ(bench.orvex.GetLinkKind(), LINK_NONE);
 }
 
 TEST(OrvexConnectTest, AModemLinkAsksOnceAtThePresentSpeed) {
@@ -258,11 +267,14 @@ TEST(OrvexConnectTest, IdentificationRecordLayoutsAndMalformedRecords) {
         int expectedState;
         const char* expectedFabrication;
     };
+    const uint8_t type = product(kCompact).productType;
     const Case cases[] = {
         {"16 digits", std::nullopt, std::nullopt, true, "00", 2, "00A1B2C3"},
         {"18 digits", 0x07, std::nullopt, true, "07", 2, "00A1B2C3"},
+        // Any length but 18 has the 16-digit layout; the rest is not read.
+        {"20 digits", std::nullopt, sim::Bytes{type, 0x19, 0x45, 2, 0xC3, 0xB2, 0xA1, 0x00, 0xEE, 0xFF}, true, "00", 2,
+         "00A1B2C3"},
         {"14 digits", std::nullopt, sim::Bytes{0, 0x19, 0x45, 2, 0xC3, 0xB2, 0xA1}, false, "", 0, ""},
-        {"20 digits", std::nullopt, sim::Bytes(10, 0x11), false, "", 0, ""},
         {"empty record", std::nullopt, sim::Bytes{}, false, "", 0, ""},
     };
     for (const Case& c : cases) {
@@ -300,31 +312,51 @@ TEST(OrvexConnectTest, MissingOrBrokenFilesLeaveNothingBehind) {
     const size_t mask = withBadMask.find("Mask_CRC=");
     ASSERT_NE(mask, std::string::npos);
     withBadMask.insert(mask + 9, "zz");
+    const std::string mapLine = std::to_string(std::count(map.begin(), map.end(), '\n') + 1);
     struct Case {
         const char* name;
         std::optional<std::string> map;
         std::optional<std::string> prm;
         TConnectStatus expected;
+        std::string logged;  // what the log says of the broken file; empty: no such line
     };
     const Case cases[] = {
-        {"no files", std::nullopt, std::nullopt, CONNECT_MAP_ERROR},
-        {"parameters only", std::nullopt, prm, CONNECT_MAP_ERROR},
-        {"map only", map, std::nullopt, CONNECT_PARAM_FILE_ERROR},
-        {"map with a size that is no number", map + "Bad;byte;DS;one;0;0400;0;0;16;0\n", prm, CONNECT_MAP_ERROR},
+        {"no files", std::nullopt, std::nullopt, CONNECT_MAP_ERROR, ""},
+        {"parameters only", std::nullopt, prm, CONNECT_MAP_ERROR, ""},
+        {"map only", map, std::nullopt, CONNECT_PARAM_FILE_ERROR, ""},
+        {"map with a size that is no number", map + "Bad;byte;DS;one;0;0400;0;0;16;0\n", prm, CONNECT_MAP_ERROR,
+         ".map line " + mapLine + " 'Bad;byte;DS;one;0;0400;0;0;16;0': 'one' is not a valid integer value"},
         {"map with a default that does not convert", map + "Bad;word;MODEM;2;0;-;0;40;105;x\n", prm,
-         CONNECT_MAP_ERROR},
+         CONNECT_MAP_ERROR, ".map line " + mapLine + " 'Bad;word;MODEM;2;0;-;0;40;105;x': "},
         {"broken map and missing parameters", map + "Bad;byte;DS;one;0;0400;0;0;16;0\n", std::nullopt,
-         CONNECT_MAP_ERROR},
-        {"parameters with a mask that is no number", map, withBadMask, CONNECT_PARAM_FILE_ERROR},
-        {"both files", map, prm, CONNECT_OK},
+         CONNECT_MAP_ERROR, ".map line " + mapLine + " "},
+        {"parameters with a mask that is no number", map, withBadMask, CONNECT_PARAM_FILE_ERROR,
+         ".prm [Test] line 'Mask_CRC=zz0x0200': 'zz0x0200' is not a valid integer value"},
+        {"both files", map, prm, CONNECT_OK, ""},
     };
+    const std::string logKey = "Software\\OvisTest\\ConnectLog";
+    platform::Registry registry(platform::RegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.openKey(logKey, true));
+    registry.writeInteger("Debug", 1);
+    registry.writeInteger("AutomaticHorodate", 0);
+    const TempFolder logs;
+    ASSERT_TRUE(orvex.LOG_StartLog(ROOTKEY_HKEY_CURRENT_USER, logKey, logs.slashed(), "connect"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TempFolder products;
         if (c.map) products.write(std::string(kCompact) + ".map", *c.map);
         if (c.prm) products.write(std::string(kCompact) + ".prm", *c.prm);
         orvex.SetMapFolder(products.slashed());
+        const size_t logStart = logs.read("connect.log").size();
         EXPECT_EQ(orvex.Connect(254), c.expected);
+        const std::string log = logs.read("connect.log");
+        const size_t logged = log.find("Connect : " + products.slashed() + kCompact, logStart);
+        if (c.logged.empty()) {
+            EXPECT_EQ(logged, std::string::npos);
+        } else {
+            ASSERT_NE(logged, std::string::npos);
+            EXPECT_NE(log.find(c.logged, logged), std::string::npos) << log.substr(logged, 200);
+        }
         EXPECT_EQ(orvex.Connected, c.expected == CONNECT_OK);
         EXPECT_EQ(orvex.Impl->Ram != nullptr, c.expected == CONNECT_OK);
         EXPECT_EQ(orvex.Impl->Eeprom != nullptr, c.expected == CONNECT_OK);
@@ -641,11 +673,11 @@ TEST(OrvexSettingsTest, LogStartReadsItsSettingsUnderTheMappedRoot) {
         {ROOTKEY_HKEY_CLASSES_ROOT, platform::RegistryRoot::ClassesRoot},
         {ROOTKEY_HKEY_CURRENT_USER, platform::RegistryRoot::CurrentUser},
         {ROOTKEY_HKEY_LOCAL_MACHINE, platform::RegistryRoot::LocalMachine},
-        {ROOTKEY_HKEY_USERS, platform::RegistryRoot::CurrentUser},
+        {ROOTKEY_HKEY_USERS, platform::RegistryRoot::Users},
         {7, platform::RegistryRoot::CurrentUser},
     };
     const platform::RegistryRoot roots[] = {platform::RegistryRoot::ClassesRoot, platform::RegistryRoot::CurrentUser,
-                                            platform::RegistryRoot::LocalMachine};
+                                            platform::RegistryRoot::LocalMachine, platform::RegistryRoot::Users};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rootKey);
         const std::string key = "Software\\OvisTest\\Log" + std::to_string(c.rootKey);
