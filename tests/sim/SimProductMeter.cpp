@@ -42,6 +42,7 @@ std::string upper(std::string text) {
 // One variable line of a .map file: ten fields separated by ";".
 struct MapLine {
     std::string name;
+    std::string type;
     std::string key;
     size_t size = 0;
     std::string ramAddress;  // hexadecimal, "-" for none
@@ -60,7 +61,8 @@ std::optional<MapLine> parseLine(const std::string& text) {
     }
     if (fields.size() != 10) return std::nullopt;
     try {
-        return MapLine{fields[0], fields[2], std::stoul(fields[3]), fields[5], std::stoul(fields[7]), fields[8]};
+        return MapLine{fields[0],  fields[1], fields[2], std::stoul(fields[3]), fields[5], std::stoul(fields[7]),
+                       fields[8]};
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -87,6 +89,15 @@ Bytes areaContent(const std::vector<MapLine>& lines, size_t keyIndex) {
         content[end - 1] = static_cast<uint8_t>(~sum & 0xFF);
     }
     return content;
+}
+
+// The variable's bytes as the product stores them: the control reads "int2"
+// and "int3" most significant byte first, every other number least first.
+Bytes storedOrder(const std::string& type, size_t size, Bytes bytes) {
+    if (type != "int2" && type != "int3") return bytes;
+    bytes.resize(size);
+    std::reverse(bytes.begin(), bytes.end());
+    return bytes;
 }
 
 void putLittleEndian(Bytes& bytes, uint32_t value, int count) {
@@ -146,7 +157,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
             if (!line) continue;
             if (byKey.count(line->key) == 0) keys.push_back(line->key);
             byKey[line->key].push_back(*line);
-            variables_[upper(line->name)] = VariablePlace{line->key, line->offset, line->size};
+            variables_[upper(line->name)] = VariablePlace{line->key, line->type, line->offset, line->size};
             if (upper(line->name) == "CHECKSUM") checksumEnds_[line->key] = 0;
         }
         memory.ram.assign(SimMemoryMeter::kMemorySize, 0);
@@ -196,7 +207,8 @@ bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
     const auto variable = variables_.find(upper(name));
     if (variable == variables_.end()) return false;
     const VariablePlace& place = variable->second;
-    const Bytes value(bytes.begin(), bytes.begin() + std::min(bytes.size(), place.size));
+    const Bytes value = storedOrder(place.type, place.size,
+                                    Bytes(bytes.begin(), bytes.begin() + std::min(bytes.size(), place.size)));
     const auto checksum = checksumEnds_.find(place.key);
     // The area's bytes before its last one, summed; the last one holds the complement.
     const auto renew = [&](uint16_t areaAddress, auto read, auto write) {
