@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "activex/OrvexTypes.h"
 #include "activex/device/AreaVariable.h"
@@ -109,7 +110,7 @@ public:
 
     // Connection and identification (OrvexConnect.cpp). Connect raises
     // EConvertError, with the product left unconnected, when the identification
-    // record is missing or is not 16 or 18 hexadecimal digits.
+    // record is missing, shorter than 16 digits or not hexadecimal.
     TConnectStatus Connect(int32_t PrimaryAddress);
     bool Disconnect();
     bool TryIdentification(int32_t speed);
@@ -120,7 +121,20 @@ public:
     bool WRX_Command(int32_t Command, int32_t Param);
 
     // Areas and variables (OrvexAccess.cpp).
-    TArea* FindArea(int32_t memory, const std::string& area) const;
+    // An area of the connected product, with the call lock held for as long
+    // as the handle lives; empty when the product or the area is missing.
+    class TLockedArea {
+    public:
+        TLockedArea(TCallLock lock, TArea* area) : Lock(std::move(lock)), Area(area) {}
+        TArea* get() const { return Area; }
+        TArea* operator->() const { return Area; }
+        explicit operator bool() const { return Area != nullptr; }
+
+    private:
+        TCallLock Lock;
+        TArea* Area;
+    };
+    TLockedArea LockArea(int32_t memory, const std::string& area) const;
     TVariant ReadVariable(int32_t memory, const std::string& area, const std::string& variable);
     int32_t GetReadStatus() const;
     TReadStatus ReadArea(int32_t memory, const std::string& area);
@@ -240,6 +254,64 @@ public:
                                  int32_t WM2_PulseValue, const std::string& WM1Index,
                                  const std::string& WM2Index, int32_t Baudrate, int32_t ResponseDelay);
 
+    // Production tests (ProductionTests.cpp). A read that fails fails the
+    // test with its failure value; without a connected product every test
+    // gives its failure value without traffic.
+    bool TEST_BackgroundMode();
+    bool TEST_EEPROMHigh();
+    bool TEST_EEPROMLow();
+    bool TEST_FullDisplay();
+    bool TEST_NoDisplay();
+    bool TEST_EvenDisplay();
+    bool TEST_OddDisplay();
+    bool TEST_RunMode();
+    // Empties the sample lists, then gathers TempCount inlet and outlet samples.
+    TTestTemperature TEST_Temperature(int32_t TempCount);
+    // Quiet NaN without samples.
+    float TEST_AverageTin() const;
+    float TEST_AverageTout() const;
+    bool TEST_CRC();
+    bool TEST_StartClock();
+    bool TEST_StopClock();
+    bool TEST_Microcomm();
+    bool TEST_AsyncMicrocomm();
+    bool TEST_Set3V();
+    bool TEST_Reset3V();
+    bool TEST_RepetitionConnector();
+    int32_t TEST_OptionBoard();
+    int32_t TEST_ADC();
+    TTestBP TEST_BP1();
+    TTestBP TEST_BP2();
+    TTestGExp TEST_GExp();
+    TTestGExp TEST_GExpStandAlone();
+    bool TEST_ConfigureDeviceSpecific();
+    bool TEST_STDPulsesStart();
+    int32_t TEST_STDPulsesStop();
+    // The EEPROM Manufacturing image with its checksum, as hex text; nothing
+    // is sent. Empty when a value is refused.
+    std::string TEST_CreateManufacturerFlashBData(const std::string& SerialNumber, TDateTime DateTime,
+                                                  int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
+                                                  const std::string& HardwareVersionPart1,
+                                                  const std::string& HardwareVersionPart2, int32_t CardType,
+                                                  const std::string& SubcontractingRef);
+    bool TEST_StoreManufacturerData(const std::string& SerialNumber, TDateTime DateTime,
+                                    int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
+                                    const std::string& HardwareVersionPart1,
+                                    const std::string& HardwareVersionPart2, int32_t CardType,
+                                    const std::string& SubcontractingRef);
+
+    // Test bench (TestBench.cpp).
+    bool TESTBENCH_TemperatureTest(int32_t TempMode, int32_t TempDiff, int32_t TempOut);
+    bool TESTBENCH_BatteryLevelTest();
+    bool TESTBENCH_KdTTest();
+    bool TESTBENCH_VolumeStart();
+    bool TESTBENCH_VolumeStop();
+    bool TESTBENCH_VolumeReset();
+    bool TESTBENCH_UltraxConfigRead();
+    TVariant TESTBENCH_ReadResult(int32_t ResultType);
+    // The three temperatures of a new acquisition; all 0 and false on failure.
+    bool TESTBENCH_TriggerAndReadTemp(float& Tin, float& Tout, float& TDiff);
+
     // M-Bus frames (OrvexFrames.cpp): the application reset that selects the
     // frame the meter sends next, and REQ_UD2 with the analysis of the answer,
     // whose header and records the facade then holds. The facade's receive
@@ -259,7 +331,32 @@ public:
     int32_t ERRORLOG_ErrorMask(int32_t Index) const;
     int32_t GetERRORLOG_Count() const;
 
-    std::unique_ptr<TOrvexImpl> Impl;
+    // The product model under the call lock, for as long as the view lives:
+    // the memory maps (none while no product is connected) and the context.
+    struct TModelView {
+        TCallLock Lock;
+        const TRAM* Ram;
+        const TEEPROM* Eeprom;
+        const TOrvexVariables& Context;
+        bool DownloadThreadHeld;  // a data-log download thread not yet joined
+    };
+    TModelView LockModel() const;
+
+    // Identity of the connected product (kept after Disconnect until the next
+    // identification) and the link; each read under the call lock.
+    int32_t GetConnect_Speed() const;
+    std::string GetConnect_CustomerNumber() const;
+    std::string GetConnect_Generation() const;
+    int32_t GetConnect_ProductType() const;
+    std::string GetConnect_MetrologicalVersion() const;
+    std::string GetConnect_ApplicativeVersion() const;
+    std::string GetConnect_TestVersion() const;
+    int32_t GetConnect_ProductState() const;
+    std::string GetConnect_FabricationNumber() const;
+    // The speed of the last CreateDirectConnection, where the identification's
+    // baud scan starts.
+    int32_t GetLinkSpeed() const;
+
     std::atomic<bool> Connected{false};
     int32_t VTrigCommandDelayMs = 100;
     int32_t T0CommandDelayMs = 100;
@@ -267,16 +364,7 @@ public:
     int32_t StdPulsesStart = 0;
     bool UsbAdapter = false;
     uint8_t BatteryLevel = 0;
-    int32_t Connect_Speed = 0;
     std::string MapFolder;
-    std::string Connect_CustomerNumber;
-    std::string Connect_Generation;
-    int32_t Connect_ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
-    std::string Connect_MetrologicalVersion;
-    std::string Connect_ApplicativeVersion;
-    std::string Connect_TestVersion;
-    int32_t Connect_ProductState = 0;
-    std::string Connect_FabricationNumber;
     bool EEPCheckWriting = false;
     bool RAMCheckWriting = false;
     int32_t WRX_CustomerConfig = 0;
@@ -295,6 +383,34 @@ private:
     // Polls the meter with application resets until it acknowledges one, for
     // at most 10 s.
     bool WaitForMeterAnswer();
+
+    // Sets the eight manufacturing values in the EEPROM area Manufacturing's
+    // image, in order; false at the first refused value.
+    bool SetManufacturingVariables(const std::string& SerialNumber, TDateTime DateTime,
+                                   int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
+                                   const std::string& HardwareVersionPart1,
+                                   const std::string& HardwareVersionPart2, int32_t CardType,
+                                   const std::string& SubcontractingRef);
+    // A5 + word + b + c to the bench; true when acknowledged, after the
+    // word's wait.
+    bool TestBenchCommand(uint16_t word, uint8_t b, uint8_t c);
+    // The 16-byte EEPROM pattern written at the address and read back.
+    bool TestEEPROMAt(int32_t address);
+
+    // The area of the connected product; the caller holds the call lock for
+    // as long as it uses the pointer.
+    TArea* FindArea(int32_t memory, const std::string& area) const;
+
+    std::unique_ptr<TOrvexImpl> Impl;
+    int32_t Connect_Speed = 0;
+    std::string Connect_CustomerNumber;
+    std::string Connect_Generation;
+    int32_t Connect_ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
+    std::string Connect_MetrologicalVersion;
+    std::string Connect_ApplicativeVersion;
+    std::string Connect_TestVersion;
+    int32_t Connect_ProductState = 0;
+    std::string Connect_FabricationNumber;
 };
 
 // The private block of the device object.
@@ -305,6 +421,9 @@ struct TOrvexImpl {
     TOrvex* Bus;
     std::unique_ptr<TRAM> Ram;
     std::unique_ptr<TEEPROM> Eeprom;
+    // Samples of the last temperature test.
+    std::vector<float> InletSamples;
+    std::vector<float> OutletSamples;
     TOrvexLinkKind LinkKind = LINK_NONE;
     int32_t LinkSpeed = 0;
     mutable std::recursive_mutex CallMutex;
