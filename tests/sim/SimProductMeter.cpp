@@ -154,6 +154,15 @@ Bytes areaContent(const std::vector<MapLine>& lines, size_t keyIndex) {
     return content;
 }
 
+// The variable's bytes as the product stores them: the control reads "int2"
+// and "int3" most significant byte first, every other number least first.
+Bytes storedOrder(const std::string& type, size_t size, Bytes bytes) {
+    if (type != "int2" && type != "int3") return bytes;
+    bytes.resize(size);
+    std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+}
+
 }  // namespace
 
 const SimGrid& sampleGrid() {
@@ -232,7 +241,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
             if (!line) continue;
             if (byKey.count(line->key) == 0) keys.push_back(line->key);
             byKey[line->key].push_back(*line);
-            variables_[upper(line->name)] = VariablePlace{line->key, line->offset, line->size};
+            variables_[upper(line->name)] = VariablePlace{line->key, line->type, line->offset, line->size};
             if (upper(line->name) == "CHECKSUM") checksumEnds_[line->key] = 0;
         }
         memory.eepromSize = lineAddressed() ? kLineEepromSize : kByteMemorySize;
@@ -376,7 +385,8 @@ bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
     const auto variable = variables_.find(upper(name));
     if (variable == variables_.end()) return false;
     const VariablePlace& place = variable->second;
-    const Bytes value(bytes.begin(), bytes.begin() + std::min(bytes.size(), place.size));
+    const Bytes value = storedOrder(place.type, place.size,
+                                    Bytes(bytes.begin(), bytes.begin() + std::min(bytes.size(), place.size)));
     const auto checksum = checksumEnds_.find(place.key);
     // The area's bytes before its last one, summed; the last one holds the complement.
     const auto renew = [&](size_t areaAddress, auto read, auto write) {

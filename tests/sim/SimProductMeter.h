@@ -210,6 +210,7 @@ private:
     std::map<std::string, AreaPlace> eepromAreas_;
     struct VariablePlace {
         std::string key;
+        std::string type;
         size_t offset;
         size_t size;
     };

@@ -497,9 +497,9 @@ TEST_F(OrvexAccessTest, ReadAreaFillsTheImageFromTheMeter) {
     ASSERT_EQ(orvex.ReadArea(MEM_RAM, "devicespecific"), READSTATUS_OK);
     EXPECT_EQ(orvex.GetAreaDump(MEM_RAM, "DeviceSpecific"), hexOf(meter.ram(ds.address, ds.size)));
     EXPECT_EQ(orvex.TestAreaChecksum(MEM_RAM, "DeviceSpecific"), TESTCHECKSUM_OK);
-    // "Temp_Tref" is the char at offset 30.
+    // "Temp_Tref" is the char at offset 32.
     EXPECT_EQ(orvex.GetVariableValue(MEM_RAM, "DeviceSpecific", "temp_tref").asInt(),
-              static_cast<int8_t>(meter.ram(ds.address + 30, 1)[0]));
+              static_cast<int8_t>(meter.ram(ds.address + 32, 1)[0]));
 
     // Line-addressed EEPROM: the image is whole lines; the variables' bytes match.
     const auto settable = eepromArea("SETTABLE");
@@ -546,7 +546,7 @@ TEST_F(OrvexAccessTest, ReadVariableSetsItsStatusOnEveryRead) {
     const auto ds = ramArea("DS");
     const TVariant value = orvex.ReadVariable(MEM_RAM, "DeviceSpecific", "Temp_Tref");
     EXPECT_EQ(orvex.GetReadStatus(), READSTATUS_OK);
-    EXPECT_EQ(value.asInt(), static_cast<int8_t>(meter.ram(ds.address + 30, 1)[0]));
+    EXPECT_EQ(value.asInt(), static_cast<int8_t>(meter.ram(ds.address + 32, 1)[0]));
 
     EXPECT_EQ(orvex.ReadVariable(MEM_RAM, "DeviceSpecific", "NoSuchVariable"), TVariant::I4(0));
     EXPECT_EQ(orvex.GetReadStatus(), READSTATUS_VARIABLE_NOT_FOUND);

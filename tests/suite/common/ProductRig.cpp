@@ -9,7 +9,8 @@
 
 void CopySampleProducts() {
     const QDir samples(QStringLiteral(OV_SAMPLE_PRODUCTS_DIR));
-    for (const QString& name : samples.entryList({QStringLiteral("*.map"), QStringLiteral("*.prm")}, QDir::Files)) {
+    const QStringList patterns = {QStringLiteral("*.map"), QStringLiteral("*.prm"), QStringLiteral("*.xml")};
+    for (const QString& name : samples.entryList(patterns, QDir::Files)) {
         const QString target = GetProgramFolder() + name;
         if (!QFile::exists(target)) QFile::copy(samples.filePath(name), target);
     }

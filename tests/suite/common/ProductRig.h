@@ -10,7 +10,7 @@
 #include "tests/sim/SimProductMeter.h"
 #include "tests/suite/common/RecordingShellUi.h"
 
-// Copies the sample .map and .prm files into the program folder.
+// Copies the sample .map and .prm files and the catalogues into the program folder.
 void CopySampleProducts();
 // Registers the built control library (its DllRegisterServer); true on success.
 bool RegisterBuiltControl();
