@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,11 @@ std::string Copy(const std::string& text, int index, int count) {
     const auto start = static_cast<size_t>(index - 1);
     if (count <= 0 || start >= text.size()) return {};
     return text.substr(start, static_cast<size_t>(count));
+}
+
+bool IsHexBytes(const std::string& text) {
+    return text.size() % 2 == 0 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
 std::string ByteToHex(int value) {

@@ -39,6 +39,9 @@ enum class TSeparatorDirection { Left, Right };
 // when index is past the end; index below 1 counts from 1).
 std::string Copy(const std::string& text, int index, int count);
 
+// Whether the text is whole bytes of hexadecimal digits (an empty text is).
+bool IsHexBytes(const std::string& text);
+
 // Numbers to hexadecimal text.
 // The value in upper-case hexadecimal, most significant digit first, at least `digits` long.
 std::string IntToHex(uint32_t value, int digits);

@@ -28,11 +28,6 @@ constexpr int kWakeUpSettleMs = 150;
 constexpr std::array<std::pair<int, int>, 5> kWakeUpCounts{
     {{300, 66}, {1200, 264}, {2400, 528}, {9600, 2112}, {19200, 4224}}};
 
-bool isHexText(const std::string& text) {
-    return text.size() % 2 == 0 &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
 std::string upperCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -41,34 +36,20 @@ std::string upperCase(std::string text) {
 
 // Why a frame body can't be sent, empty when it can.
 std::string bodyFault(const std::string& cField, int address, const std::string& ciFieldAndData) {
-    if (cField.size() != 2 || !isHexText(cField)) return "C field '" + cField + "' is not two hexadecimal digits";
+    if (cField.size() != 2 || !IsHexBytes(cField)) return "C field '" + cField + "' is not two hexadecimal digits";
     if (address < 0 || address > 255) return "primary address " + std::to_string(address) + " is outside 0-255";
-    if (!isHexText(ciFieldAndData)) return "CI field and data '" + ciFieldAndData + "' are not whole hexadecimal bytes";
+    if (!IsHexBytes(ciFieldAndData)) return "CI field and data '" + ciFieldAndData + "' are not whole hexadecimal bytes";
     const size_t bytes = 2 + ciFieldAndData.size() / 2;
     if (bytes > kMaxBodyBytes)
         return "frame body of " + std::to_string(bytes) + " bytes exceeds " + std::to_string(kMaxBodyBytes);
     return {};
 }
 
-constexpr int kSelectionAddress = 253;
-constexpr int kScanLastAddress = 250;
-constexpr int kGarbledScanPauseMs = 2000;
-constexpr int kWildcardDigits = 8;
-const std::string kFirstCandidate = "0FFFFFFF";
-const std::string kNoFabricationNumber = "FFFFFFFF";
-
-// The CI of the baud-rate switch for each rate the meter can be asked for.
-constexpr std::array<std::pair<int, const char*>, 6> kBaudrateCodes{
-    {{300, "B8"}, {600, "B9"}, {1200, "BA"}, {2400, "BB"}, {4800, "BC"}, {9600, "BD"}}};
-
-// Why a field can't go into a frame, empty when it can.
-std::string fieldFault(const char* name, const std::string& text, size_t width) {
-    if (text.size() == width && isHexText(text)) return {};
-    return std::string(name) + " '" + text + "' is not " + std::to_string(width) + " hexadecimal digits";
+// Bytes first to first+count-1 (numbered from 1) of a frame text, as far as the text reaches.
+std::string frameBytes(const std::string& frame, int first, int count) {
+    return Copy(frame, 2 * first - 1, 2 * count);
 }
-
-// Byte n (from 1) of a frame text.
-std::string frameByte(const std::string& frame, int n) { return Copy(frame, 2 * n - 1, 2); }
+std::string frameByte(const std::string& frame, int n) { return frameBytes(frame, n, 1); }
 bool hasByte(const std::string& frame, int n) { return frame.size() >= static_cast<size_t>(2 * n); }
 
 // The description texts in use; the built-in ones until the facade loaded some.
@@ -303,9 +284,9 @@ bool TBlvMBus_MBusLayer::AnalyzeLongFrame() {
 
         // The fixed header, each field stored as soon as it is there.
         if (!hasByte(answer, 11)) return RejectLongFrame(ERR_LENGTH);
-        v.s_DeviceID = ReverseFourBytes(Copy(answer, 15, 8));
+        v.s_DeviceID = ReverseFourBytes(frameBytes(answer, 8, 4));
         if (!hasByte(answer, 13)) return RejectLongFrame(ERR_LENGTH);
-        v.s_ManufacturerID_Hex = ReverseTwoBytes(Copy(answer, 23, 4));
+        v.s_ManufacturerID_Hex = ReverseTwoBytes(frameBytes(answer, 12, 2));
         v.s_ManufacturerName = ManufacturerToLetters(v.s_ManufacturerID_Hex);
         if (!hasByte(answer, 14)) return RejectLongFrame(ERR_LENGTH);
         v.s_Generation = HexToByte(frameByte(answer, 14));
@@ -317,9 +298,9 @@ bool TBlvMBus_MBusLayer::AnalyzeLongFrame() {
         if (!hasByte(answer, 17)) return RejectLongFrame(ERR_LENGTH);
         v.s_Status = frameByte(answer, 17);
         if (!hasByte(answer, 19)) return RejectLongFrame(ERR_LENGTH);
-        v.s_Signature = ReverseTwoBytes(Copy(answer, 35, 4));
+        v.s_Signature = ReverseTwoBytes(frameBytes(answer, 18, 2));
 
-        if (frameByte(answer, length + 5) != ByteToHex(ProcessChecksum(Copy(answer, 9, 2 * length))))
+        if (frameByte(answer, length + 5) != ByteToHex(ProcessChecksum(frameBytes(answer, 5, length))))
             return RejectLongFrame(ERR_CHECKSUM);
         if (frameByte(answer, length + 6) != "16") return RejectLongFrame(ERR_STOPSIGN);
     } catch (const EConvertError&) {
@@ -331,7 +312,7 @@ bool TBlvMBus_MBusLayer::AnalyzeLongFrame() {
     v.s_ReceiveError = ERR_NOERROR;
     _AnswerVerdict = ANSWER_DATA;
     Log(v.s_Logger, LogCategory::Processing, "processing data records");
-    ProcessDataRecords(length > 15 ? Copy(v.s_ReceivedFrameHex, 39, 2 * (length - 15)) : std::string());
+    ProcessDataRecords(length > 15 ? frameBytes(v.s_ReceivedFrameHex, 20, length - 15) : std::string());
     Log(v.s_Logger, LogCategory::Functions, "TBlvMBus_MBusLayer::AnalyzeLongFrame returns true");
     return true;
 }
@@ -354,228 +335,3 @@ void TBlvMBus_MBusLayer::ProcessDataRecords(const std::string& data) {
 }
 
 void TBlvMBus_MBusLayer::ClearDataRecords() { _Variables->s_DataRecords.clear(); }
-
-// ---------------------------------------------------- selection and writes
-
-TSelectResult TBlvMBus_MBusLayer::SendSelection(const std::string& operation, bool withFabricationNumber) {
-    TVariables& v = *_Variables;
-    v.s_PrimaryAddress = kSelectionAddress;
-    std::string fault = fieldFault("s_SecondaryID", v.s_SecondaryID, 8);
-    if (fault.empty()) fault = fieldFault("s_SecondaryManufacturer", v.s_SecondaryManufacturer, 4);
-    if (fault.empty()) fault = fieldFault("s_SecondaryVersion", v.s_SecondaryVersion, 2);
-    if (fault.empty()) fault = fieldFault("s_SecondaryMedium", v.s_SecondaryMedium, 2);
-    if (fault.empty() && withFabricationNumber)
-        fault = fieldFault("s_FabricationNumber", v.s_FabricationNumber, 8);
-    if (!fault.empty()) {
-        RefuseFrame(operation + " : " + fault + ", nothing sent");
-        return SELECT_NO_ANSWER;
-    }
-    v.s_ReadExtraByte = true;
-    BuildAndSendLongFrame("53", "52" + ReverseFourBytes(v.s_SecondaryID) + ReverseTwoBytes(v.s_SecondaryManufacturer) +
-                                    v.s_SecondaryVersion + v.s_SecondaryMedium +
-                                    (withFabricationNumber ? "0C78" + ReverseFourBytes(v.s_FabricationNumber) : ""));
-    v.s_ReadExtraByte = false;
-    switch (v.s_AnswerStatus) {
-    case ANSWER_ACK:
-        return SELECT_ACKNOWLEDGED;
-    case ANSWER_DATA:
-        return SELECT_COLLISION;
-    case ANSWER_NONE:
-        // A garbled answer; silence, or a frame that never left, is no answer.
-        if (v.s_ReceiveError != ERR_TIMEOUT && v.s_ReceiveError != ERR_INTERNAL_ERROR) return SELECT_COLLISION;
-        return SELECT_NO_ANSWER;
-    default:
-        return SELECT_NO_ANSWER;
-    }
-}
-
-TSelectResult TBlvMBus_MBusLayer::SelectSecondary() { return SendSelection("SelectSecondary", false); }
-
-TSelectResult TBlvMBus_MBusLayer::SelectSecondaryExt() { return SendSelection("SelectSecondaryExt", true); }
-
-void TBlvMBus_MBusLayer::WriteSecondaryAddress() {
-    TVariables& v = *_Variables;
-    v.s_SecondaryID = PadLeftText("0", v.s_SecondaryID, 8);
-    const std::string version = PadLeftText("0", v.s_SecondaryVersion, 2);
-    const std::string medium = PadLeftText("0", v.s_SecondaryMedium, 2);
-    std::string fault = fieldFault("s_SecondaryID", v.s_SecondaryID, 8);
-    if (fault.empty()) fault = fieldFault("s_SecondaryManufacturer", v.s_SecondaryManufacturer, 4);
-    if (fault.empty()) fault = fieldFault("s_SecondaryVersion", version, 2);
-    if (fault.empty()) fault = fieldFault("s_SecondaryMedium", medium, 2);
-    if (!fault.empty()) {
-        RefuseFrame("WriteSecondaryAddress : " + fault + ", nothing sent");
-        return;
-    }
-    BuildAndSendLongFrame("53", "510779" + ReverseFourBytes(v.s_SecondaryID) +
-                                    ReverseTwoBytes(v.s_SecondaryManufacturer) + version + medium);
-}
-
-void TBlvMBus_MBusLayer::WriteIdentificationNumber() {
-    TVariables& v = *_Variables;
-    v.s_SecondaryID = PadLeftText("0", v.s_SecondaryID, 8);
-    const std::string fault = fieldFault("s_SecondaryID", v.s_SecondaryID, 8);
-    if (!fault.empty()) {
-        RefuseFrame("WriteIdentificationNumber : " + fault + ", nothing sent");
-        return;
-    }
-    BuildAndSendLongFrame("53", "510C79" + ReverseFourBytes(v.s_SecondaryID));
-}
-
-void TBlvMBus_MBusLayer::SetPrimaryAddress(int newAddress) {
-    Log(_Variables->s_Logger, LogCategory::Functions, "SetPrimaryAddress : PrimaryAddress=" + std::to_string(newAddress));
-    if (newAddress < 0 || newAddress > 255) {
-        RefuseFrame("SetPrimaryAddress : the address is outside 0-255, nothing sent");
-        return;
-    }
-    BuildAndSendLongFrame("53", "51017A" + ByteToHex(newAddress));
-}
-
-bool TBlvMBus_MBusLayer::HasSwitchCode(int baudrate) {
-    return std::any_of(kBaudrateCodes.begin(), kBaudrateCodes.end(),
-                       [&](const auto& entry) { return entry.first == baudrate; });
-}
-
-bool TBlvMBus_MBusLayer::SwitchBaudrate() {
-    TVariables& v = *_Variables;
-    const auto row = std::find_if(kBaudrateCodes.begin(), kBaudrateCodes.end(),
-                                  [&](const auto& entry) { return entry.first == v.s_NewBaudrate; });
-    if (row == kBaudrateCodes.end()) {
-        RefuseFrame("SwitchBaudrate : no switch code for " + std::to_string(v.s_NewBaudrate) +
-                    " bit/s, nothing sent");
-        return false;
-    }
-    BuildAndSendLongFrame("73", row->second);
-    if (v.s_AnswerStatus == ANSWER_ACK) {
-        v.s_Baudrate = v.s_NewBaudrate;
-        _CommLayer->ConfigurePort();
-    }
-    return true;
-}
-
-// ------------------------------------------------------------------- scans
-
-int TBlvMBus_MBusLayer::PrimaryScan() {
-    TVariables& v = *_Variables;
-    const int32_t remembered = v.s_PrimaryAddress;
-    v.s_ScanResult.clear();
-    for (int address = 0; address <= kScanLastAddress; ++address) {
-        if (v.CancelInProgress) continue;
-        const std::string number = std::to_string(address);
-        SendMonitorTrace("4;" + number);
-        v.s_PrimaryAddress = address;
-        SendREQUD2();
-        if (v.s_AnswerStatus == ANSWER_DATA) {
-            SendMonitorTrace("5;" + number);
-            AppendScanResult();
-        } else if (v.s_AnswerStatus == ANSWER_NONE && v.s_ReceiveError != ERR_TIMEOUT &&
-                   v.s_ReceiveError != ERR_INTERNAL_ERROR) {
-            // Garbled: several meters at one address; let them settle.
-            SendMonitorTrace("6;" + number);
-            platform::sleepMs(kGarbledScanPauseMs);
-        }
-    }
-    v.s_PrimaryAddress = remembered;
-    return v.CancelInProgress ? 0 : 1;
-}
-
-int TBlvMBus_MBusLayer::SecondaryScan(bool withFabricationNumbers) {
-    TVariables& v = *_Variables;
-    v.s_ScanResult.clear();
-    std::string candidate = kFirstCandidate;
-    int depth = 1;
-    v.s_SecondaryManufacturer = "FFFF";
-    v.s_SecondaryVersion = "FF";
-    v.s_SecondaryMedium = "FF";
-    v.s_FabricationNumber = kNoFabricationNumber;
-    // The trace of a step: "7;" + candidate, with fabrication numbers "11;" + candidate + ";FFFFFFFF".
-    auto trace = [&](const char* plain, const char* withFabrication) {
-        SendMonitorTrace(withFabricationNumbers ? withFabrication + candidate + ";" + kNoFabricationNumber
-                                                : plain + candidate);
-    };
-    while (depth > 0 && !v.CancelInProgress) {
-        trace("7;", "11;");
-        v.s_SecondaryID = candidate;
-        const TSelectResult selected = withFabricationNumbers ? SelectSecondaryExt() : SelectSecondary();
-        if (selected != SELECT_NO_ANSWER) {
-            if (v.CancelInProgress) break;
-            SendREQUD2();
-            if (v.CancelInProgress) break;
-            if (v.s_AnswerStatus == ANSWER_DATA) {
-                trace("8;", "13;");
-                AppendScanResult();
-            } else {
-                trace("9;", "14;");
-                if (depth < kWildcardDigits) {
-                    // Several meters share the digits so far: fix one more.
-                    candidate[static_cast<size_t>(depth)] = '0';
-                    ++depth;
-                    continue;
-                }
-                if (withFabricationNumbers) {
-                    ScanFabricationNumbers();
-                    v.s_FabricationNumber = kNoFabricationNumber;
-                } else {
-                    SendMonitorTrace("10;" + candidate);
-                }
-            }
-        }
-        NextWildcardDigit(candidate, depth);
-    }
-    return v.CancelInProgress ? 0 : 1;
-}
-
-void TBlvMBus_MBusLayer::ScanFabricationNumbers() {
-    TVariables& v = *_Variables;
-    std::string candidate = kFirstCandidate;
-    int depth = 1;
-    while (depth > 0 && !v.CancelInProgress) {
-        const std::string step = v.s_SecondaryID + ";" + candidate;
-        SendMonitorTrace("11;" + step);
-        v.s_FabricationNumber = candidate;
-        if (SelectSecondaryExt() != SELECT_NO_ANSWER) {
-            SendREQUD2();
-            if (v.s_AnswerStatus == ANSWER_DATA) {
-                SendMonitorTrace("13;" + step);
-                AppendScanResult();
-            } else {
-                SendMonitorTrace("14;" + step);
-                if (depth < kWildcardDigits) {
-                    candidate[static_cast<size_t>(depth)] = '0';
-                    ++depth;
-                    continue;
-                }
-                SendMonitorTrace("12;" + step);
-            }
-        }
-        NextWildcardDigit(candidate, depth);
-    }
-}
-
-void TBlvMBus_MBusLayer::NextWildcardDigit(std::string& candidate, int& depth) {
-    depth = std::min(depth, static_cast<int>(candidate.size()));
-    while (depth > 0) {
-        char& digit = candidate[static_cast<size_t>(depth - 1)];
-        if (digit >= '0' && digit < '9') {
-            ++digit;
-            break;
-        }
-        --depth;
-    }
-    for (size_t i = static_cast<size_t>(std::max(depth, 0)); i < candidate.size(); ++i) candidate[i] = 'F';
-}
-
-void TBlvMBus_MBusLayer::AppendScanResult() {
-    const TVariables& v = *_Variables;
-    std::string entry = std::to_string(v.s_A_Field) + ";" + v.s_DeviceID + ";" + v.s_ManufacturerName + ";" +
-                        std::to_string(v.s_Generation) + ";" + std::to_string(v.s_Medium) + ";" +
-                        std::to_string(v.s_Baudrate) + ";";
-    bool fabricationNumber = false;
-    for (const std::unique_ptr<TDataRecord>& record : v.s_DataRecords) {
-        if (record->VIFHex == "78" && (record->DIFHex == "0C" || record->DIFHex == "8C")) {
-            entry += record->DataValue + ";";
-            fabricationNumber = true;
-        }
-    }
-    if (!fabricationNumber) entry += kNoFabricationNumber + ";";
-    _Variables->s_ScanResult += entry;
-}

@@ -2,22 +2,18 @@
 // The M-Bus link layer: builds long and short frames as hexadecimal text for
 // the current primary address, sends them with optical wake-up and attempts,
 // and analyses the answers (acknowledgement or RSP_UD long frame) into
-// TVariables.
+// TVariables. Selection, address writes, baud-rate switch and scans live in
+// MBusSelection.cpp.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "mbus/MBusSelection.h"
+
 class TVariables;
 class TBlvMBus_CommLayer;
-
-// Outcome of a secondary selection.
-enum TSelectResult : int32_t {
-    SELECT_ACKNOWLEDGED = 0,
-    SELECT_COLLISION = 1,  // something answered, but not one clean acknowledgement
-    SELECT_NO_ANSWER = 2,
-};
 
 class TBlvMBus_MBusLayer {
 public:
@@ -109,6 +105,13 @@ private:
     // Builds and sends the selection, with the fabrication number when asked,
     // and judges the answer.
     TSelectResult SendSelection(const std::string& operation, bool withFabricationNumber);
+    // The wildcard search of both scans over one 8-digit field (s_SecondaryID,
+    // or s_FabricationNumber when extended): selects each candidate, reads the
+    // meter that answers alone and fixes one more digit where several answer.
+    // `unresolved` runs for a candidate without wildcards that still collides.
+    void WildcardSearch(std::string& field, bool extended, const std::function<void()>& unresolved);
+    // The candidate as the scan traces report it.
+    std::string ScanStep(bool extended) const;
 
     // When the last answer was analysed successfully; none before the first.
     std::optional<std::chrono::steady_clock::time_point> _LastAnswerTime;
