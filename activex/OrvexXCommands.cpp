@@ -330,46 +330,63 @@ HRESULT TOrvexXImpl::MBUS_DataloggingConfig(int32_t VariableSelection, int32_t P
 }
 
 HRESULT TOrvexXImpl::DATALOG_Download(int32_t From, int32_t To, VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->DATALOG_Download(From, To)); });
 }
+
 HRESULT TOrvexXImpl::DATALOG_DownloadStatus(int32_t* Result) {
-    return E_NOTIMPL;
+    // Polled while the download thread runs: no lock.
+    return UnlockedMember(Result, [&] { return orvex_->DATALOG_DownloadStatus(); });
 }
+
 HRESULT TOrvexXImpl::DATALOG_SetConfig(int32_t Config) {
-    return E_NOTIMPL;
+    return Action([&] { orvex_->DATALOG_SetConfig(Config); });
 }
+
 HRESULT TOrvexXImpl::DATALOG_GetRecordValue(int32_t RecordIndex, int32_t ValueIndex, VARIANT* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return FromDeviceVariant(orvex_->DATALOG_GetRecordValue(RecordIndex, ValueIndex)); });
 }
+
 HRESULT TOrvexXImpl::DATALOG_AbortDownload() {
-    return E_NOTIMPL;
+    // Reaches a running download without waiting for the call lock.
+    return Guarded([&] { orvex_->DATALOG_AbortDownload(); });
 }
+
 HRESULT TOrvexXImpl::MODEM_SetAlertPhoneNumber(TModemCountryCode CountryCode, const BSTR& PhoneNumber,
                                                VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->MODEM_SetAlertPhoneNumber(CountryCode, ToAnsi(PhoneNumber))); });
 }
+
 HRESULT TOrvexXImpl::MODEM_SetPhoneNumber(TModemCountryCode CountryCode, const BSTR& PhoneNumber,
                                           VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->MODEM_SetPhoneNumber(CountryCode, ToAnsi(PhoneNumber))); });
 }
+
 HRESULT TOrvexXImpl::MODEM_SetCallDate(TModemCallActivation ModemActivation, DATE CallDate, VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->MODEM_SetCallDate(ModemActivation, CallDate)); });
 }
+
 HRESULT TOrvexXImpl::ERRORLOG_Get(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->ERRORLOG_Get()); });
 }
+
 HRESULT TOrvexXImpl::ERRORLOG_DateTime(int32_t Index, DATE* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->ERRORLOG_DateTime(Index); });
 }
+
 HRESULT TOrvexXImpl::ERRORLOG_ErrorFlag(int32_t Index, DATE* Result) {
-    return E_NOTIMPL;
+    // The integer as a date of the same value.
+    return Member(Result, [&] { return static_cast<DATE>(orvex_->ERRORLOG_ErrorFlag(Index)); });
 }
+
 HRESULT TOrvexXImpl::ERRORLOG_ErrorMask(int32_t Index, DATE* Result) {
-    return E_NOTIMPL;
+    // The integer as a date of the same value.
+    return Member(Result, [&] { return static_cast<DATE>(orvex_->ERRORLOG_ErrorMask(Index)); });
 }
+
 HRESULT TOrvexXImpl::get_ERRORLOG_Count(int32_t* Value) {
-    return E_NOTIMPL;
+    return Member(Value, [&] { return orvex_->GetERRORLOG_Count(); });
 }
+
 HRESULT TOrvexXImpl::MBUS_SetPeakIntegTime(int32_t PeakIntegTime, VARIANT_BOOL* Result) {
     return Member(Result, [&] { return ToVariantBool(orvex_->MBUS_SetPeakIntegTime(PeakIntegTime)); });
 }

@@ -13,9 +13,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "activex/OrvexTypes.h"
 #include "activex/device/AreaVariable.h"
+#include "activex/device/DLArea.h"
+#include "activex/device/DataloggingDownloadThread.h"
 #include "activex/device/Memory.h"
 #include "activex/device/OrvexVariables.h"
 #include "mbus/BLVMBus.h"
@@ -34,7 +37,8 @@ enum TOrvexLinkKind : uint8_t {
     LINK_MODEM = 2,   // a modem dialled with success, or ready to answer calls
 };
 
-// Polling interval of the waits, and the overall deadline after which a
+// Longest pause between two looks of the waits (they look again as soon as the
+// facade publishes a result), and the overall deadline after which a
 // request whose worker never ends counts as failed. The deadline is longer
 // than any exchange of the library (a 255-byte answer at 300 bit/s with every
 // retry and time-out takes well under a minute).
@@ -49,6 +53,13 @@ int32_t WaitForResult(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlin
 int32_t WaitForActionEnd(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlineMs);
 
 struct TOrvexImpl;
+
+// One entry of the meter's error log.
+struct TErrorlogEntry {
+    TDateTime DateTime = 0;
+    int32_t ErrorFlag = 0;
+    int32_t ErrorMask = 0;
+};
 class TCorrectionArea;
 
 // C field of the maker's commands (SND_UD).
@@ -57,7 +68,8 @@ constexpr const char* CommandCField = "73";
 class TOrvex : public TBLVMBus {
 public:
     TOrvex();
-    // Disconnects a connected product; leaves the port as it is.
+    // Ends a running download and disconnects a connected product; leaves
+    // the port as it is.
     ~TOrvex();
 
     using TCallLock = std::unique_lock<std::recursive_mutex>;
@@ -129,6 +141,24 @@ public:
     bool RAMAnywhereWriting(int32_t Address, const std::string& Data);
     bool EEPAnywhereWriting(int32_t Address, const std::string& Data);
     std::string GetErrorDescription(int32_t ErrorType, int32_t Index) const;
+
+    // Data-log download (OrvexDatalog.cpp). The download runs on its own
+    // thread; a new download, Disconnect and destruction abort and join a
+    // running one first. Status and abort take no lock.
+    bool DATALOG_Download(int32_t From, int32_t To);
+    int32_t DATALOG_DownloadStatus() const;
+    void DATALOG_AbortDownload();
+    void DATALOG_SetConfig(int32_t Config);
+    TVariant DATALOG_GetRecordValue(int32_t RecordIndex, int32_t ValueIndex) const;
+
+    // Settings of the meter's modem (OrvexModem.cpp), each through the command
+    // cycle. False, with nothing sent, for a country that is not three decimal
+    // digits or a call date outside the years 2000 to 2127. The call-back
+    // number goes in two frames, the second only after the first was
+    // acknowledged; true when both were.
+    bool MODEM_SetCallDate(int32_t ModemActivation, TDateTime CallDate);
+    bool MODEM_SetPhoneNumber(int32_t CountryCode, const std::string& PhoneNumber);
+    bool MODEM_SetAlertPhoneNumber(int32_t CountryCode, const std::string& PhoneNumber);
 
     // The command cycle: an SND_UD long frame with C field "73" and the user
     // data as hexadecimal text (CI first), then the wait for its answer. True
@@ -217,6 +247,18 @@ public:
     TOrvexReceiveError MBUS_SelectFrame(int32_t Frame);
     TOrvexReceiveError MBUS_REQUD2();
 
+    // The meter's error log (OrvexErrorLog.cpp). ERRORLOG_Get empties the list,
+    // then reads the frames ERRORLOG_1 to ERRORLOG_4 in turn and appends their
+    // entries; false at the first frame that cannot be selected or read, the
+    // entries of the frames before kept. A value text that is no integer or
+    // date raises EConvertError. The meter stays on the last frame selected.
+    // The accessors give 0 for an index outside the list (compared unsigned).
+    bool ERRORLOG_Get();
+    TDateTime ERRORLOG_DateTime(int32_t Index) const;
+    int32_t ERRORLOG_ErrorFlag(int32_t Index) const;
+    int32_t ERRORLOG_ErrorMask(int32_t Index) const;
+    int32_t GetERRORLOG_Count() const;
+
     std::unique_ptr<TOrvexImpl> Impl;
     std::atomic<bool> Connected{false};
     int32_t VTrigCommandDelayMs = 100;
@@ -266,6 +308,18 @@ struct TOrvexImpl {
     TOrvexLinkKind LinkKind = LINK_NONE;
     int32_t LinkSpeed = 0;
     mutable std::recursive_mutex CallMutex;
+    std::unique_ptr<TDLArea> DLArea;
+    // Declared after the store it fills, so it ends first.
+    std::unique_ptr<TDataloggingDownloadThread> DownloadThread;
+    // Held while a download thread is stopped, replaced or started.
+    std::mutex DownloadMutex;
+    // Entries of the last error-log read; kept across reconnections.
+    std::vector<TErrorlogEntry> ErrorLog;
+
+    // Aborts and joins the download thread, if any, and releases it. Called
+    // with DownloadMutex held and without the call lock, which the thread
+    // takes for each chunk.
+    void StopDownload();
     // The I/O board configuration's first part ("510F0C" and 7 bytes); empty
     // when none was given or its identifier was not hexadecimal.
     std::string ComIOConfig;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/Clock.h"
+#include "tests/sim/SimDatalog.h"
 
 namespace sim {
 
@@ -26,6 +27,7 @@ constexpr uint8_t kRadioCommand = 0xA5;
 constexpr uint8_t kRadioRead = 0xA7;
 constexpr uint8_t kRadioWrite = 0xA9;
 
+constexpr uint8_t kApplicationReset = 0x50;
 constexpr uint8_t kDataSend = 0x51;
 constexpr uint8_t kBoardCommand = 0xA8;
 constexpr uint8_t kFirstSwitch = 0xB8;
@@ -264,6 +266,10 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
         }
         placeGrids(memory);
     }
+    if (config_.datalogRing) {
+        if (memory.eeprom.empty()) memory.eeprom.assign(SimMemoryMeter::kMemorySize, 0);
+        place(memory.eeprom, kDatalogAddress, datalogRing());
+    }
     memory_ = std::make_unique<ProductMemory>(std::move(memory), lineAddressed());
 }
 
@@ -287,6 +293,16 @@ void SimProductMeter::placeGrids(MemoryMeterConfig& memory) {
 }
 
 SimProductMeter::~SimProductMeter() { stop(); }
+
+bool SimProductMeter::failsEepromRead(const Frame& frame) {
+    if (frame.kind != Frame::Kind::Long || !isSendUserData(frame.c) || frame.ci != kReadEeprom ||
+        (frame.a != config_.primaryAddress && frame.a != kTestAddress))
+        return false;
+    std::lock_guard lock(mutex_);
+    const int read = ++eepromReads_;
+    if (faults_.failEepromRead <= 0) return false;
+    return read == faults_.failEepromRead || (faults_.failLaterEepromReads && read > faults_.failEepromRead);
+}
 
 bool SimProductMeter::lineAddressed() const {
     return config_.productType != kProductAdvanced && config_.productType != kProductKt310;
@@ -385,6 +401,7 @@ bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
 void SimProductMeter::setFaults(const ProductMeterFaults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
+    eepromReads_ = 0;
 }
 
 std::vector<Bytes> SimProductMeter::receivedFrames() const {
@@ -415,6 +432,7 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (config_.productType != kRadioModuleType && memory_->acceptsAddress(frame.a))
             if (std::optional<Bytes> answer = answerMakerCommand(frame, faults)) return answer;
         Bytes& d = frame.data;
+        if (frame.ci == kApplicationReset && d.size() == 1 && faults.unansweredReset == d[0]) return std::nullopt;
         if (faults.storeDifferent && (frame.ci == kWriteRam || frame.ci == kWriteEeprom) && d.size() > 3) d[3] ^= 0x01;
     }
     std::optional<Bytes> answer = memory_->answerTo(frame);
@@ -554,7 +572,7 @@ void SimProductMeter::onByte(uint8_t byte, int64_t quietMs) {
         speeds_.push_back(speed);
         faults = faults_;
     }
-    if (faults.silent || silentNow() || speed != listeningSpeed()) return;
+    if (faults.silent || silentNow() || speed != listeningSpeed() || failsEepromRead(reader_.frame())) return;
     std::optional<Bytes> answer = answerTo(reader_.frame(), faults);
     if (!answer) return;
     if (faults.corruptChecksum && answer->size() > 1) (*answer)[answer->size() - 2] ^= 0xFF;

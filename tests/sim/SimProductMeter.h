@@ -35,7 +35,11 @@ struct ProductMeterFaults {
     bool corruptChecksum = false;  // long answers carry a wrong checksum
     int cutAnswerAfter = -1;       // send only this many bytes of each answer; -1 all
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
-    std::optional<uint8_t> unansweredCommand;  // a 51 0F command byte heard but not answered
+    // The k-th EEPROM read from now (counted from 1) stays unanswered; 0 none.
+    int failEepromRead = 0;
+    bool failLaterEepromReads = false;  // and every EEPROM read after it
+    std::optional<uint8_t> unansweredCommand{};  // a 51 0F command byte heard but not answered
+    std::optional<uint8_t> unansweredReset{};    // an application-reset sub-code heard but not answered
 };
 
 // Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
@@ -71,6 +75,7 @@ struct ProductMeterConfig {
     bool paced = false;
     Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
     std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
+    bool datalogRing = false;  // the data-log ring of SimDatalog.h at kDatalogAddress in the EEPROM
     uint32_t standAloneGrid = 0x3C8;    // RAM address of the stand-alone grid
     bool wrongGridChecksum = false;     // both grids carry a wrong checksum
     uint8_t flowmeterType = 2;          // Test.FlowmeterType after a flow-meter flash
@@ -145,6 +150,8 @@ private:
     // takes the EEPROM baud rate.
     bool silentNow();
     bool lineAddressed() const;
+    // Counts an EEPROM read addressed to the meter; true when the faults make it fail.
+    bool failsEepromRead(const Frame& frame);
     void placeGrids(MemoryMeterConfig& memory);
 
     const ProductMeterConfig config_;
@@ -167,6 +174,7 @@ private:
     Bytes radioSettings_ = Bytes(10, 0);
     std::vector<Bytes> radioCommands_;
     uint8_t accessNumber_ = 0;
+    int eepromReads_ = 0;  // since the last setFaults
     std::vector<Bytes> makerCommands_;
     std::map<std::string, Bytes> boardFlash_;
     size_t temperatureSet_ = 0;
