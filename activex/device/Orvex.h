@@ -240,6 +240,64 @@ public:
                                  int32_t WM2_PulseValue, const std::string& WM1Index,
                                  const std::string& WM2Index, int32_t Baudrate, int32_t ResponseDelay);
 
+    // Production tests (ProductionTests.cpp). A read that fails fails the
+    // test with its failure value; without a connected product every test
+    // gives its failure value without traffic.
+    bool TEST_BackgroundMode();
+    bool TEST_EEPROMHigh();
+    bool TEST_EEPROMLow();
+    bool TEST_FullDisplay();
+    bool TEST_NoDisplay();
+    bool TEST_EvenDisplay();
+    bool TEST_OddDisplay();
+    bool TEST_RunMode();
+    // Empties the sample lists, then gathers TempCount inlet and outlet samples.
+    TTestTemperature TEST_Temperature(int32_t TempCount);
+    // Quiet NaN without samples.
+    float TEST_AverageTin() const;
+    float TEST_AverageTout() const;
+    bool TEST_CRC();
+    bool TEST_StartClock();
+    bool TEST_StopClock();
+    bool TEST_Microcomm();
+    bool TEST_AsyncMicrocomm();
+    bool TEST_Set3V();
+    bool TEST_Reset3V();
+    bool TEST_RepetitionConnector();
+    int32_t TEST_OptionBoard();
+    int32_t TEST_ADC();
+    TTestBP TEST_BP1();
+    TTestBP TEST_BP2();
+    TTestGExp TEST_GExp();
+    TTestGExp TEST_GExpStandAlone();
+    bool TEST_ConfigureDeviceSpecific();
+    bool TEST_STDPulsesStart();
+    int32_t TEST_STDPulsesStop();
+    // The EEPROM Manufacturing image with its checksum, as hex text; nothing
+    // is sent. Empty when a value is refused.
+    std::string TEST_CreateManufacturerFlashBData(const std::string& SerialNumber, TDateTime DateTime,
+                                                  int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
+                                                  const std::string& HardwareVersionPart1,
+                                                  const std::string& HardwareVersionPart2, int32_t CardType,
+                                                  const std::string& SubcontractingRef);
+    bool TEST_StoreManufacturerData(const std::string& SerialNumber, TDateTime DateTime,
+                                    int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
+                                    const std::string& HardwareVersionPart1,
+                                    const std::string& HardwareVersionPart2, int32_t CardType,
+                                    const std::string& SubcontractingRef);
+
+    // Test bench (TestBench.cpp).
+    bool TESTBENCH_TemperatureTest(int32_t TempMode, int32_t TempDiff, int32_t TempOut);
+    bool TESTBENCH_BatteryLevelTest();
+    bool TESTBENCH_KdTTest();
+    bool TESTBENCH_VolumeStart();
+    bool TESTBENCH_VolumeStop();
+    bool TESTBENCH_VolumeReset();
+    bool TESTBENCH_UltraxConfigRead();
+    TVariant TESTBENCH_ReadResult(int32_t ResultType);
+    // The three temperatures of a new acquisition; all 0 and false on failure.
+    bool TESTBENCH_TriggerAndReadTemp(float& Tin, float& Tout, float& TDiff);
+
     // M-Bus frames (OrvexFrames.cpp): the application reset that selects the
     // frame the meter sends next, and REQ_UD2 with the analysis of the answer,
     // whose header and records the facade then holds. The facade's receive
@@ -295,6 +353,19 @@ private:
     // Polls the meter with application resets until it acknowledges one, for
     // at most 10 s.
     bool WaitForMeterAnswer();
+
+    // Sets the eight manufacturing values in the EEPROM area Manufacturing's
+    // image, in order; false at the first refused value.
+    bool SetManufacturingVariables(const std::string& SerialNumber, TDateTime DateTime,
+                                   int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
+                                   const std::string& HardwareVersionPart1,
+                                   const std::string& HardwareVersionPart2, int32_t CardType,
+                                   const std::string& SubcontractingRef);
+    // A5 + word + b + c to the bench; true when acknowledged, after the
+    // word's wait.
+    bool TestBenchCommand(uint16_t word, uint8_t b, uint8_t c);
+    // The 16-byte EEPROM pattern written at the address and read back.
+    bool TestEEPROMAt(int32_t address);
 };
 
 // The private block of the device object.
@@ -305,6 +376,9 @@ struct TOrvexImpl {
     TOrvex* Bus;
     std::unique_ptr<TRAM> Ram;
     std::unique_ptr<TEEPROM> Eeprom;
+    // Samples of the last temperature test.
+    std::vector<float> InletSamples;
+    std::vector<float> OutletSamples;
     TOrvexLinkKind LinkKind = LINK_NONE;
     int32_t LinkSpeed = 0;
     mutable std::recursive_mutex CallMutex;

@@ -1,22 +1,6 @@
 #include "tests/sim/SimDatalog.h"
 
-#include <cstring>
-
 namespace sim {
-
-namespace {
-
-void putLittleEndian(Bytes& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void putFloat(Bytes& bytes, float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    putLittleEndian(bytes, bits, 4);
-}
-
-}  // namespace
 
 float datalogPower(size_t i) { return 1.25f + 0.5f * static_cast<float>(i); }
 
@@ -40,8 +24,10 @@ int16_t datalogErrorWord(size_t i) {
 
 Bytes datalogRecord(size_t i) {
     Bytes record;
-    putFloat(record, datalogPower(i));
-    putFloat(record, datalogFlow(i));
+    for (float value : {datalogPower(i), datalogFlow(i)}) {
+        const Bytes bytes = floatBytes(value);
+        record.insert(record.end(), bytes.begin(), bytes.end());
+    }
     const Bytes energy = datalogEnergy(i);
     record.insert(record.end(), energy.begin(), energy.end());
     putLittleEndian(record, datalogTimeOverThreshold(i), 4);

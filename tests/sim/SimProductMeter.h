@@ -13,6 +13,8 @@
 // stand-alone board's commands CI A8, after which it is busy with the board.
 // The correction grids lie at EEPROM 0x1000 (a line number in line-addressed
 // EEPROM) and, with a stand-alone board, at the RAM grid address of the .prm.
+// The calculators serve the production tests' conditions (TestConditions);
+// the test bench (types 7 and 19 to 22) answers its result reads (A7).
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -40,6 +42,36 @@ struct ProductMeterFaults {
     bool failLaterEepromReads = false;  // and every EEPROM read after it
     std::optional<uint8_t> unansweredCommand{};  // a 51 0F command byte heard but not answered
     std::optional<uint8_t> unansweredReset{};    // an application-reset sub-code heard but not answered
+    bool unansweredCommandWord = false;         // A5 command words heard but not answered
+    std::optional<uint16_t> silentRamReadAt;   // a RAM read covering this byte gets no answer
+    std::optional<uint16_t> silentRamWriteAt;  // a RAM write covering it is not stored nor acknowledged
+};
+
+// The calculator's side of the production tests (SimTestConditions.cpp).
+// After every RAM write the meter serves the requests of area General that are
+// queued and not masked, clears them from the queue, and refreshes its inputs:
+// RAM 32 bit 0x08 follows RAM 33 bit 0x10 through the repetition connector,
+// RAM 32 bit 0x40 and RAM 40 bit 0x02 are set while the buttons are not pushed.
+// At power-up every request of General is masked, none is queued and
+// Error_External is 0.
+struct TestConditions {
+    bool brokenConnector = false;
+    bool button1Pushed = false;
+    bool button2Pushed = false;
+    uint16_t optionBoard = 0;          // OptionDetect_CurrentValue once detection runs
+    uint16_t adcValue = 0;             // Test.ADC_Value after acquisition request 0x2000
+    float flowT = 0;                   // FlowData.T after acquisition request 0x0001
+    uint16_t outputAErrors = 0;        // Error_External bits set by output-A request 0x0100
+    uint16_t computingErrors = 0;      // Error_External bits set by computing request 0x1000
+    std::optional<float> standAloneT;  // StandAlone.T after a READRAM board command
+};
+
+// Results of the bench product (types 7 and 19 to 22) to its A7 reads.
+struct BenchResults {
+    float battery = 0;
+    uint8_t batteryLevel = 0;
+    uint32_t kdt = 0;
+    uint32_t volumeIndex = 0;
 };
 
 // Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
@@ -123,11 +155,20 @@ public:
     MeterConfig current() const;
     // The speed the meter listens at now.
     int listeningSpeed() const;
+    void setRam(size_t address, const Bytes& bytes);
     // Puts the bytes (least significant first, at most the variable's size)
     // into the variable of that .map name (any case), in RAM and in EEPROM
     // where its area lies, and renews the area's checksum. False for a name
     // the map lacks.
     bool setVariable(const std::string& name, const Bytes& bytes);
+
+    // Production tests (SimTestConditions.cpp).
+    void setTestConditions(const TestConditions& conditions);
+    // The standard-pulse counter, RAM byte 24: set, or counted on (wrapping).
+    void setStandardPulses(uint8_t count);
+    void countStandardPulses(int pulses);
+    // Bench product: the results of its A7 reads.
+    void setBenchResults(const BenchResults& results);
 
     void setFaults(const ProductMeterFaults& faults);
     // Valid frames heard, and the line speed each came at.
@@ -153,6 +194,16 @@ private:
     // Counts an EEPROM read addressed to the meter; true when the faults make it fail.
     bool failsEepromRead(const Frame& frame);
     void placeGrids(MemoryMeterConfig& memory);
+    bool isBench() const;
+    bool coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const;
+    std::optional<Bytes> answerBenchResult(const Frame& frame);
+    // Serves the queued requests and refreshes the inputs.
+    void applyTestConditions();
+    void resetGeneral();
+    // A number of `size` bytes in a RAM variable, least significant byte first
+    // unless `mostSignificantFirst`; 0 for a variable the memory does not have.
+    uint32_t ramNumber(const std::string& name, size_t size, bool mostSignificantFirst) const;
+    void setRamNumber(const std::string& name, size_t size, bool mostSignificantFirst, uint32_t value);
 
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
@@ -173,6 +224,8 @@ private:
     std::vector<int> speeds_;
     Bytes radioSettings_ = Bytes(10, 0);
     std::vector<Bytes> radioCommands_;
+    TestConditions conditions_;
+    BenchResults benchResults_;
     uint8_t accessNumber_ = 0;
     int eepromReads_ = 0;  // since the last setFaults
     std::vector<Bytes> makerCommands_;
