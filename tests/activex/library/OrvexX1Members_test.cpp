@@ -143,6 +143,41 @@ const std::vector<NarrowingCase>& NarrowingCases() {
                  EXPECT_EQ(state, 1);
              }
          }},
+        {"TEST_StoreManufacturerData stores the software versions' low bytes", Sample(kCompact),
+         [](Session& s) {
+             IOrvexX& c = *s.control;
+             const DATE date = 46095.0;  // 2026-03-14
+             BSTR image;
+             ASSERT_EQ(c.TEST_CreateManufacturerFlashBData(u"12345678", date, 0x123, 0x145, u"HW1", u"B2",
+                                                           CARDTYPE_COMPACT_PT500, u"SUB-7", &image),
+                       S_OK);
+             VARIANT_BOOL stored = 0;
+             ASSERT_TRUE(Ok(c.TEST_StoreManufacturerData(u"12345678", date, 0x123, 0x145, u"HW1", u"B2",
+                                                         CARDTYPE_COMPACT_PT500, u"SUB-7", &stored),
+                            stored));
+             sim::SimProductMeter& meter = s.meter();
+             EXPECT_EQ(meter.eeprom(*meter.eepromVariable("MetroSoftwareVersion"), 1), sim::Bytes{0x23});
+             EXPECT_EQ(meter.eeprom(*meter.eepromVariable("AppliSoftwareVersion"), 1), sim::Bytes{0x45});
+             // The image created is the one stored, arguments in the member's order.
+             const auto place = *meter.eepromArea("MANUFACTURING");
+             const std::string created = Utf8(image);
+             EXPECT_EQ(created, sim::toHex(meter.eeprom(place.address, created.size() / 2)));
+             VARIANT card;
+             ASSERT_EQ(c.GetVariableValue(MEM_EEPROM, u"Manufacturing", u"CardType", &card), S_OK);
+             EXPECT_EQ(card.lVal, CARDTYPE_COMPACT_PT500);
+         }},
+        {"TESTBENCH_TriggerAndReadTemp writes the caller's three floats", Sample(kCompact),
+         [](Session& s) {
+             float tin = -1, tout = -1, tdiff = -1;
+             VARIANT_BOOL read = 0;
+             ASSERT_TRUE(Ok(s.control->TESTBENCH_TriggerAndReadTemp(&tin, &tout, &tdiff, &read), read));
+             EXPECT_EQ(tin, 60.5f);
+             EXPECT_EQ(tout, 40.25f);
+             EXPECT_EQ(tdiff, 20.25f);
+             read = 7;
+             EXPECT_EQ(s.control->TESTBENCH_TriggerAndReadTemp(&tin, nullptr, &tdiff, &read), E_POINTER);
+             EXPECT_EQ(read, 7);
+         }},
         {"ERRORLOG_ErrorMask of an entry whose mask is 5 gives the DATE 5.0", ErrorLogOfMaskFive(),
          [](Session& s) {
              IOrvexX& c = *s.control;
