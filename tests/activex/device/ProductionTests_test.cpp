@@ -592,7 +592,7 @@ protected:
     void SetUp() override {
         bench.orvex.SetMapFolder(kFixtures);
         ASSERT_EQ(bench.orvex.Connect(254), CONNECT_OK);
-        ASSERT_EQ(bench.orvex.Connect_ProductType, PRODUCTTYPE_BENCH);
+        ASSERT_EQ(bench.orvex.GetConnect_ProductType(), PRODUCTTYPE_BENCH);
         bench.orvex.SetRetries(1);
     }
 
