@@ -23,6 +23,11 @@ public:
         int ProductState = 2;
         int Speed = 2400;
         QString FabricationNumber = QStringLiteral("12345678");
+        QString TestVersion = QStringLiteral("00");
+        QString Generation = QStringLiteral("1");
+        QString CustomerNumber = QStringLiteral("12345678");
+        // Put by the suite, read back.
+        bool Optical = false;
         bool Disconnected = true;
         bool Terminated = true;
         // By area name; READSTATUS_OK when not given.
@@ -34,6 +39,7 @@ public:
         std::deque<int> StdStatus;
         // Answers of INTF_StandAlone_Command in turn; true when none is left.
         std::deque<bool> CommandAnswers;
+        bool ResetDone = true;
     };
 
     TScript& Script() { return script_; }
@@ -55,6 +61,14 @@ public:
     HRESULT get_Connect_ProductState(int32_t* Value) override;
     HRESULT get_Connect_Speed(int32_t* Value) override;
     HRESULT get_Connect_FabricationNumber(BSTR* Value) override;
+    HRESULT get_Connect_TestVersion(BSTR* Value) override;
+    HRESULT get_Connect_Generation(BSTR* Value) override;
+    HRESULT get_Connect_CustomerNumber(BSTR* Value) override;
+    HRESULT put_COM_DTROption(int32_t Value) override;
+    HRESULT put_COM_RTSOption(int32_t Value) override;
+    HRESULT put_Optical(VARIANT_BOOL Value) override;
+    HRESULT get_Optical(VARIANT_BOOL* Value) override;
+    HRESULT put_USB(VARIANT_BOOL Value) override;
     HRESULT ReadArea(TMemoryType Memory, const BSTR& AreaName, TReadStatus* Result) override;
     HRESULT WriteArea(TMemoryType Memory, const BSTR& AreaName, TWriteArea* Result) override;
     HRESULT ReadVariable(TMemoryType Memory, const BSTR& Area, const BSTR& VariableName, VARIANT* Result) override;
@@ -62,6 +76,7 @@ public:
                              VARIANT* Result) override;
     HRESULT SetVariableValue(TMemoryType Memory, const BSTR& AreaName, const BSTR& VariableName,
                              const VARIANT& NewValue, TSetVariableValue* Result) override;
+    HRESULT ResetValues(int32_t ResetParam, VARIANT_BOOL* Result) override;
     HRESULT INTF_StandAlone_Command(TINTFStandAloneCommand Command, TINTFStandAloneCommandCode CommandCode,
                                     int32_t CommandParameter, VARIANT_BOOL* Result) override;
 
