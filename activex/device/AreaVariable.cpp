@@ -366,14 +366,27 @@ TWriteVariable TArea::WriteVariable(const std::string& name, const TVariant& val
     return variable ? variable->Write(value) : WRITEVARIABLE_VARIABLE_NOT_FOUND;
 }
 
+int HexChecksum(const std::string& hex) {
+    unsigned sum = 0;
+    for (unsigned char byte : HexToBytes(hex)) sum += byte;
+    return static_cast<int>(~sum & 0xFFu);
+}
+
+TDefaultConfEEP DefaultConfResult(TWriteArea result) {
+    switch (result) {
+    case WRITEAREA_OK: return DEFAULTCONF_OK;
+    case WRITEAREA_COMM_ERROR_WHEN_WRITING: return DEFAULTCONF_COMM_ERROR_WHEN_WRITING;
+    case WRITEAREA_CHECK_ERROR: return DEFAULTCONF_CHECK_ERROR;
+    case WRITEAREA_COMM_ERROR_WHEN_CHECKING: return DEFAULTCONF_COMM_ERROR_WHEN_CHECKING;
+    default: return DEFAULTCONF_INTERNAL_ACTIVEX_ERROR;
+    }
+}
+
 int TArea::ComputeChecksum() const {
     if (FindVariable(kChecksumName) == nullptr) return 0;
     const TAreaVariable& last = *Variables.back();
     const size_t end = std::min(Image.size(), 2 * static_cast<size_t>(last.Offset + last.Size));
-    const std::string span = Image.substr(0, end >= 2 ? end - 2 : 0);
-    unsigned sum = 0;
-    for (unsigned char byte : HexToBytes(span)) sum += byte;
-    return static_cast<int>(~sum & 0xFFu);
+    return HexChecksum(Image.substr(0, end >= 2 ? end - 2 : 0));
 }
 
 void TArea::UpdateChecksum() {
@@ -406,13 +419,7 @@ void TArea::ApplyDefaults() {
 
 TDefaultConfEEP TArea::WriteDefaults() {
     ApplyDefaults();
-    switch (Write()) {
-    case WRITEAREA_OK: return DEFAULTCONF_OK;
-    case WRITEAREA_COMM_ERROR_WHEN_WRITING: return DEFAULTCONF_COMM_ERROR_WHEN_WRITING;
-    case WRITEAREA_CHECK_ERROR: return DEFAULTCONF_CHECK_ERROR;
-    case WRITEAREA_COMM_ERROR_WHEN_CHECKING: return DEFAULTCONF_COMM_ERROR_WHEN_CHECKING;
-    default: return DEFAULTCONF_INTERNAL_ACTIVEX_ERROR;
-    }
+    return DefaultConfResult(Write());
 }
 
 bool TArea::Pox() {

@@ -91,6 +91,11 @@ constexpr int8_t VARTYPE_INT3 = 11;
 constexpr int8_t VARTYPE_INT4 = 12;
 constexpr int8_t VARTYPE_TEXT = 13;
 
+// One's complement of the sum of the bytes of a hexadecimal text, kept to 8 bits.
+int HexChecksum(const std::string& hex);
+// The default-configuration code of an area write.
+TDefaultConfEEP DefaultConfResult(TWriteArea result);
+
 // The type code of a .map type keyword (compared exactly).
 int8_t ParseVariableType(const std::string& keyword);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "activex/device/CorrectionArea.h"
 #include "activex/device/Orvex.h"
 #include "activex/device/OrvexVariables.h"
 #include "activex/device/ProductParameters.h"
@@ -180,8 +181,7 @@ void TMemory::Build(const std::string& metrologicalVersion, const std::string& a
         const auto kind = std::find_if(lookup.begin(), lookup.end(),
                                        [key](const TAreaKind& k) { return std::string(k.Key) == key; });
         try {
-            built[static_cast<size_t>(kind - lookup.begin())] = std::make_unique<TArea>(
-                kind->Key, this, kind->Writable, kind->IndividuallyWritable, MapLines, Context);
+            built[static_cast<size_t>(kind - lookup.begin())] = MakeArea(*kind);
         } catch (const EMapLineError& e) {
             // Name the file and the line for the log of the failed connect.
             const auto at = std::find(fileLines.begin(), fileLines.end(), e.Line);
@@ -190,6 +190,17 @@ void TMemory::Build(const std::string& metrologicalVersion, const std::string& a
         }
     }
     for (size_t i = 0; i < lookup.size(); ++i) Areas.push_back(TNamedArea{lookup[i].Name, std::move(built[i])});
+}
+
+std::unique_ptr<TArea> TMemory::MakeArea(const TAreaKind& kind) {
+    const std::string key = kind.Key;
+    if (key == CorrectionAreaKey)
+        return std::make_unique<TCorrectionArea>(key, this, kind.Writable, kind.IndividuallyWritable, MapLines,
+                                                 Context);
+    if (key == StandAloneCorrectionAreaKey)
+        return std::make_unique<TCorrectionAreaStandAlone>(key, this, kind.Writable, kind.IndividuallyWritable,
+                                                           MapLines, Context);
+    return std::make_unique<TArea>(key, this, kind.Writable, kind.IndividuallyWritable, MapLines, Context);
 }
 
 TArea* TMemory::GetArea(const std::string& name) const {

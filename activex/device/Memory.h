@@ -26,6 +26,11 @@ enum TWriteBytesResult : int32_t {
 // Empty (no value) when a quoted field is not closed.
 std::optional<std::vector<std::string>> SplitMapLine(const std::string& line);
 
+// The .map keys of the two correction grids, whose images follow the grid
+// layout instead of .map lines.
+constexpr const char* CorrectionAreaKey = "CORRECTION";
+constexpr const char* StandAloneCorrectionAreaKey = "SA_CORRECTION";
+
 // A variable line of a .map file has exactly this many fields.
 constexpr size_t MapLineFieldCount = 10;
 
@@ -84,6 +89,10 @@ protected:
 
     // In lookup order.
     std::vector<TNamedArea> Areas;
+
+private:
+    // A plain area, or a correction grid for the grid keys.
+    std::unique_ptr<TArea> MakeArea(const TAreaKind& kind);
 };
 
 // The product's RAM, byte-addressed.

@@ -50,6 +50,10 @@ int32_t WaitForResult(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlin
 int32_t WaitForActionEnd(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlineMs);
 
 struct TOrvexImpl;
+class TCorrectionArea;
+
+// C field of the maker's commands (SND_UD).
+constexpr const char* CommandCField = "73";
 
 class TOrvex : public TBLVMBus {
 public:
@@ -140,6 +144,86 @@ public:
     bool EEPAnywhereWriting(int32_t Address, const std::string& Data);
     std::string GetErrorDescription(int32_t ErrorType, int32_t Index) const;
 
+    // The command cycle: an SND_UD long frame with C field "73" and the user
+    // data as hexadecimal text (CI first), then the wait for its answer. True
+    // only when the meter acknowledged with E5; a request the worker did not
+    // take is false at once.
+    bool SendCommand(const std::string& userData);
+
+    // Meter commands and M-Bus settings (OrvexCommands.cpp).
+    bool ResetValues(int32_t ResetParam);
+    bool ManufacturerCommands(int32_t Command, int32_t NbPulseSimu);
+    TDefaultConfEEP DefaultConfigEEP(int32_t Areas);
+    bool PoxArea(int32_t Memory, const std::string& AreaName);
+    bool MBUS_SetBaudrate(int32_t NewBaudrate);
+    bool MBUS_PartialIdentification(const std::string& CustomerNumber);
+    bool MBUS_CompleteIdentification(const std::string& CustomerNumber, const std::string& Medium);
+    bool MBUS_SetDateTime(TDateTime DateTime);
+    bool MBUS_SetPrimaryAdress(int32_t Address);
+    bool MBUS_DataloggingConfig(int32_t VariableSelection, int32_t PeriodMinut);
+    bool MBUS_SetPeakIntegTime(int32_t PeakIntegTime);
+    bool MBUS_SetTariffThresholds(int32_t Threshold1Type, float Threshold1Value, int32_t Threshold2Type,
+                                  float Threshold2Value);
+    static int32_t EncodeT0(int32_t T0_microsecond);
+    static int32_t DecodeT0(int32_t Product_T0);
+    int32_t GetVTrigCommandDelayMs() const;
+    void SetVTrigCommandDelayMs(int32_t ms);
+    int32_t GetT0CommandDelayMs() const;
+    void SetT0CommandDelayMs(int32_t ms);
+    int32_t GetTempCommandDelayMs() const;
+    void SetTempCommandDelayMs(int32_t ms);
+    int32_t GetMBUS_Retries() const;
+    void SetMBUS_Retries(int32_t retries);
+
+    // Correction-grid accessors (OrvexGrids.cpp): the main grid is the EEPROM
+    // grid, the stand-alone grid the RAM grid. Without a connected product's
+    // maps getters give 0 and setters false.
+    int32_t GetCORR_TempCount() const;
+    void SetCORR_TempCount(int32_t count);
+    int32_t GetCORR_QCount() const;
+    void SetCORR_QCount(int32_t count);
+    int32_t GetCORR_SA_TempCount() const;
+    void SetCORR_SA_TempCount(int32_t count);
+    int32_t GetCORR_SA_QCount() const;
+    void SetCORR_SA_QCount(int32_t count);
+    int32_t GetCORR_MainGridNumber() const;
+    void SetCORR_MainGridNumber(int32_t number);
+    int32_t GetCORR_SecondaryGridNumber() const;
+    void SetCORR_SecondaryGridNumber(int32_t number);
+    int32_t GetCORR_SA_MainGridNumber() const;
+    void SetCORR_SA_MainGridNumber(int32_t number);
+    int32_t GetCORR_SA_SecondaryGridNumber() const;
+    void SetCORR_SA_SecondaryGridNumber(int32_t number);
+    int32_t CORR_GetTempValues(int32_t Index, bool StandAlone) const;
+    bool CORR_SetTempValues(int32_t Index, int32_t Value, bool StandAlone);
+    int32_t CORR_GetQValues(int32_t Index, bool StandAlone) const;
+    bool CORR_SetQValues(int32_t Index, int32_t Value, bool StandAlone);
+    int32_t CORR_GetCorrectionValues(int32_t IndexTemp, int32_t IndexQ, bool StandAlone) const;
+    bool CORR_SetCorrectionValues(int32_t IndexTemp, int32_t IndexQ, int32_t Value, bool StandAlone);
+    int32_t GetCORR_ChecksumState() const;
+    int32_t GetCORR_SA_ChecksumState() const;
+    // The grid object, none without a connected product's maps.
+    TCorrectionArea* CorrectionGrid(bool StandAlone) const;
+
+    // Interface product, stand-alone board and I/O board (OrvexInterfaceProduct.cpp).
+    bool INTF_ChangeOutput(int32_t Output, int32_t Level);
+    bool INTF_Command(int32_t Command, int32_t Param);
+    bool INTF_StandAlone_Command(int32_t Command, int32_t CommandCode, int32_t CommandParameter);
+    void KT400_Set_ComIO_Config1(int32_t RelayType1, int32_t RelayType1Mode, int32_t RelayType2,
+                                 int32_t RelayType2Mode, int32_t AnalogType1, int32_t AnalogType1Mode,
+                                 int32_t AnalogType2, int32_t AnalogType2Mode, int32_t AnalogType3,
+                                 int32_t AnalogType3Mode, int32_t AnalogType4, int32_t AnalogType4Mode,
+                                 int32_t CommProtocol, int32_t WMConfig, const std::string& KTIdent,
+                                 int32_t Format_CharLength, int32_t Format_Stop, int32_t Format_Parity,
+                                 int32_t Format_ParityEn, int32_t bDisplayProtocolFF);
+    // False, with nothing sent, without a valid first part, for an index that
+    // is not 1 to 8 decimal digits, or without a connected product's parameters.
+    bool KT400_Set_ComIO_Config2(float RelayTH1, float RelayTH2, float MinValue1, float MaxValue1,
+                                 float MinValue2, float MaxValue2, float MinValue3, float MaxValue3,
+                                 float MinValue4, float MaxValue4, int32_t WM1_PulseValue,
+                                 int32_t WM2_PulseValue, const std::string& WM1Index,
+                                 const std::string& WM2Index, int32_t Baudrate, int32_t ResponseDelay);
+
     // M-Bus frames (OrvexFrames.cpp): the application reset that selects the
     // frame the meter sends next, and REQ_UD2 with the analysis of the answer,
     // whose header and records the facade then holds. The facade's receive
@@ -194,6 +278,11 @@ public:
     int32_t WRX_Tail = 0;
 
 private:
+    bool SwitchMeterTo19200();
+    // Polls the meter with application resets until it acknowledges one, for
+    // at most 10 s.
+    bool WaitForMeterAnswer();
+
     // The area of the connected product; the caller holds the call lock for
     // as long as it uses the pointer.
     TArea* FindArea(int32_t memory, const std::string& area) const;
@@ -221,4 +310,7 @@ struct TOrvexImpl {
     TOrvexLinkKind LinkKind = LINK_NONE;
     int32_t LinkSpeed = 0;
     mutable std::recursive_mutex CallMutex;
+    // The I/O board configuration's first part ("510F0C" and 7 bytes); empty
+    // when none was given or its identifier was not hexadecimal.
+    std::string ComIOConfig;
 };

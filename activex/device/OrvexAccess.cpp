@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "activex/device/CorrectionArea.h"
 #include "activex/device/Orvex.h"
 #include "activex/device/ProductParameters.h"
 #include "platform/Clock.h"
@@ -56,7 +57,9 @@ int32_t TOrvex::GetReadStatus() const {
 TReadStatus TOrvex::ReadArea(int32_t memory, const std::string& area) {
     const TCallLock lock = LockCalls();
     TArea* found = FindArea(memory, area);
-    return found != nullptr ? found->ReadArea() : READSTATUS_AREA_NOT_FOUND;
+    if (found == nullptr) return READSTATUS_AREA_NOT_FOUND;
+    if (auto* grid = dynamic_cast<TCorrectionArea*>(found)) return grid->ReadGrid();
+    return found->ReadArea();
 }
 
 std::string TOrvex::GetAreaDump(int32_t memory, const std::string& area) const {
@@ -94,14 +97,17 @@ TSetVariableValue TOrvex::SetVariableValueText(int32_t memory, const std::string
 TTestAreaChecksum TOrvex::TestAreaChecksum(int32_t memory, const std::string& area) const {
     const TCallLock lock = LockCalls();
     const TArea* found = FindArea(memory, area);
-    return found != nullptr ? found->TestChecksum() : TESTCHECKSUM_AREA_NOT_FOUND;
+    if (found == nullptr) return TESTCHECKSUM_AREA_NOT_FOUND;
+    if (const auto* grid = dynamic_cast<const TCorrectionArea*>(found)) return grid->TestGridChecksum();
+    return found->TestChecksum();
 }
 
 TWriteArea TOrvex::WriteArea(int32_t memory, const std::string& area) {
     const TCallLock lock = LockCalls();
     TArea* found = FindArea(memory, area);
     if (found == nullptr) return WRITEAREA_AREA_NOT_FOUND;
-    const TWriteArea result = found->Write();
+    auto* grid = dynamic_cast<TCorrectionArea*>(found);
+    const TWriteArea result = grid != nullptr ? grid->WriteGrid() : found->Write();
     // Exactly this name, unlike the lookup, and whatever the write gave.
     if (memory == MEM_RAM && area == FlashAreaName) platform::sleepMs(FlashWriteWaitMs);
     return result;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "activex/device/CorrectionArea.h"
 #include "activex/device/Orvex.h"
 #include "activex/device/ProductParameters.h"
 #include "mbus/AdvLogging.h"
@@ -18,8 +19,6 @@ constexpr int32_t ScanSpeeds[] = {19200, 9600, 2400, 1200, 300};
 constexpr int64_t ScanPauseMs = 10;
 constexpr int32_t RadioModuleSpeed = 2400;
 constexpr int32_t TestAddress = 254;
-// C field of the radio-module requests.
-constexpr const char* RadioCField = "73";
 
 bool IsHexText(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
@@ -118,6 +117,9 @@ TConnectStatus TOrvex::Connect(int32_t PrimaryAddress) {
     if (ram->MapNotFound || eeprom->MapNotFound) return CONNECT_MAP_ERROR;
     if (!parameters || parameters->FileNotFound) return CONNECT_PARAM_FILE_ERROR;
 
+    // The stand-alone grid lies where the parameters say.
+    if (TArea* grid = ram->GetArea(StandAloneCorrectionAreaName))
+        grid->StartAddress = parameters->StandAloneCorrectionGrid;
     context->Parameters = std::move(parameters);
     Impl->Ram = std::move(ram);
     Impl->Eeprom = std::move(eeprom);
@@ -174,7 +176,7 @@ TConnectStatus TOrvex::WRX_Connect() {
 
 bool TOrvex::WRX_Read() {
     const TCallLock lock = LockCalls();
-    if (!APP_SendLongFrame(RadioCField, "A70100") || WaitForResult(*Impl->Context) != ANSWER_DATA) return false;
+    if (!APP_SendLongFrame(CommandCField, "A70100") || WaitForResult(*Impl->Context) != ANSWER_DATA) return false;
     const std::string record = FirstRecordHex(*this);
     if (record.size() < 20 || !IsHexText(record.substr(0, 20))) return false;
     int32_t* const settings[] = {&WRX_CustomerConfig, &WRX_WeekDays1,    &WRX_WeekDays2,     &WRX_OpenHour1,
@@ -191,14 +193,12 @@ bool TOrvex::WRX_Write() {
     for (int32_t value : {WRX_CustomerConfig, WRX_WeekDays1, WRX_WeekDays2, WRX_OpenHour1, WRX_OpenHour2,
                           WRX_CloseHour1, WRX_CloseHour2, WRX_WakeUpLength1, WRX_WakeUpLength2, WRX_Tail})
         data += ByteToHex(value & 0xFF);
-    if (!APP_SendLongFrame(RadioCField, data)) return false;
-    return WaitForResult(*Impl->Context) == ANSWER_ACK;
+    return SendCommand(data);
 }
 
 bool TOrvex::WRX_Command(int32_t Command, int32_t Param) {
     const TCallLock lock = LockCalls();
     // The command is one byte and the parameter two, low byte first.
     const std::string data = "A500" + ByteToHex(Command & 0xFF) + WordToHexSwapped(Param & 0xFFFF);
-    if (!APP_SendLongFrame(RadioCField, data)) return false;
-    return WaitForResult(*Impl->Context) == ANSWER_ACK;
+    return SendCommand(data);
 }

@@ -60,7 +60,8 @@ public:
     std::string MetrologicalVersion;
     std::string ApplicativeVersion;
     int32_t DataloggingBeginAddress = 0x0423;
-    int32_t StandAloneCorrectionGrid = 0x3C8;
+    static constexpr int32_t DefaultStandAloneCorrectionGrid = 0x3C8;
+    int32_t StandAloneCorrectionGrid = DefaultStandAloneCorrectionGrid;
     std::vector<std::string> ErrorInternalTexts;
     std::vector<std::string> ErrorExternalTexts;
     std::vector<std::string> FlowErrorInternalTexts;

@@ -148,6 +148,7 @@ bool TOVISDatabase::ConnectMySQL() {
         LogFunctions("CreateTables has returned false, ConnectMysql() returns false");
         return false;
     }
+    ImportAccess();
     return true;
 }
 

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mbus/FormatSettings.h"
 
+class TAccessTable;
 class TApplicationMessages;
 class TKnownProductsTable;
 class TIUConfigsTable;
@@ -35,6 +37,15 @@ public:
                             uint8_t applicativeVersion, const std::string& customerNumber,
                             uint8_t generation, uint8_t productType, uint8_t testVersion,
                             uint8_t productState, TDateTime lastConnection);
+    // Copies the rows of the older Access database "ovis.mdb" of the program
+    // folder into the new tables and renames the file "ovis.mdb.imported";
+    // what was not imported is told to the user. False when the file could
+    // not be opened (it keeps its name).
+    bool ImportAccess();
+    // Loads one table of the old file into the table of the same name; true
+    // when the load statement ran. Adds a line to notImported for every table
+    // or row that did not arrive.
+    bool ImportAccessTable(TAccessTable& table, std::vector<std::string>& notImported);
 
     // Runs one statement. fetch: the whole result into result (freed by the
     // caller, null when the statement has none) and its row count into count;

@@ -18,8 +18,8 @@ constexpr uint8_t kInformation = 0xA6;
 bool isSendUserData(uint8_t c) { return c == 0x53 || c == 0x73; }  // either frame-count bit
 bool isReqUd2(uint8_t c) { return c == 0x5B || c == 0x7B; }
 
-Bytes image(const Bytes& initial) {
-    Bytes memory(SimMemoryMeter::kMemorySize, 0);
+Bytes image(const Bytes& initial, size_t size) {
+    Bytes memory(size, 0);
     std::copy(initial.begin(), initial.begin() + static_cast<long>(std::min(initial.size(), memory.size())),
               memory.begin());
     return memory;
@@ -30,35 +30,39 @@ Bytes image(const Bytes& initial) {
 SimMemoryMeter::SimMemoryMeter(MemoryMeterConfig config)
     : SimMeter(config.meter),
       memoryConfig_(std::move(config)),
-      ram_(image(memoryConfig_.ram)),
-      eeprom_(image(memoryConfig_.eeprom)) {}
+      ram_(image(memoryConfig_.ram, memoryConfig_.ramSize)),
+      eeprom_(image(memoryConfig_.eeprom, memoryConfig_.eepromSize)) {}
 
 SimMemoryMeter::~SimMemoryMeter() { stop(); }
 
-Bytes SimMemoryMeter::readImage(const Bytes& image, uint16_t address, size_t count) {
+Bytes SimMemoryMeter::readImage(const Bytes& image, size_t address, size_t count) {
     Bytes bytes;
-    for (size_t i = 0; i < count; ++i) bytes.push_back(image[(address + i) % kMemorySize]);
+    for (size_t i = 0; i < count; ++i) bytes.push_back(image[(address + i) % image.size()]);
     return bytes;
 }
 
-Bytes SimMemoryMeter::ram(uint16_t address, size_t count) const {
+void SimMemoryMeter::writeImage(Bytes& image, size_t address, const Bytes& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) image[(address + i) % image.size()] = bytes[i];
+}
+
+Bytes SimMemoryMeter::ram(size_t address, size_t count) const {
     std::lock_guard lock(memoryMutex_);
     return readImage(ram_, address, count);
 }
 
-Bytes SimMemoryMeter::eeprom(uint16_t address, size_t count) const {
+Bytes SimMemoryMeter::eeprom(size_t address, size_t count) const {
     std::lock_guard lock(memoryMutex_);
     return readImage(eeprom_, address, count);
 }
 
-void SimMemoryMeter::setRam(uint16_t address, const Bytes& bytes) {
+void SimMemoryMeter::setRam(size_t address, const Bytes& bytes) {
     std::lock_guard lock(memoryMutex_);
-    for (size_t i = 0; i < bytes.size(); ++i) ram_[(address + i) % kMemorySize] = bytes[i];
+    writeImage(ram_, address, bytes);
 }
 
-void SimMemoryMeter::setEeprom(uint16_t address, const Bytes& bytes) {
+void SimMemoryMeter::setEeprom(size_t address, const Bytes& bytes) {
     std::lock_guard lock(memoryMutex_);
-    for (size_t i = 0; i < bytes.size(); ++i) eeprom_[(address + i) % kMemorySize] = bytes[i];
+    writeImage(eeprom_, address, bytes);
 }
 
 std::optional<Bytes> SimMemoryMeter::answerExtra(const Frame& frame) {
@@ -87,7 +91,8 @@ std::optional<Bytes> SimMemoryMeter::answerMakerFrame(const Frame& frame) {
     case kReadRam:
     case kReadEeprom: {
         if (d.size() != 3) return std::nullopt;
-        const uint16_t address = static_cast<uint16_t>(d[1] | d[2] << 8);
+        const uint16_t frameAddress = static_cast<uint16_t>(d[1] | d[2] << 8);
+        const size_t address = frame.ci == kReadRam ? frameAddress : eepromByteAddress(frameAddress);
         Bytes records{kManufacturerRecord, d[0], d[1], d[2]};
         const Bytes memory = frame.ci == kReadRam ? ram(address, d[0]) : eeprom(address, d[0]);
         records.insert(records.end(), memory.begin(), memory.end());
@@ -96,10 +101,10 @@ std::optional<Bytes> SimMemoryMeter::answerMakerFrame(const Frame& frame) {
     case kWriteRam:
     case kWriteEeprom: {
         if (d.size() < 3 || d.size() != 3u + d[0]) return std::nullopt;
-        const uint16_t address = static_cast<uint16_t>(d[1] | d[2] << 8);
+        const uint16_t frameAddress = static_cast<uint16_t>(d[1] | d[2] << 8);
+        const size_t address = frame.ci == kWriteRam ? frameAddress : eepromByteAddress(frameAddress);
         std::lock_guard lock(memoryMutex_);
-        Bytes& memory = frame.ci == kWriteRam ? ram_ : eeprom_;
-        for (size_t i = 0; i < d[0]; ++i) memory[(address + i) % kMemorySize] = d[3 + i];
+        writeImage(frame.ci == kWriteRam ? ram_ : eeprom_, address, Bytes(d.begin() + 3, d.end()));
         return Bytes{kAck};
     }
     case kInformation: {

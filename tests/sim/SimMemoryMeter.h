@@ -21,6 +21,8 @@ struct MemoryMeterConfig {
     MeterConfig meter;                 // identity, default telegram, line speed, faults
     Bytes ram;                         // initial contents from address 0; the rest reads 00
     Bytes eeprom;
+    size_t ramSize = 0x10000;          // memory sizes; addresses wrap around them
+    size_t eepromSize = 0x10000;
     Bytes information;                 // value bytes of the information record
     std::map<uint8_t, Bytes> telegrams;  // data records by application-reset sub-code
 };
@@ -32,18 +34,21 @@ public:
     explicit SimMemoryMeter(MemoryMeterConfig config);
     ~SimMemoryMeter() override;
 
-    Bytes ram(uint16_t address, size_t count) const;
-    Bytes eeprom(uint16_t address, size_t count) const;
+    Bytes ram(size_t address, size_t count) const;
+    Bytes eeprom(size_t address, size_t count) const;
     // Changes the images as a test sets a meter up.
-    void setRam(uint16_t address, const Bytes& bytes);
-    void setEeprom(uint16_t address, const Bytes& bytes);
+    void setRam(size_t address, const Bytes& bytes);
+    void setEeprom(size_t address, const Bytes& bytes);
 
 protected:
     std::optional<Bytes> answerExtra(const Frame& frame) override;
+    // The byte address of an EEPROM address of a read or write frame.
+    virtual size_t eepromByteAddress(uint16_t address) const { return address; }
 
 private:
     std::optional<Bytes> answerMakerFrame(const Frame& frame);
-    static Bytes readImage(const Bytes& image, uint16_t address, size_t count);
+    static Bytes readImage(const Bytes& image, size_t address, size_t count);
+    static void writeImage(Bytes& image, size_t address, const Bytes& bytes);
 
     const MemoryMeterConfig memoryConfig_;
 

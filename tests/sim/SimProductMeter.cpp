@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/Clock.h"
 
 namespace sim {
 
@@ -23,8 +26,72 @@ constexpr uint8_t kRadioCommand = 0xA5;
 constexpr uint8_t kRadioRead = 0xA7;
 constexpr uint8_t kRadioWrite = 0xA9;
 
+constexpr uint8_t kDataSend = 0x51;
+constexpr uint8_t kBoardCommand = 0xA8;
+constexpr uint8_t kFirstSwitch = 0xB8;
+constexpr uint8_t kLastSwitch = 0xBD;
+
+constexpr uint8_t kProductCompact = 0;
 constexpr uint8_t kProductAdvanced = 2;
+constexpr uint8_t kProductInterface = 4;
+constexpr uint8_t kProductWatermeter = 5;
 constexpr uint8_t kProductKt310 = 6;
+
+// Line-addressed EEPROM: 65536 lines; byte-addressed memory: 64 KiB.
+constexpr size_t kLineEepromSize = 0x10000 * 16;
+constexpr size_t kByteMemorySize = 0x10000;
+constexpr size_t kGridAddress = 0x1000;
+constexpr size_t kGridSize = 256;
+constexpr size_t kStandAloneGridSize = 186;
+
+// Command bytes behind 51 0F.
+constexpr uint8_t kMakerCommandBytes[] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0B, 0x0C};
+
+// Bits of the command word.
+constexpr uint16_t kTriggerTempAcq = 0x0020;
+constexpr uint16_t kRestartProduct = 0x0200;
+constexpr uint16_t kFlashFlowmeter = 0x2000;
+constexpr auto kRestartTime = std::chrono::milliseconds(1000);
+
+// Board commands and their flash areas, with the STD_Status bit each read clears.
+constexpr uint8_t kWriteAllFlash = 0x02;
+constexpr uint8_t kReadRam = 0x04;
+struct BoardArea {
+    uint8_t readCommand;
+    const char* key;
+    uint16_t pendingBit;
+};
+constexpr BoardArea kBoardAreas[] = {
+    {0x08, "SA_DEVICESPECIFIC", 0x0001},
+    {0x10, "SA_ASTEEL", 0x0002},
+    {0x20, "SA_CORRECTION", 0x0004},
+};
+constexpr uint16_t kAllPending = 0x0007;
+// Settable baud-rate code of 19200 bit/s.
+constexpr uint8_t kBaudrateCode19200 = 4;
+
+// The meter's memory, with line numbers of line-addressed EEPROM turned into byte addresses.
+class ProductMemory : public SimMemoryMeter {
+public:
+    ProductMemory(MemoryMeterConfig config, bool lineAddressed)
+        : SimMemoryMeter(std::move(config)), lineAddressed_(lineAddressed) {}
+
+protected:
+    size_t eepromByteAddress(uint16_t address) const override {
+        return lineAddressed_ ? size_t{address} * kLineBytes : address;
+    }
+
+private:
+    const bool lineAddressed_;
+};
+
+Bytes floatBytes(float value) {
+    uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    return Bytes{static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
+                 static_cast<uint8_t>(bits >> 24)};
+}
 
 bool isSendUserData(uint8_t c) { return c == 0x53 || c == 0x73; }
 
@@ -67,7 +134,7 @@ std::optional<MapLine> parseLine(const std::string& text) {
 }
 
 void place(Bytes& memory, size_t address, const Bytes& content) {
-    for (size_t i = 0; i < content.size(); ++i) memory[(address + i) % SimMemoryMeter::kMemorySize] = content[i];
+    for (size_t i = 0; i < content.size(); ++i) memory[(address + i) % memory.size()] = content[i];
 }
 
 // The area's bytes: a pattern, and the one's complement of the sum of the
@@ -95,6 +162,26 @@ void putLittleEndian(Bytes& bytes, uint32_t value, int count) {
 
 }  // namespace
 
+const SimGrid& sampleGrid() {
+    static const SimGrid grid;
+    return grid;
+}
+
+Bytes gridImage(const SimGrid& grid, size_t size, bool withNumbers) {
+    Bytes image;
+    if (withNumbers) image = {grid.secondaryByte, grid.mainNumber};
+    image.push_back(static_cast<uint8_t>(grid.temps.size()));
+    image.push_back(static_cast<uint8_t>(grid.flows.size()));
+    for (uint32_t flow : grid.flows) putLittleEndian(image, flow, 4);
+    for (int16_t value : grid.corrections) putLittleEndian(image, static_cast<uint16_t>(value), 2);
+    image.insert(image.end(), grid.temps.begin(), grid.temps.end());
+    image.resize(size - 1, 0);
+    unsigned sum = 0;
+    for (uint8_t byte : image) sum += byte;
+    image.push_back(static_cast<uint8_t>(~sum & 0xFF));
+    return image;
+}
+
 Bytes defaultProductTelegram() {
     return {0x04, 0x06, 0x39, 0x30, 0x00, 0x00,   // energy, kWh
             0x04, 0x13, 0x40, 0xE2, 0x01, 0x00,   // volume, litres
@@ -117,6 +204,11 @@ ProductMeterConfig sampleProduct(const std::string& folder, const std::string& s
     config.productType = words.at(stem.substr(0, underscore));
     config.metrologicalVersion = static_cast<uint8_t>(std::stoul(stem.substr(underscore + 1, dash - underscore - 1), nullptr, 16));
     config.applicativeVersion = static_cast<uint8_t>(std::stoul(stem.substr(dash + 1), nullptr, 16));
+    std::ifstream prm(folder + "/" + stem + ".prm");
+    const std::string gridKey = "StandAloneCorrectionGrid=";
+    for (std::string line; std::getline(prm, line);)
+        if (trim(line).rfind(gridKey, 0) == 0)
+            config.standAloneGrid = std::stoul(trim(line).substr(gridKey.size()), nullptr, 0);
     return config;
 }
 
@@ -149,27 +241,47 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
             variables_[upper(line->name)] = VariablePlace{line->key, line->offset, line->size};
             if (upper(line->name) == "CHECKSUM") checksumEnds_[line->key] = 0;
         }
-        memory.ram.assign(SimMemoryMeter::kMemorySize, 0);
-        memory.eeprom.assign(SimMemoryMeter::kMemorySize, 0);
+        memory.eepromSize = lineAddressed() ? kLineEepromSize : kByteMemorySize;
+        memory.ram.assign(memory.ramSize, 0);
+        memory.eeprom.assign(memory.eepromSize, 0);
         for (size_t k = 0; k < keys.size(); ++k) {
             const std::vector<MapLine>& lines = byKey[keys[k]];
             const Bytes content = areaContent(lines, k);
             if (checksumEnds_.count(keys[k]) != 0) checksumEnds_[keys[k]] = lines.back().offset + lines.back().size;
             if (lines.front().ramAddress != "-") {
-                const auto address = static_cast<uint16_t>(std::stoul(lines.front().ramAddress, nullptr, 16));
+                const size_t address = std::stoul(lines.front().ramAddress, nullptr, 16);
                 place(memory.ram, address, content);
                 ramAreas_[keys[k]] = AreaPlace{address, content.size()};
             }
             if (lines.front().eepromAddress != "-") {
-                const auto address = static_cast<uint16_t>(
-                    lineAddressed() ? std::stoul(lines.front().eepromAddress) * kLineBytes
-                                    : std::stoul(lines.front().eepromAddress, nullptr, 16));
+                const size_t address = lineAddressed() ? std::stoul(lines.front().eepromAddress) * kLineBytes
+                                                       : std::stoul(lines.front().eepromAddress, nullptr, 16);
                 place(memory.eeprom, address, content);
                 eepromAreas_[keys[k]] = AreaPlace{address, content.size()};
             }
         }
+        placeGrids(memory);
     }
-    memory_ = std::make_unique<SimMemoryMeter>(std::move(memory));
+    memory_ = std::make_unique<ProductMemory>(std::move(memory), lineAddressed());
+}
+
+void SimProductMeter::placeGrids(MemoryMeterConfig& memory) {
+    const auto image = [this](size_t size) {
+        Bytes bytes = gridImage(sampleGrid(), size, hasGridNumbers());
+        if (config_.wrongGridChecksum) bytes.back() ^= 0xFF;
+        return bytes;
+    };
+    place(memory.eeprom, eepromGrid().address, image(kGridSize));
+    const std::optional<AreaPlace> ramGrid = this->ramGrid();
+    if (!ramGrid) return;
+    place(memory.ram, ramGrid->address, image(ramGrid->size));
+    // The board's flash holds what its RAM areas hold, every area still to be read.
+    for (const BoardArea& area : kBoardAreas) {
+        const AreaPlace where = area.key == std::string("SA_CORRECTION") ? *ramGrid : ramAreas_.at(area.key);
+        boardFlash_[area.key] = Bytes(memory.ram.begin() + static_cast<long>(where.address),
+                                      memory.ram.begin() + static_cast<long>(where.address + where.size));
+    }
+    place(memory.ram, *ramVariable("STD_Status"), Bytes{kAllPending & 0xFF, kAllPending >> 8});
 }
 
 SimProductMeter::~SimProductMeter() { stop(); }
@@ -177,6 +289,58 @@ SimProductMeter::~SimProductMeter() { stop(); }
 bool SimProductMeter::lineAddressed() const {
     return config_.productType != kProductAdvanced && config_.productType != kProductKt310;
 }
+
+bool SimProductMeter::hasGridNumbers() const {
+    const unsigned version = config_.metrologicalVersion << 8 | config_.applicativeVersion;
+    return (config_.productType == kProductCompact && version > 0x1921) || config_.productType == kProductInterface ||
+           config_.productType == kProductWatermeter;
+}
+
+SimProductMeter::AreaPlace SimProductMeter::eepromGrid() const {
+    return AreaPlace{lineAddressed() ? kGridAddress * kLineBytes : kGridAddress, kGridSize};
+}
+
+std::optional<SimProductMeter::AreaPlace> SimProductMeter::ramGrid() const {
+    if (ramAreas_.count("SA_STATUS") == 0) return std::nullopt;
+    return AreaPlace{config_.standAloneGrid, kStandAloneGridSize};
+}
+
+std::optional<size_t> SimProductMeter::ramVariable(const std::string& name) const {
+    const auto variable = variables_.find(upper(name));
+    if (variable == variables_.end()) return std::nullopt;
+    const std::optional<AreaPlace> area = ramArea(variable->second.key);
+    return area ? std::optional(area->address + variable->second.offset) : std::nullopt;
+}
+
+std::optional<size_t> SimProductMeter::eepromVariable(const std::string& name) const {
+    const auto variable = variables_.find(upper(name));
+    if (variable == variables_.end()) return std::nullopt;
+    const std::optional<AreaPlace> area = eepromArea(variable->second.key);
+    return area ? std::optional(area->address + variable->second.offset) : std::nullopt;
+}
+
+Bytes SimProductMeter::boardFlash(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const auto flash = boardFlash_.find(key);
+    return flash != boardFlash_.end() ? flash->second : Bytes{};
+}
+
+std::vector<Bytes> SimProductMeter::makerCommands() const {
+    std::lock_guard lock(mutex_);
+    return makerCommands_;
+}
+
+MeterConfig SimProductMeter::current() const { return memory_->current(); }
+
+int SimProductMeter::listeningSpeed() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (restartSpeed_) return *restartSpeed_;
+    }
+    return memory_->current().baudrate;
+}
+
+
 
 std::optional<SimProductMeter::AreaPlace> SimProductMeter::ramArea(const std::string& key) const {
     const auto area = ramAreas_.find(key);
@@ -188,9 +352,9 @@ std::optional<SimProductMeter::AreaPlace> SimProductMeter::eepromArea(const std:
     return area != eepromAreas_.end() ? std::optional(area->second) : std::nullopt;
 }
 
-Bytes SimProductMeter::ram(uint16_t address, size_t count) const { return memory_->ram(address, count); }
+Bytes SimProductMeter::ram(size_t address, size_t count) const { return memory_->ram(address, count); }
 
-Bytes SimProductMeter::eeprom(uint16_t address, size_t count) const { return memory_->eeprom(address, count); }
+Bytes SimProductMeter::eeprom(size_t address, size_t count) const { return memory_->eeprom(address, count); }
 
 bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
     const auto variable = variables_.find(upper(name));
@@ -199,20 +363,20 @@ bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
     const Bytes value(bytes.begin(), bytes.begin() + std::min(bytes.size(), place.size));
     const auto checksum = checksumEnds_.find(place.key);
     // The area's bytes before its last one, summed; the last one holds the complement.
-    const auto renew = [&](uint16_t areaAddress, auto read, auto write) {
-        write(static_cast<uint16_t>(areaAddress + place.offset), value);
+    const auto renew = [&](size_t areaAddress, auto read, auto write) {
+        write(areaAddress + place.offset, value);
         if (checksum == checksumEnds_.end() || checksum->second == 0) return;
         const Bytes area = read(areaAddress, checksum->second);
         unsigned sum = 0;
         for (size_t i = 0; i + 1 < area.size(); ++i) sum += area[i];
-        write(static_cast<uint16_t>(areaAddress + checksum->second - 1), Bytes{static_cast<uint8_t>(~sum & 0xFF)});
+        write(areaAddress + checksum->second - 1, Bytes{static_cast<uint8_t>(~sum & 0xFF)});
     };
     if (const auto area = ramArea(place.key))
-        renew(area->address, [this](uint16_t a, size_t n) { return memory_->ram(a, n); },
-              [this](uint16_t a, const Bytes& b) { memory_->setRam(a, b); });
+        renew(area->address, [this](size_t a, size_t n) { return memory_->ram(a, n); },
+              [this](size_t a, const Bytes& b) { memory_->setRam(a, b); });
     if (const auto area = eepromArea(place.key))
-        renew(area->address, [this](uint16_t a, size_t n) { return memory_->eeprom(a, n); },
-              [this](uint16_t a, const Bytes& b) { memory_->setEeprom(a, b); });
+        renew(area->address, [this](size_t a, size_t n) { return memory_->eeprom(a, n); },
+              [this](size_t a, const Bytes& b) { memory_->setEeprom(a, b); });
     return true;
 }
 
@@ -246,16 +410,110 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (config_.productType == kRadioModuleType &&
             (frame.ci == kRadioCommand || frame.ci == kRadioRead || frame.ci == kRadioWrite))
             return answerRadio(frame);
+        if (config_.productType != kRadioModuleType && memory_->acceptsAddress(frame.a))
+            if (std::optional<Bytes> answer = answerMakerCommand(frame, faults)) return answer;
         Bytes& d = frame.data;
-        // A line number of line-addressed EEPROM becomes the line's byte address.
-        if (lineAddressed() && (frame.ci == kReadEeprom || frame.ci == kWriteEeprom) && d.size() >= 3) {
-            const size_t address = (d[1] | d[2] << 8) * kLineBytes;
-            d[1] = static_cast<uint8_t>(address);
-            d[2] = static_cast<uint8_t>(address >> 8);
-        }
         if (faults.storeDifferent && (frame.ci == kWriteRam || frame.ci == kWriteEeprom) && d.size() > 3) d[3] ^= 0x01;
     }
-    return memory_->answerTo(frame);
+    std::optional<Bytes> answer = memory_->answerTo(frame);
+    // A switch frame sets the speed, also after a restart.
+    if (answer && frame.kind == Frame::Kind::Long && frame.ci >= kFirstSwitch && frame.ci <= kLastSwitch) {
+        std::lock_guard lock(mutex_);
+        restartSpeed_.reset();
+    }
+    return answer;
+}
+
+std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, const ProductMeterFaults& faults) {
+    const Bytes& d = frame.data;
+    const bool dataSend = frame.ci == kDataSend && d.size() >= 2 && d[0] == kManufacturerRecord &&
+                          std::find(std::begin(kMakerCommandBytes), std::end(kMakerCommandBytes), d[1]) !=
+                              std::end(kMakerCommandBytes);
+    const bool commandWord = frame.ci == kRadioCommand && d.size() == 4;
+    const bool boardCommand = frame.ci == kBoardCommand && d.size() == 3 && config_.productType == kProductInterface;
+    if (!dataSend && !commandWord && !boardCommand) return std::nullopt;
+    {
+        std::lock_guard lock(mutex_);
+        Bytes heard{frame.ci};
+        heard.insert(heard.end(), d.begin(), d.end());
+        makerCommands_.push_back(heard);
+    }
+    if (dataSend && faults.unansweredCommand == d[1]) return std::nullopt;
+    if (commandWord) runCommandWord(static_cast<uint16_t>(d[0] | d[1] << 8));
+    if (boardCommand) runBoardCommand(d[0]);
+    return Bytes{kAck};
+}
+
+void SimProductMeter::runCommandWord(uint16_t command) {
+    if (command & kFlashFlowmeter) setVariable("FlowmeterType", Bytes{config_.flowmeterType});
+    if ((command & kTriggerTempAcq) && !config_.temperatureSets.empty()) {
+        std::array<float, 3> set;
+        {
+            std::lock_guard lock(mutex_);
+            set = config_.temperatureSets[temperatureSet_++ % config_.temperatureSets.size()];
+        }
+        setVariable("Temp_Tin", floatBytes(set[0]));
+        setVariable("Temp_Tout", floatBytes(set[1]));
+        setVariable("Temp_dT", floatBytes(set[2]));
+    }
+    if (command & kRestartProduct) {
+        std::lock_guard lock(mutex_);
+        restartEnds_ = platform::steadyNow() + kRestartTime;
+    }
+}
+
+void SimProductMeter::runBoardCommand(uint8_t command) {
+    const std::optional<size_t> statusAddress = ramVariable("STD_Status");
+    const std::optional<AreaPlace> grid = ramGrid();
+    if (!statusAddress || !grid) return;
+    const auto place = [&](const char* key) {
+        return key == std::string("SA_CORRECTION") ? *grid : ramAreas_.at(key);
+    };
+    const Bytes statusBytes = memory_->ram(*statusAddress, 2);
+    uint16_t status = static_cast<uint16_t>(statusBytes[0] | statusBytes[1] << 8);
+    {
+        std::lock_guard lock(mutex_);
+        for (const BoardArea& area : kBoardAreas) {
+            const AreaPlace where = place(area.key);
+            if (command & area.readCommand) {
+                memory_->setRam(where.address, boardFlash_[area.key]);
+                status = static_cast<uint16_t>(status & ~area.pendingBit);
+            }
+            if (command & kWriteAllFlash) boardFlash_[area.key] = memory_->ram(where.address, where.size);
+        }
+        if (config_.boardNeverAnswers) silentForGood_ = true;
+        else if (config_.boardBusyMs > 0)
+            busyEnds_ = platform::steadyNow() + std::chrono::milliseconds(config_.boardBusyMs);
+    }
+    memory_->setRam(*statusAddress, Bytes{static_cast<uint8_t>(status), static_cast<uint8_t>(status >> 8)});
+    if (!(command & kReadRam)) return;
+    float temperature = 0;
+    {
+        std::lock_guard lock(mutex_);
+        temperature = 20.0f + static_cast<float>(++readRamCount_);
+    }
+    setVariable("T", floatBytes(temperature));
+}
+
+bool SimProductMeter::silentNow() {
+    const TimePoint now = platform::steadyNow();
+    {
+        std::lock_guard lock(mutex_);
+        if (silentForGood_) return true;
+        if (busyEnds_ && now < *busyEnds_) return true;
+        busyEnds_.reset();
+        if (!restartEnds_) return false;
+        if (now < *restartEnds_) return true;
+        restartEnds_.reset();
+    }
+    // The restarted product listens at the speed of its EEPROM setting.
+    const bool twoRates = config_.productType == kProductAdvanced || config_.productType == kProductKt310;
+    const std::optional<size_t> address =
+        eepromVariable(twoRates ? "Mbus_Baudrate_1" : "Mbus_Baudrate");
+    const bool fast = address && memory_->eeprom(*address, 1)[0] == kBaudrateCode19200;
+    std::lock_guard lock(mutex_);
+    restartSpeed_ = fast ? 19200 : config_.baudrate;
+    return false;
 }
 
 std::optional<Bytes> SimProductMeter::answerRadio(const Frame& frame) {
@@ -293,7 +551,7 @@ void SimProductMeter::onByte(uint8_t byte, int64_t quietMs) {
         speeds_.push_back(speed);
         faults = faults_;
     }
-    if (speed != config_.baudrate || faults.silent) return;
+    if (faults.silent || silentNow() || speed != listeningSpeed()) return;
     std::optional<Bytes> answer = answerTo(reader_.frame(), faults);
     if (!answer) return;
     if (faults.corruptChecksum && answer->size() > 1) (*answer)[answer->size() - 2] ^= 0xFF;

@@ -6,6 +6,15 @@
 // type but ADVANCED and KT310) takes 16-byte line numbers as addresses. The
 // radio module (product type 9) also answers its settings read (A7), settings
 // write (A9) and command (A5). Faults can be switched on while it runs.
+//
+// The meter products also take the maker's commands: the data sends CI 51 with
+// DIF 0F and a command byte, and the command word CI A5 (restart, flow-meter
+// flash, temperature acquisition). The interface product (type 4) takes the
+// stand-alone board's commands CI A8, after which it is busy with the board.
+// The correction grids lie at EEPROM 0x1000 (a line number in line-addressed
+// EEPROM) and, with a stand-alone board, at the RAM grid address of the .prm.
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -26,12 +35,26 @@ struct ProductMeterFaults {
     bool corruptChecksum = false;  // long answers carry a wrong checksum
     int cutAnswerAfter = -1;       // send only this many bytes of each answer; -1 all
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
+    std::optional<uint8_t> unansweredCommand;  // a 51 0F command byte heard but not answered
 };
 
 // Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
 // volume 123.456 m3 (04 13), the date 2026-12-12 (02 6C) and the flow
 // temperature 70.34 °C in hundredths (02 59).
 Bytes defaultProductTelegram();
+
+// The grid the simulated products hold, as its fields.
+struct SimGrid {
+    uint8_t secondaryByte = 0x0B;  // secondary grid number 5, low bit set
+    uint8_t mainNumber = 3;
+    Bytes temps{10, 40, 70};
+    std::vector<uint32_t> flows{100, 2000};
+    std::vector<int16_t> corrections{-5, 7, 12, -300, 0, 1};  // row by row
+};
+const SimGrid& sampleGrid();
+// The grid image of `size` bytes with its checksum, the grid numbers first
+// when `withNumbers`.
+Bytes gridImage(const SimGrid& grid, size_t size, bool withNumbers);
 
 struct ProductMeterConfig {
     std::string mapFile;  // empty: no memory images (the radio module)
@@ -48,10 +71,19 @@ struct ProductMeterConfig {
     bool paced = false;
     Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
     std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
+    uint32_t standAloneGrid = 0x3C8;    // RAM address of the stand-alone grid
+    bool wrongGridChecksum = false;     // both grids carry a wrong checksum
+    uint8_t flowmeterType = 2;          // Test.FlowmeterType after a flow-meter flash
+    // Inlet, outlet and difference temperatures, one set a temperature
+    // acquisition, from the first again after the last.
+    std::vector<std::array<float, 3>> temperatureSets{{60.5f, 40.25f, 20.25f}};
+    int boardBusyMs = 0;                // after a board command (platform clock)
+    bool boardNeverAnswers = false;     // silent for good after a board command
 };
 
 // The configuration of the sample product whose files are folder + "/" + stem
-// (".map"); type and versions come from the stem, e.g. "COMPACT_19-45".
+// (".map"); type and versions come from the stem, e.g. "COMPACT_19-45"; the
+// stand-alone grid address from the ".prm" file when it names one.
 ProductMeterConfig sampleProduct(const std::string& folder, const std::string& stem);
 
 class SimProductMeter : public SimPeer {
@@ -61,14 +93,31 @@ public:
     ~SimProductMeter() override;
 
     struct AreaPlace {
-        uint16_t address;  // byte address in the memory image
+        size_t address;  // byte address in the memory image
         size_t size;
     };
     // Where the area of a .map key lies; none when the memory has no such area.
     std::optional<AreaPlace> ramArea(const std::string& key) const;
     std::optional<AreaPlace> eepromArea(const std::string& key) const;
-    Bytes ram(uint16_t address, size_t count) const;
-    Bytes eeprom(uint16_t address, size_t count) const;  // byte address
+    Bytes ram(size_t address, size_t count) const;
+    Bytes eeprom(size_t address, size_t count) const;  // byte address
+    // Byte address of the variable of that .map name (any case); none when
+    // the memory has none.
+    std::optional<size_t> ramVariable(const std::string& name) const;
+    std::optional<size_t> eepromVariable(const std::string& name) const;
+    // Where the grids lie: the EEPROM grid always, the RAM grid with a board.
+    AreaPlace eepromGrid() const;
+    std::optional<AreaPlace> ramGrid() const;
+    bool hasGridNumbers() const;
+    // The stand-alone board's flash image of an area (SA_DEVICESPECIFIC,
+    // SA_ASTEEL, SA_CORRECTION).
+    Bytes boardFlash(const std::string& key) const;
+    // CI and user data of each maker command heard (CI 51 with DIF 0F, A5, A8).
+    std::vector<Bytes> makerCommands() const;
+    // Address and identity as written since (secondary address writes).
+    MeterConfig current() const;
+    // The speed the meter listens at now.
+    int listeningSpeed() const;
     // Puts the bytes (least significant first, at most the variable's size)
     // into the variable of that .map name (any case), in RAM and in EEPROM
     // where its area lies, and renews the area's checksum. False for a name
@@ -89,7 +138,14 @@ protected:
 private:
     std::optional<Bytes> answerTo(Frame frame, const ProductMeterFaults& faults);
     std::optional<Bytes> answerRadio(const Frame& frame);
+    std::optional<Bytes> answerMakerCommand(const Frame& frame, const ProductMeterFaults& faults);
+    void runCommandWord(uint16_t command);
+    void runBoardCommand(uint8_t command);
+    // Silent while restarting or busy with the board; a finished restart
+    // takes the EEPROM baud rate.
+    bool silentNow();
     bool lineAddressed() const;
+    void placeGrids(MemoryMeterConfig& memory);
 
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
@@ -111,6 +167,15 @@ private:
     Bytes radioSettings_ = Bytes(10, 0);
     std::vector<Bytes> radioCommands_;
     uint8_t accessNumber_ = 0;
+    std::vector<Bytes> makerCommands_;
+    std::map<std::string, Bytes> boardFlash_;
+    size_t temperatureSet_ = 0;
+    int readRamCount_ = 0;
+    using TimePoint = std::chrono::steady_clock::time_point;
+    std::optional<TimePoint> restartEnds_;
+    std::optional<TimePoint> busyEnds_;
+    bool silentForGood_ = false;
+    std::optional<int> restartSpeed_;  // the speed a restart set, until a switch frame
 };
 
 }  // namespace sim

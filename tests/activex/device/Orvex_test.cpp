@@ -22,6 +22,7 @@
 #include "platform/Registry.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
+#include "tests/activex/device/ProductBench.h"
 #include "tests/common/SimulatedLine.h"
 #include "tests/common/TempFolder.h"
 #include "tests/sim/SimMeter.h"
@@ -45,55 +46,10 @@ std::string readSample(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Real time, but every sleep is cut to at most a millisecond (the port
-// layer's settling pauses would otherwise dominate), and recorded.
-class ShortSleepClock : public platform::Clock {
-public:
-    std::chrono::steady_clock::time_point steadyNow() override { return std::chrono::steady_clock::now(); }
-    std::chrono::system_clock::time_point systemNow() override { return std::chrono::system_clock::now(); }
-    void sleepFor(std::chrono::milliseconds duration) override {
-        {
-            std::lock_guard lock(mutex_);
-            sleeps_.push_back(duration.count());
-        }
-        std::this_thread::sleep_for(std::min(duration, std::chrono::milliseconds(1)));
-    }
-    // How many sleeps of that length were asked for since the last call.
-    long takeCount(int64_t milliseconds) {
-        std::lock_guard lock(mutex_);
-        const long n = std::count(sleeps_.begin(), sleeps_.end(), milliseconds);
-        sleeps_.clear();
-        return n;
-    }
+using ShortSleepClock = ovtest::RecordingClock;
+using Bench = ovtest::ProductBench;
 
-private:
-    std::mutex mutex_;
-    std::vector<int64_t> sleeps_;
-};
-
-// A simulated product meter on a pseudo-terminal and a device object with a
-// direct link to it, the sample files as its map folder.
-class Bench {
-public:
-    explicit Bench(const sim::ProductMeterConfig& config, int linkSpeed = 2400) : meter(config) {
-        platform::setComPortPath(kPort, pty.slavePath());
-        meter.start(pty.masterFd());
-        orvex.SetMapFolder(kSamples);
-        EXPECT_EQ(orvex.CreateDirectConnection(linkSpeed, kPort), DIRECTCONNECTION_OK);
-    }
-    ~Bench() {
-        orvex.TerminateDirectConnection();
-        meter.stop();
-    }
-
-    ShortSleepClock clock;
-    platform::ScopedClock scopedClock{clock};
-    ovtest::PseudoTerminal pty;
-    sim::SimProductMeter meter;
-    TOrvex orvex;
-};
-
-sim::ProductMeterConfig product(const std::string& stem) { return sim::sampleProduct(kSamples, stem); }
+sim::ProductMeterConfig product(const std::string& stem) { return ovtest::sampleProduct(stem); }
 
 // The distinct line speeds in the order the meter heard them.
 std::vector<int> speedSequence(const std::vector<int>& heard) {

@@ -1,0 +1,13 @@
+#include "activex/device/CommandData.h"
+
+#include <bit>
+
+#include "mbus/ConversionTools.h"
+
+std::string CommandByte(int32_t value) { return ByteToHex(value & 0xFF); }
+
+std::string CommandWord(int32_t value) { return WordToHexSwapped(value & 0xFFFF); }
+
+std::string CommandDWord(int32_t value) { return DWordToHexSwapped(static_cast<uint32_t>(value)); }
+
+std::string CommandFloat(float value) { return DWordToHexSwapped(std::bit_cast<uint32_t>(value)); }
