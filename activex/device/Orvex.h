@@ -13,8 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
+#include <utility>
 
 #include "activex/OrvexTypes.h"
 #include "activex/device/AreaVariable.h"
@@ -319,6 +319,18 @@ public:
     TOrvexReceiveError MBUS_SelectFrame(int32_t Frame);
     TOrvexReceiveError MBUS_REQUD2();
 
+    // The meter's error log (OrvexErrorLog.cpp). ERRORLOG_Get empties the list,
+    // then reads the frames ERRORLOG_1 to ERRORLOG_4 in turn and appends their
+    // entries; false at the first frame that cannot be selected or read, the
+    // entries of the frames before kept. A value text that is no integer or
+    // date raises EConvertError. The meter stays on the last frame selected.
+    // The accessors give 0 for an index outside the list (compared unsigned).
+    bool ERRORLOG_Get();
+    TDateTime ERRORLOG_DateTime(int32_t Index) const;
+    int32_t ERRORLOG_ErrorFlag(int32_t Index) const;
+    int32_t ERRORLOG_ErrorMask(int32_t Index) const;
+    int32_t GetERRORLOG_Count() const;
+
     // The product model under the call lock, for as long as the view lives:
     // the memory maps (none while no product is connected) and the context.
     struct TModelView {
@@ -326,6 +338,7 @@ public:
         const TRAM* Ram;
         const TEEPROM* Eeprom;
         const TOrvexVariables& Context;
+        bool DownloadThreadHeld;  // a data-log download thread not yet joined
     };
     TModelView LockModel() const;
 
@@ -343,20 +356,6 @@ public:
     // The speed of the last CreateDirectConnection, where the identification's
     // baud scan starts.
     int32_t GetLinkSpeed() const;
-
-    // The meter's error log (OrvexErrorLog.cpp). ERRORLOG_Get empties the list,
-    // then reads the frames ERRORLOG_1 to ERRORLOG_4 in turn and appends their
-    // entries; false at the first frame that cannot be selected or read, the
-    // entries of the frames before kept. A value text that is no integer or
-    // date raises EConvertError. The meter stays on the last frame selected.
-    // The accessors give 0 for an index outside the list (compared unsigned).
-    bool ERRORLOG_Get();
-    TDateTime ERRORLOG_DateTime(int32_t Index) const;
-    int32_t ERRORLOG_ErrorFlag(int32_t Index) const;
-    int32_t ERRORLOG_ErrorMask(int32_t Index) const;
-    int32_t GetERRORLOG_Count() const;
-
-    std::unique_ptr<TOrvexImpl> Impl;
 
     std::atomic<bool> Connected{false};
     int32_t VTrigCommandDelayMs = 100;
@@ -385,20 +384,6 @@ private:
     // at most 10 s.
     bool WaitForMeterAnswer();
 
-    // The area of the connected product; the caller holds the call lock for
-    // as long as it uses the pointer.
-    TArea* FindArea(int32_t memory, const std::string& area) const;
-
-    int32_t Connect_Speed = 0;
-    std::string Connect_CustomerNumber;
-    std::string Connect_Generation;
-    int32_t Connect_ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
-    std::string Connect_MetrologicalVersion;
-    std::string Connect_ApplicativeVersion;
-    std::string Connect_TestVersion;
-    int32_t Connect_ProductState = 0;
-    std::string Connect_FabricationNumber;
-
     // Sets the eight manufacturing values in the EEPROM area Manufacturing's
     // image, in order; false at the first refused value.
     bool SetManufacturingVariables(const std::string& SerialNumber, TDateTime DateTime,
@@ -411,6 +396,21 @@ private:
     bool TestBenchCommand(uint16_t word, uint8_t b, uint8_t c);
     // The 16-byte EEPROM pattern written at the address and read back.
     bool TestEEPROMAt(int32_t address);
+
+    // The area of the connected product; the caller holds the call lock for
+    // as long as it uses the pointer.
+    TArea* FindArea(int32_t memory, const std::string& area) const;
+
+    std::unique_ptr<TOrvexImpl> Impl;
+    int32_t Connect_Speed = 0;
+    std::string Connect_CustomerNumber;
+    std::string Connect_Generation;
+    int32_t Connect_ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
+    std::string Connect_MetrologicalVersion;
+    std::string Connect_ApplicativeVersion;
+    std::string Connect_TestVersion;
+    int32_t Connect_ProductState = 0;
+    std::string Connect_FabricationNumber;
 };
 
 // The private block of the device object.

@@ -53,9 +53,11 @@ protected:
 };
 
 TEST_F(OrvexDatalogTest, ReadRecordsReadsTheRingInChunksAndCountsEveryByte) {
-    TOrvexVariables& context = *orvex.Impl->Context;
+    // The reader drives the model the device object owns, as its download thread does.
+    const TOrvex::TModelView model = orvex.LockModel();
+    auto& context = const_cast<TOrvexVariables&>(model.Context);
     TDLArea store;
-    TDataloggingDownloadThread reader(&store, orvex.Impl->Eeprom.get(), &context);
+    TDataloggingDownloadThread reader(&store, const_cast<TEEPROM*>(model.Eeprom), &context);
     context.DownloadProgress = 0;
     context.DownloadAbort = false;
     EXPECT_EQ(reader.ReadRecords(0, 1007), sim::toHex(sim::datalogRing()));
@@ -189,7 +191,7 @@ TEST(OrvexDatalogNoProductTest, DownloadNeedsAProductWithAnEepromMap) {
         }
         EXPECT_FALSE(orvex.DATALOG_Download(0, 1007));
         EXPECT_EQ(orvex.DATALOG_DownloadStatus(), kFailed);
-        EXPECT_EQ(orvex.Impl->DownloadThread, nullptr);
+        EXPECT_FALSE(orvex.LockModel().DownloadThreadHeld);
         orvex.DATALOG_SetConfig(sim::kDatalogSelection);
         EXPECT_EQ(orvex.DATALOG_GetRecordValue(0, 1), TVariant::I4(0));
     }

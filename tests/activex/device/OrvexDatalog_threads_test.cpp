@@ -23,7 +23,7 @@ TEST(OrvexDatalogThreadsTest, DisconnectReturnsOnceTheDownloadEnded) {
     awaitReads(rig, 3);
     EXPECT_TRUE(rig.orvex.Disconnect());
     EXPECT_EQ(rig.orvex.DATALOG_DownloadStatus(), 2000);
-    EXPECT_EQ(rig.orvex.Impl->DownloadThread, nullptr);
+    EXPECT_FALSE(rig.orvex.LockModel().DownloadThreadHeld);
     EXPECT_EQ(rig.orvex.DATALOG_GetRecordValue(0, 7), TVariant::I4(0));
     // Nothing reads after the return.
     const size_t reads = rig.eepromReads().size();
