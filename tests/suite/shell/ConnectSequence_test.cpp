@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <cstdlib>
+#include <string>
 
 #include "configuration_suite/database/KnownProductsTable.h"
 #include "configuration_suite/database/OVISDatabase.h"
@@ -112,6 +114,18 @@ TEST_F(ConnectSequenceTest, AConnectShowsTheProductThenOpensTheFrameOfTheMode) {
         EXPECT_EQ(Suite.Ui.Events, (QStringList{QStringLiteral("ShowWait Connecting ...|"), QStringLiteral("HideWait"),
                                                 ErrorBox(LoadStr(1049))}));
     }
+}
+
+TEST_F(ConnectSequenceTest, APreferencesSaveThatFailsDoesNotStopTheConnect) {
+    const std::string registry = std::getenv("OVIS_REGISTRY_DIR");
+    setenv("OVIS_REGISTRY_DIR", "/dev/null/registry", 1);
+    const bool saved = Suite.Variables->UserPreferences->Save();
+    const bool connected = Connect({.COMPort = 2}, 3);
+    setenv("OVIS_REGISTRY_DIR", registry.c_str(), 1);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(Suite.Control.Calls().contains(QStringLiteral("CreateDirectConnection 19200 2")));
+    EXPECT_EQ(Suite.Variables->CurrentFrame, &Tools);
 }
 
 TEST(VersionTextToByte, DecimalThenHexadecimalElseZero) {
