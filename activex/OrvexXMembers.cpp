@@ -45,35 +45,35 @@ HRESULT TOrvexXImpl::ResetDTR(int32_t* Result) {
 }
 
 HRESULT TOrvexXImpl::get_Connect_Speed(int32_t* Value) {
-    return Member(Value, [&] { return orvex_->Connect_Speed; });
+    return Member(Value, [&] { return orvex_->GetConnect_Speed(); });
 }
 
 HRESULT TOrvexXImpl::get_Connect_Generation(BSTR* Value) {
-    return Member(Value, [&] { return FromAnsi(orvex_->Connect_Generation); });
+    return Member(Value, [&] { return FromAnsi(orvex_->GetConnect_Generation()); });
 }
 
 HRESULT TOrvexXImpl::get_Connect_ProductType(TProductType* Value) {
-    return Member(Value, [&] { return orvex_->Connect_ProductType; });
+    return Member(Value, [&] { return orvex_->GetConnect_ProductType(); });
 }
 
 HRESULT TOrvexXImpl::get_Connect_MetrologicalVersion(BSTR* Value) {
-    return Member(Value, [&] { return FromAnsi(orvex_->Connect_MetrologicalVersion); });
+    return Member(Value, [&] { return FromAnsi(orvex_->GetConnect_MetrologicalVersion()); });
 }
 
 HRESULT TOrvexXImpl::get_Connect_ApplicativeVersion(BSTR* Value) {
-    return Member(Value, [&] { return FromAnsi(orvex_->Connect_ApplicativeVersion); });
+    return Member(Value, [&] { return FromAnsi(orvex_->GetConnect_ApplicativeVersion()); });
 }
 
 HRESULT TOrvexXImpl::get_Connect_ProductState(int32_t* Value) {
-    return Member(Value, [&] { return orvex_->Connect_ProductState; });
+    return Member(Value, [&] { return orvex_->GetConnect_ProductState(); });
 }
 
 HRESULT TOrvexXImpl::get_Connect_FabricationNumber(BSTR* Value) {
-    return Member(Value, [&] { return FromAnsi(orvex_->Connect_FabricationNumber); });
+    return Member(Value, [&] { return FromAnsi(orvex_->GetConnect_FabricationNumber()); });
 }
 
 HRESULT TOrvexXImpl::get_Connect_CustomerNumber(BSTR* Value) {
-    return Member(Value, [&] { return FromAnsi(orvex_->Connect_CustomerNumber); });
+    return Member(Value, [&] { return FromAnsi(orvex_->GetConnect_CustomerNumber()); });
 }
 
 HRESULT TOrvexXImpl::Connect(int32_t PrimaryAddress, TConnectStatus* Result) {
@@ -261,7 +261,7 @@ HRESULT TOrvexXImpl::LOG_StartLog(TOrvexRootKey RootKey, const BSTR& LogKey, con
 }
 
 HRESULT TOrvexXImpl::get_Connect_TestVersion(BSTR* Value) {
-    return Member(Value, [&] { return FromAnsi(orvex_->Connect_TestVersion); });
+    return Member(Value, [&] { return FromAnsi(orvex_->GetConnect_TestVersion()); });
 }
 
 HRESULT TOrvexXImpl::get_HEADER_C_Field_Hex(BSTR* Value) {

@@ -367,7 +367,7 @@ bool TBLVMBus::ZENTRALE_SendData(const std::string& frame) {
 bool TBLVMBus::SetConnectionKind(int32_t kind) {
     TVariables& v = *Private->Variables;
     // Frames may only go through a concentrator on an open port.
-    if (kind != CONNECTION_NONE && v.s_PortHandle == nullptr) return false;
+    if (kind != CONNECTION_NONE && !Private->CommLayer->IsPortOpen()) return false;
     if (kind != CONNECTION_DIRECT && kind != CONNECTION_ZENTRALE && kind != CONNECTION_NONE) return false;
     v.s_ConnectionKind = static_cast<TConnectionKind>(kind);
     return true;
@@ -570,7 +570,7 @@ bool TBLVMBus::LoadMBusTexts() {
     // The text set is replaced inside, never swapped, so a running request
     // keeps reading a whole table.
     if (!v.s_MBusTexts) v.s_MBusTexts = std::make_shared<TMBusTexts>();
-    if (v.s_MBusTexts->LoadMBusTexts(v.s_LanguageFile)) return true;
+    if (v.s_MBusTexts->LoadMBusTexts(v.s_LanguageFile, v.s_Logger)) return true;
     Log(v.s_Logger, LogCategory::Functions, "LoadMBusTexts : cannot read " + v.s_LanguageFile);
     return false;
 }

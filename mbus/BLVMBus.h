@@ -62,9 +62,10 @@ public:
     // Long frame and raw frame forwarded by the concentrator (code 36).
     bool ZENTRALE_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData);
     bool ZENTRALE_SendData(const std::string& frame);
-    // Sets the link kind that MASTER_SendLongFrame follows: CONNECTION_ZENTRALE
-    // once a concentrator on the open port accepted the login. False (and
-    // unchanged) for an unknown kind or without an open port.
+    // Sets the link kind that MASTER_SendLongFrame follows; the caller switches
+    // to CONNECTION_ZENTRALE after the concentrator accepted its login (this
+    // call does not ask). False (and unchanged) for an unknown kind, or for a
+    // frame path without an open port.
     bool SetConnectionKind(int32_t kind);
     bool SetMeterDateTime(TDateTime dateTime);
     bool ApplicationReset(int32_t subCode);

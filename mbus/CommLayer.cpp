@@ -21,6 +21,9 @@ constexpr int kSettleMs = 100;
 constexpr int kReadGraceMs = 3000;
 // Reading until silence stops after this many bytes even if the line babbles on.
 constexpr size_t kMaxAnswerBytes = 65536;
+// An M-Bus answer is at most one long frame (L = 255: 261 bytes); a line that
+// brings more than twice that is not answering.
+constexpr size_t kMaxMBusAnswerBytes = 2 * 261;
 
 std::string floatText(float value) {
     char buffer[32];
@@ -46,11 +49,13 @@ int TBlvMBus_CommLayer::OpenPort() {
         return OPENPORT_BADCOMPORT;
     }
     try {
+        const std::lock_guard port(_PortMutex);
         // A port still held is let go first, so the new open can't fail on it.
         if (_Variables->s_PortHandle) ClosePort();
         Log(logger, LogCategory::Processing, "COMPort = " + std::to_string(_Variables->s_COMPort));
         const std::string path = platform::comPortPath(_Variables->s_COMPort);
         Log(logger, LogCategory::Processing, "COMPort = " + path);
+        _PortOpenTried = true;
         std::unique_ptr<platform::SerialDevice> device = platform::createSerialDevice();
         if (!device->open(path)) {
             Log(logger, LogCategory::Functions, "--> OpenPort returns OPENPORT_PORT_NOT_OPEN");
@@ -85,9 +90,11 @@ bool TBlvMBus_CommLayer::ClosePort() {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ClosePort()");
     try {
+        const std::lock_guard port(_PortMutex);
         if (!_Variables->s_PortHandle) {
+            // Already closed (or a failed open): nothing to do. Never opened: nothing to close.
             _Variables->s_ConnectionKind = CONNECTION_NONE;
-            return false;
+            return _PortOpenTried;
         }
         _Variables->s_PortHandle->close();
         _Variables->s_PortHandle.reset();
@@ -105,6 +112,7 @@ int TBlvMBus_CommLayer::ConfigurePort() {
     Log(logger, LogCategory::Functions, "ConfigurePort");
     Log(logger, LogCategory::Functions, std::to_string(_Variables->s_Baudrate));
     try {
+        const std::lock_guard lock(_PortMutex);
         platform::SerialDevice* port = _Variables->s_PortHandle.get();
         platform::LineSettings settings;
         if (port == nullptr || !port->getSettings(settings)) {
@@ -138,6 +146,7 @@ int TBlvMBus_CommLayer::ConfigurePort() {
 }
 
 bool TBlvMBus_CommLayer::ProgramReadTimeout(int programmedMs, int currentMs) {
+    const std::lock_guard lock(_PortMutex);
     _CurrentTimeout = currentMs;
     platform::SerialDevice* port = _Variables->s_PortHandle.get();
     return port != nullptr && port->setReadTimeout(std::min(programmedMs, currentMs + kReadGraceMs));
@@ -199,10 +208,26 @@ bool TBlvMBus_CommLayer::ConfigureZentraleTimeouts(uint8_t kind) {
 void TBlvMBus_CommLayer::ReadFileOverlapped(uint8_t* buffer, int count, int& read) {
     read = 0;
     try {
-        platform::SerialDevice* port = _Variables->s_PortHandle.get();
-        if (port == nullptr) return;
-        const int n = port->read(buffer, count);
-        if (n > 0) read = n;
+        const auto start = platform::steadyNow();
+        int n = 0;
+        int timeoutMs = 0;
+        {
+            const std::lock_guard lock(_PortMutex);
+            platform::SerialDevice* port = _Variables->s_PortHandle.get();
+            if (port == nullptr) return;
+            n = port->read(buffer, count);
+            timeoutMs = _CurrentTimeout;
+        }
+        if (n > 0) {
+            read = n;
+            return;
+        }
+        // A hung-up line answers at once: wait out the byte time-out, so that
+        // the loops over reads wait rather than spin.
+        const auto due = start + std::chrono::milliseconds(timeoutMs);
+        const auto now = platform::steadyNow();
+        if (now < due)
+            platform::sleepMs(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
     } catch (const std::exception& e) {
         Log(_Variables->s_Logger, LogCategory::Functions, "[EXCEPTION] in ReadFileOverlapped");
         Log(_Variables->s_Logger, LogCategory::Functions, e.what());
@@ -213,11 +238,13 @@ bool TBlvMBus_CommLayer::WriteFileOverlapped(const uint8_t* buffer, int count, i
     TAdvLogging* logger = _Variables->s_Logger;
     written = 0;
     try {
+        const std::lock_guard lock(_PortMutex);
         platform::SerialDevice* port = _Variables->s_PortHandle.get();
-        Log(logger, LogCategory::Functions, "WriteFileOverlapped : event sent");
         errno = 0;
         const int n = port != nullptr ? port->write(buffer, count) : -1;
         if (n < 0) {
+            // The device's write waits for the bytes itself: only a failed one is not done at once.
+            Log(logger, LogCategory::Functions, "WriteFileOverlapped : event sent");
             const int error = port != nullptr ? errno : EBADF;
             Log(logger, LogCategory::Functions,
                 "[ERROR] WriteFileOverlapped : I/O not pending, last_error=" + std::to_string(error));
@@ -234,6 +261,7 @@ bool TBlvMBus_CommLayer::WriteFileOverlapped(const uint8_t* buffer, int count, i
 }
 
 bool TBlvMBus_CommLayer::ModifyRTSState(bool on) {
+    const std::lock_guard lock(_PortMutex);
     platform::SerialDevice* port = _Variables->s_PortHandle.get();
     // A line without modem signals (a pseudo-terminal) keeps the state for the next configure.
     if (port == nullptr || port->setRts(on) == platform::LineSignal::Failed) return false;
@@ -242,6 +270,7 @@ bool TBlvMBus_CommLayer::ModifyRTSState(bool on) {
 }
 
 bool TBlvMBus_CommLayer::ModifyDTRState(bool on) {
+    const std::lock_guard lock(_PortMutex);
     platform::SerialDevice* port = _Variables->s_PortHandle.get();
     if (port == nullptr || port->setDtr(on) == platform::LineSignal::Failed) return false;
     _Variables->s_DTRState = on ? 1 : 0;
@@ -251,13 +280,18 @@ bool TBlvMBus_CommLayer::ModifyDTRState(bool on) {
 int TBlvMBus_CommLayer::GetSerialInputsState() {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::GetSerialInputsState");
-    platform::SerialDevice* port = _Variables->s_PortHandle.get();
     int bits = 0;
-    errno = 0;
-    const platform::LineSignal result =
-        port != nullptr ? port->modemStatus(bits) : platform::LineSignal::Failed;
+    int error = EBADF;
+    platform::LineSignal result = platform::LineSignal::Failed;
+    {
+        const std::lock_guard lock(_PortMutex);
+        if (platform::SerialDevice* port = _Variables->s_PortHandle.get()) {
+            errno = 0;
+            result = port->modemStatus(bits);
+            error = errno;
+        }
+    }
     if (result == platform::LineSignal::Failed) {
-        const int error = port != nullptr ? errno : EBADF;
         Log(logger, LogCategory::Functions, "Error on GetCommModemStatus, returning 0");
         Log(logger, LogCategory::Processing, GetSystemErrorText(error));
         return 0;
@@ -274,8 +308,9 @@ bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
     LogValue(logger, LogCategory::Functions, "SendHex trame_hexa=", frameHex);
     SendMonitorTrace("1;" + frameHex);
     const std::string bytes = HexToBytes(frameHex);  // raises EConvertError before anything is written
-    platform::SerialDevice* port = _Variables->s_PortHandle.get();
-    if (port == nullptr || !port->purge()) {
+    // Purge and write in one hold of the port.
+    const std::lock_guard lock(_PortMutex);
+    if (!Purge()) {
         Log(logger, LogCategory::Zentrale, "PurgeComm returned false");
         return false;
     }
@@ -288,6 +323,17 @@ bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
     // The device's write already waited until the bytes left.
     Log(logger, LogCategory::Zentrale, "SendHex returning true");
     return true;
+}
+
+bool TBlvMBus_CommLayer::Purge() {
+    const std::lock_guard lock(_PortMutex);
+    platform::SerialDevice* port = _Variables->s_PortHandle.get();
+    return port != nullptr && port->purge();
+}
+
+bool TBlvMBus_CommLayer::IsPortOpen() const {
+    const std::lock_guard lock(_PortMutex);
+    return _Variables->s_PortHandle != nullptr;
 }
 
 bool TBlvMBus_CommLayer::ReadByte(uint8_t& byte) {
@@ -310,7 +356,9 @@ bool TBlvMBus_CommLayer::ReceiveAnswer(const std::string& requestHex) {
     _AnswerState = 7;
     uint8_t byte = 0;
     while (_AnswerState != 0) {
-        if (_Variables->s_ReceivedFrameHex.size() >= 2 * kMaxAnswerBytes || !ReadByte(byte)) {
+        // A cancel ends the answer within one byte time-out.
+        if (_Variables->CancelInProgress || _Variables->s_ReceivedFrameHex.size() >= 2 * kMaxMBusAnswerBytes ||
+            !ReadByte(byte)) {
             _AnswerState = 0;
             break;
         }

@@ -1,9 +1,11 @@
 #pragma once
 // The serial port layer: opens, configures and closes the port held in
 // TVariables::s_PortHandle, programs the per-byte read time-outs, writes frames
-// given as hexadecimal text and receives answers one byte at a time.
+// given as hexadecimal text and receives answers one byte at a time. Calls
+// from several threads are safe: each use of the port holds the port lock.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class TVariables;
@@ -34,7 +36,8 @@ public:
     void SetMonitorSink(TMonitorSink sink);
 
     int OpenPort();
-    // False when no port was open or the close failed.
+    // True when the port is closed afterwards, also when it already was; false
+    // when no open was ever tried or the close failed.
     bool ClosePort();
     int ConfigurePort();
 
@@ -58,6 +61,9 @@ public:
 
     // Raises EConvertError for a pair that is not hexadecimal, before writing anything.
     bool SendHex(const std::string& frameHex);
+    // Drops what the port holds in both directions; false without a port.
+    bool Purge();
+    bool IsPortOpen() const;
     // One M-Bus answer into s_ReceivedFrameHex; an echo of `requestHex` is dropped.
     bool ReceiveAnswer(const std::string& requestHex);
     // One escape-coded concentrator answer; its code goes to s_ZentraleEndCode.
@@ -83,5 +89,11 @@ private:
     int32_t _BytesExpected = 0;
     int32_t _CurrentTimeout = 0;
     TVariables* _Variables;
+    // Set by the first open that reached the device: from then on a missing
+    // port counts as closed rather than as never opened.
+    bool _PortOpenTried = false;
+    // Every use of the port, and its replacement, holds this: a close from
+    // one thread waits for a read or write of another to leave the port.
+    mutable std::recursive_mutex _PortMutex;
     TMonitorSink _MonitorSink;
 };

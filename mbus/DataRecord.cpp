@@ -97,6 +97,14 @@ void TDataRecordDecoder::EndOfVIFPart(TDataRecord& record) {
     }
 }
 
+void TDataRecordDecoder::EndOfTextVIF(TDataRecord& record) {
+    // An FC VIF announces VIFEs behind the text, before the data.
+    if (record.VIFHex == "FC")
+        ParserState = STATE_VIFE;
+    else
+        EndOfVIFPart(record);
+}
+
 void TDataRecordDecoder::ParseDataRecordByte(const std::string& byteHex, int bytesLeft) {
     BytesLeft = bytesLeft;
     ParseByte(HexToByte(byteHex), byteHex);
@@ -207,16 +215,16 @@ void TDataRecordDecoder::ParseByte(uint8_t b, const std::string& byteHex) {
     case STATE_TEXT_VIF_LENGTH:
         TextVIFLength = b;
         record.VIFStr.clear();
-        // A text of length 0 is empty; the data follows at once.
+        // A text of length 0 is empty; the data (or the VIFEs) follow at once.
         if (TextVIFLength == 0)
-            EndOfVIFPart(record);
+            EndOfTextVIF(record);
         else
             ParserState = STATE_TEXT_VIF_CHARACTER;
         break;
     case STATE_TEXT_VIF_CHARACTER:
         // The text arrives last character first.
         record.VIFStr.insert(record.VIFStr.begin(), static_cast<char>(b));
-        if (--TextVIFLength == 0) EndOfVIFPart(record);
+        if (--TextVIFLength == 0) EndOfTextVIF(record);
         break;
     default:
         break;

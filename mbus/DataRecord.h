@@ -72,6 +72,7 @@ public:
 private:
     void ParseByte(uint8_t b, const std::string& byteHex);
     void EndOfVIFPart(TDataRecord& record);
+    void EndOfTextVIF(TDataRecord& record);
 
     TDataRecordList& records_;
     int32_t& recordNumber_;

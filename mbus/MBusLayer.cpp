@@ -172,6 +172,8 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame) {
     uint8_t attempt = 0;
     bool open = true;
     bool analysed = false;
+    // A broadcast is never answered: its silence is no receive error.
+    bool broadcastSent = false;
     // What ends the exchange when no attempt was analysed.
     int32_t unanalysedError = ERR_TIMEOUT;
     while (open && attempt < attempts && !v.CancelInProgress) {
@@ -201,7 +203,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame) {
             } else {
                 Log(logger, LogCategory::Processing, "ReceiveLength failed");
                 if (v.s_PrimaryAddress == kBroadcastAddress) {
-                    unanalysedError = ERR_TIMEOUT;
+                    broadcastSent = true;
                     open = false;
                 } else {
                     unanalysedError = ERR_INTERNAL_ERROR;
@@ -213,7 +215,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame) {
     PauseFortyBits();
     if (!analysed) {
         _AnswerVerdict = ANSWER_NONE;
-        v.s_ReceiveError = unanalysedError;
+        if (!broadcastSent) v.s_ReceiveError = unanalysedError;
     }
     PublishAnswerStatus();
     Log(logger, LogCategory::Processing, "SendMBusFrame end");

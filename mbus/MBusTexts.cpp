@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "mbus/AdvLogging.h"
+
 namespace {
 
 const std::string kMedium = "Medium";
@@ -93,8 +95,9 @@ void AddPrimaryVIF(platform::IniFile& ini) {
 
 void AddSecondaryVIFFD(platform::IniFile& ini) {
     const std::string& s = kSecondaryVIFFD;
-    AddRow(ini, s, 0, "Credit", {"[currency]", "[10] [currency]", "[100] [currency]", "[1000] [currency]"});
-    AddRow(ini, s, 4, "Debit", {"[currency]", "[10] [currency]", "[100] [currency]", "[1000] [currency]"});
+    // 00-07 are 10^(nn-3) currency units: fractions, written outside the brackets.
+    AddRow(ini, s, 0, "Credit", {"0.001 [currency]", "0.01 [currency]", "0.1 [currency]", "[currency]"});
+    AddRow(ini, s, 4, "Debit", {"0.001 [currency]", "0.01 [currency]", "0.1 [currency]", "[currency]"});
     AddRow(ini, s, 8, nullptr,
            {"Access Number", "Medium", "Manufacturer", "Parameter Set Ident.", "Model / Version",
             "Hardware Version #", "Firmware Version #", "Software Version #"});
@@ -242,24 +245,40 @@ const std::string& Lookup(const std::array<std::optional<std::string>, N>& table
 
 // At least one section; every non-blank line is a comment, a section header or
 // a key=value entry inside a section.
-bool IsWellFormedIni(const std::string& text) {
-    if (text.find('\0') != std::string::npos) return false;
-    std::istringstream in(text);
+// The lines of a language file that the ini reader can use: section lines
+// and key=text entries inside a section. Every other line that is not blank or
+// a ";" comment is skipped and logged with its number. A byte-order mark at
+// the start is dropped. `entries` counts the entries kept.
+std::string UsableIniLines(const std::string& text, const std::string& path, TAdvLogging* logger, int& entries) {
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0
+                              ? text.substr(kByteOrderMark.size())
+                              : text);
+    std::string usable;
     std::string line;
     bool inSection = false;
-    while (std::getline(in, line)) {
+    entries = 0;
+    for (int number = 1; std::getline(in, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r\f\v");
         if (first == std::string::npos || line[first] == ';') continue;
         const size_t last = line.find_last_not_of(" \t\r\f\v");
-        if (line[first] == '[') {
-            if (line[last] != ']') return false;
-            inSection = true;
+        const size_t equals = line.find('=', first);
+        const bool section = line[first] == '[' && line[last] == ']';
+        const bool entry = !section && inSection && equals != std::string::npos && equals != first;
+        if (!section && !entry) {
+            // Entries behind a broken section line belong to no known section.
+            if (line[first] == '[') inSection = false;
+            Log(logger, LogCategory::Functions,
+                "LoadMBusTexts : " + path + " line " + std::to_string(number) + " skipped: " +
+                    line.substr(first, last - first + 1));
             continue;
         }
-        const size_t equals = line.find('=', first);
-        if (!inSection || equals == std::string::npos || equals == first) return false;
+        inSection = true;
+        if (entry) ++entries;
+        usable += line.substr(first, last - first + 1);
+        usable += '\n';
     }
-    return inSection;
+    return usable;
 }
 
 }  // namespace
@@ -316,7 +335,7 @@ void TMBusTexts::FillDefaultMBusTexts() {
     table_ = std::move(builtIn);
 }
 
-bool TMBusTexts::LoadMBusTexts(const std::string& languageFile) {
+bool TMBusTexts::LoadMBusTexts(const std::string& languageFile, TAdvLogging* logger) {
     std::error_code error;
     if (languageFile.empty() || !std::filesystem::exists(languageFile, error)) {
         FillDefaultMBusTexts();
@@ -326,9 +345,13 @@ bool TMBusTexts::LoadMBusTexts(const std::string& languageFile) {
     std::ifstream in(languageFile, std::ios::binary);
     if (!in) return false;
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || !IsWellFormedIni(text)) return false;
+    if (in.bad() || text.find('\0') != std::string::npos) return false;
+    int entries = 0;
+    const std::string usable = UsableIniLines(text, languageFile, logger, entries);
+    // A file without a single entry is no language file.
+    if (entries == 0) return false;
     platform::IniFile ini;
-    ini.loadFromText(text);
+    ini.loadFromText(usable);
     auto table = std::make_shared<const TMBusTextTable>(ini);
     std::lock_guard<std::mutex> lock(mutex_);
     table_ = std::move(table);

@@ -9,6 +9,8 @@
 
 #include "platform/IniFile.h"
 
+class TAdvLogging;
+
 // One immutable text table, built from an ini collection with the sections
 // "Medium", "PrimaryVIF", "SecondaryVIFFB", "SecondaryVIFFD" and "VIFE" and
 // decimal keys. A missing section or key gives the lookup's default.
@@ -49,9 +51,10 @@ public:
     // Puts the built-in table in place.
     void FillDefaultMBusTexts();
     // Loads a language file: an empty name or a file that does not exist puts
-    // the built-in table in place (true); a file that exists but can't be read
-    // or is not a well-formed ini text keeps the current table (false).
-    bool LoadMBusTexts(const std::string& languageFile);
+    // the built-in table in place (true); a file that exists but can't be read,
+    // is binary or holds no key=text entry keeps the current table (false).
+    // Stray lines (no "=", outside a section) are skipped and logged.
+    bool LoadMBusTexts(const std::string& languageFile, TAdvLogging* logger = nullptr);
 
     // Lookups in the current table.
     std::string GetMediumName(int medium) const;

@@ -263,4 +263,5 @@ void ChangeToMainUnit(TDataRecordList& records, TAdvLogging* logger) {
         record.UnitStr = main->Unit;
         Log(logger, LogCategory::Processing, "done changing unit");
     }
+    Log(logger, LogCategory::Functions, "--> TBlvMBus_MBusLayer::ChangeToMainUnit end");
 }

@@ -227,7 +227,6 @@ public:
     // Infrastructure.
     TBreakableThread* s_BreakableThread = nullptr;  // owned by the facade
     bool s_ZentraleLongTimeout = false;
-    TDataRecord* s_CurrentDataRecord = nullptr;  // record being parsed, in s_DataRecords
     uint8_t s_ConnectionKind = CONNECTION_NONE;
     TAdvLogging* s_Logger = nullptr;  // owned by the facade when it created it
 };

@@ -384,12 +384,18 @@ bool TWorkerThreads::Bind(int32_t code, TOperation operation) {
 
 void TWorkerThreads::SetMessagePump(TMessagePump pump) { _MessagePump = std::move(pump); }
 
+bool TWorkerThreads::ReplacesThePort(int32_t code) {
+    return code == EVENT_OPEN_PORT || code == EVENT_CLOSE_PORT || code == EVENT_MODEM_DIAL ||
+           code == EVENT_MODEM_HANGUP;
+}
+
 THandOverSlot& TWorkerThreads::SlotFor(int32_t code) {
     return code <= EVENT_STOP_BREAK_THREAD ? _BreakableSlot : _ActionSlot;
 }
 
 bool TWorkerThreads::SetActionEvent(int32_t code) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEvent");
+    if (ReplacesThePort(code)) EndBreakableRequest();
     _Variables.s_ActionCode = code;
     if (code <= EVENT_STOP_BREAK_THREAD) {
         Log(_Variables.s_Logger, LogCategory::Processing, "DoEvent for breakable action");
@@ -419,6 +425,8 @@ int32_t TWorkerThreads::SynchronousAction(int32_t code) {
 
 int32_t TWorkerThreads::SetActionEventAndWait(int32_t code) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEventAndWait");
+    // A transfer that must leave the port ends before the status is this request's.
+    if (ReplacesThePort(code)) EndBreakableRequest();
     _Variables.s_ActionResult = EVENTSTATUS_PENDING;
     if (!SetActionEvent(code)) return EVENTSTATUS_FAILED;
     THandOverSlot& worker = SlotFor(code);
@@ -454,6 +462,13 @@ bool TWorkerThreads::StopBreakThread() {
 }
 
 bool TWorkerThreads::Cancel() { return SetBreakEvent(); }
+
+void TWorkerThreads::EndBreakableRequest() {
+    if (!_BreakableSlot.IfRunning([] {})) return;
+    Log(_Variables.s_Logger, LogCategory::Functions, "Port wanted: cancelling the breakable request");
+    Cancel();
+    _BreakableSlot.AwaitFinish(-1);
+}
 
 void TWorkerThreads::StopThreads() {
     if (!_BreakThread) return;

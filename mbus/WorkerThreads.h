@@ -195,11 +195,16 @@ public:
     bool SetBreakEvent();
     bool StopBreakThread();
     bool Cancel();
+    // Cancels the breakable request that runs, if any, and waits until it
+    // ended. Handing over a code that opens, closes, dials or hangs up does
+    // this first: the port is never replaced under a transfer.
+    void EndBreakableRequest();
 
     void StopThreads();
 
 private:
     THandOverSlot& SlotFor(int32_t code);
+    static bool ReplacesThePort(int32_t code);
     bool HandToBreakThread(int32_t code);
 
     TVariables& _Variables;

@@ -112,6 +112,7 @@ const char* rootName(RegistryRoot root) {
         case RegistryRoot::CurrentUser: return "HKEY_CURRENT_USER";
         case RegistryRoot::LocalMachine: return "HKEY_LOCAL_MACHINE";
         case RegistryRoot::ClassesRoot: return "HKEY_CLASSES_ROOT";
+        case RegistryRoot::Users: return "HKEY_USERS";
     }
     return "HKEY_CURRENT_USER";
 }
@@ -241,7 +242,8 @@ bool modifyTree(RegistryRoot root, Change change) {
 }  // namespace
 
 std::optional<RegistryRoot> registryRootFromName(const std::string& name) {
-    for (RegistryRoot r : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine, RegistryRoot::ClassesRoot})
+    for (RegistryRoot r : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine, RegistryRoot::ClassesRoot,
+                           RegistryRoot::Users})
         if (sameName(name, rootName(r))) return r;
     return std::nullopt;
 }

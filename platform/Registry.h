@@ -11,10 +11,10 @@
 
 namespace platform {
 
-enum class RegistryRoot { CurrentUser, LocalMachine, ClassesRoot };
+enum class RegistryRoot { CurrentUser, LocalMachine, ClassesRoot, Users };
 
 // Root names as the Windows texts, for settings that name their root.
-std::optional<RegistryRoot> registryRootFromName(const std::string& name);  // "HKEY_CURRENT_USER", ...
+std::optional<RegistryRoot> registryRootFromName(const std::string& name);  // "HKEY_CURRENT_USER", ..., "HKEY_USERS"
 
 enum class RegistryRead { Ok, Missing, WrongType };
 

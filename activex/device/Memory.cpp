@@ -22,6 +22,13 @@ bool sameNameWithoutCase(const std::string& a, const std::string& b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
+// A map line that does not convert; the line travels up to name it in the log.
+class EMapLineError : public EConvertError {
+public:
+    EMapLineError(std::string line, const std::string& reason) : EConvertError(reason), Line(std::move(line)) {}
+    std::string Line;
+};
+
 // Characters 1 to 32 separate fields like blanks; 0 ends the line.
 bool isBlank(char c) { return c >= 1 && c <= ' '; }
 
@@ -168,11 +175,19 @@ void TMemory::Build(const std::string& metrologicalVersion, const std::string& a
         MapNotFound = true;
         return;
     }
+    const std::vector<std::string> fileLines = MapLines;
     std::vector<std::unique_ptr<TArea>> built(lookup.size());
     for (const char* key : creation) {
         const auto kind = std::find_if(lookup.begin(), lookup.end(),
                                        [key](const TAreaKind& k) { return std::string(k.Key) == key; });
-        built[static_cast<size_t>(kind - lookup.begin())] = MakeArea(*kind);
+        try {
+            built[static_cast<size_t>(kind - lookup.begin())] = MakeArea(*kind);
+        } catch (const EMapLineError& e) {
+            // Name the file and the line for the log of the failed connect.
+            const auto at = std::find(fileLines.begin(), fileLines.end(), e.Line);
+            throw EConvertError(path + " line " + std::to_string(at - fileLines.begin() + 1) + " '" + e.Line +
+                                "': " + e.what());
+        }
     }
     for (size_t i = 0; i < lookup.size(); ++i) Areas.push_back(TNamedArea{lookup[i].Name, std::move(built[i])});
 }
@@ -233,19 +248,23 @@ void TArea::LoadFromMap(const std::string& key, std::vector<std::string>& lines)
             continue;
         }
         const std::vector<std::string>& f = *fields;
-        if (Variables.empty()) {
-            if (Memory->IsRAM()) StartAddress = StrToInt("$" + f[5]);
-            else if (Memory->LineAddressed) StartAddress = StrToInt(f[8]);
-            else StartAddress = StrToInt("$" + f[8]);
+        try {
+            if (Variables.empty()) {
+                if (Memory->IsRAM()) StartAddress = StrToInt("$" + f[5]);
+                else if (Memory->LineAddressed) StartAddress = StrToInt(f[8]);
+                else StartAddress = StrToInt("$" + f[8]);
+            }
+            const int32_t size = StrToInt(f[3]);
+            const int32_t bitCount = StrToInt(f[4]);
+            const int32_t bitPosition = StrToInt(f[6]);
+            const int32_t offset = StrToInt(f[7]);
+            if (size < 0 || offset < 0) throw EConvertError("negative size or offset");
+            Variables.push_back(std::make_unique<TAreaVariable>(size, bitCount, bitPosition, ParseVariableType(f[1]),
+                                                                f[0], offset, f[9], this, Context));
+            imageBytes = std::max(imageBytes, int64_t{offset} + size);
+        } catch (const EConvertError& e) {
+            throw EMapLineError(*line, e.what());
         }
-        const int32_t size = StrToInt(f[3]);
-        const int32_t bitCount = StrToInt(f[4]);
-        const int32_t bitPosition = StrToInt(f[6]);
-        const int32_t offset = StrToInt(f[7]);
-        if (size < 0 || offset < 0) throw EConvertError("negative size or offset in the map line '" + *line + "'");
-        Variables.push_back(std::make_unique<TAreaVariable>(size, bitCount, bitPosition, ParseVariableType(f[1]),
-                                                            f[0], offset, f[9], this, Context));
-        imageBytes = std::max(imageBytes, int64_t{offset} + size);
         line = lines.erase(line);
     }
     if (Variables.empty()) return;

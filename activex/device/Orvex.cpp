@@ -177,6 +177,56 @@ bool TOrvex::Resume() {
     return COM_ReconfigurePort() == CONFIGUREPORT_SUCCESS;
 }
 
+int32_t TOrvex::GetConnect_Speed() const {
+    const TCallLock lock = LockCalls();
+    return Connect_Speed;
+}
+
+std::string TOrvex::GetConnect_CustomerNumber() const {
+    const TCallLock lock = LockCalls();
+    return Connect_CustomerNumber;
+}
+
+std::string TOrvex::GetConnect_Generation() const {
+    const TCallLock lock = LockCalls();
+    return Connect_Generation;
+}
+
+int32_t TOrvex::GetConnect_ProductType() const {
+    const TCallLock lock = LockCalls();
+    return Connect_ProductType;
+}
+
+std::string TOrvex::GetConnect_MetrologicalVersion() const {
+    const TCallLock lock = LockCalls();
+    return Connect_MetrologicalVersion;
+}
+
+std::string TOrvex::GetConnect_ApplicativeVersion() const {
+    const TCallLock lock = LockCalls();
+    return Connect_ApplicativeVersion;
+}
+
+std::string TOrvex::GetConnect_TestVersion() const {
+    const TCallLock lock = LockCalls();
+    return Connect_TestVersion;
+}
+
+int32_t TOrvex::GetConnect_ProductState() const {
+    const TCallLock lock = LockCalls();
+    return Connect_ProductState;
+}
+
+std::string TOrvex::GetConnect_FabricationNumber() const {
+    const TCallLock lock = LockCalls();
+    return Connect_FabricationNumber;
+}
+
+int32_t TOrvex::GetLinkSpeed() const {
+    const TCallLock lock = LockCalls();
+    return Impl->LinkSpeed;
+}
+
 TOrvexLinkKind TOrvex::GetLinkKind() const {
     const TCallLock lock = LockCalls();
     return Impl->LinkKind;
@@ -235,11 +285,11 @@ void TOrvex::SetEEPCheckWriting(bool check) {
 bool TOrvex::LOG_StartLog(int32_t RootKey, const std::string& LogKey, const std::string& ForceDirectory,
                           const std::string& ForceFilename) {
     const TCallLock lock = LockCalls();
-    // The registry layer keeps one user root: HKEY_USERS and every unknown
-    // value read the current user's settings.
+    // Every unknown value reads the current user's settings.
     platform::RegistryRoot root = platform::RegistryRoot::CurrentUser;
     if (RootKey == ROOTKEY_HKEY_CLASSES_ROOT) root = platform::RegistryRoot::ClassesRoot;
     else if (RootKey == ROOTKEY_HKEY_LOCAL_MACHINE) root = platform::RegistryRoot::LocalMachine;
+    else if (RootKey == ROOTKEY_HKEY_USERS) root = platform::RegistryRoot::Users;
     return StartLog(root, LogKey, ForceDirectory, ForceFilename);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "activex/OrvexTypes.h"
 #include "activex/device/AreaVariable.h"
@@ -97,7 +98,7 @@ public:
 
     // Connection and identification (OrvexConnect.cpp). Connect raises
     // EConvertError, with the product left unconnected, when the identification
-    // record is missing or is not 16 or 18 hexadecimal digits.
+    // record is missing, shorter than 16 digits or not hexadecimal.
     TConnectStatus Connect(int32_t PrimaryAddress);
     bool Disconnect();
     bool TryIdentification(int32_t speed);
@@ -108,7 +109,20 @@ public:
     bool WRX_Command(int32_t Command, int32_t Param);
 
     // Areas and variables (OrvexAccess.cpp).
-    TArea* FindArea(int32_t memory, const std::string& area) const;
+    // An area of the connected product, with the call lock held for as long
+    // as the handle lives; empty when the product or the area is missing.
+    class TLockedArea {
+    public:
+        TLockedArea(TCallLock lock, TArea* area) : Lock(std::move(lock)), Area(area) {}
+        TArea* get() const { return Area; }
+        TArea* operator->() const { return Area; }
+        explicit operator bool() const { return Area != nullptr; }
+
+    private:
+        TCallLock Lock;
+        TArea* Area;
+    };
+    TLockedArea LockArea(int32_t memory, const std::string& area) const;
     TVariant ReadVariable(int32_t memory, const std::string& area, const std::string& variable);
     int32_t GetReadStatus() const;
     TReadStatus ReadArea(int32_t memory, const std::string& area);
@@ -217,7 +231,31 @@ public:
     TOrvexReceiveError MBUS_SelectFrame(int32_t Frame);
     TOrvexReceiveError MBUS_REQUD2();
 
-    std::unique_ptr<TOrvexImpl> Impl;
+    // The product model under the call lock, for as long as the view lives:
+    // the memory maps (none while no product is connected) and the context.
+    struct TModelView {
+        TCallLock Lock;
+        const TRAM* Ram;
+        const TEEPROM* Eeprom;
+        const TOrvexVariables& Context;
+    };
+    TModelView LockModel() const;
+
+    // Identity of the connected product (kept after Disconnect until the next
+    // identification) and the link; each read under the call lock.
+    int32_t GetConnect_Speed() const;
+    std::string GetConnect_CustomerNumber() const;
+    std::string GetConnect_Generation() const;
+    int32_t GetConnect_ProductType() const;
+    std::string GetConnect_MetrologicalVersion() const;
+    std::string GetConnect_ApplicativeVersion() const;
+    std::string GetConnect_TestVersion() const;
+    int32_t GetConnect_ProductState() const;
+    std::string GetConnect_FabricationNumber() const;
+    // The speed of the last CreateDirectConnection, where the identification's
+    // baud scan starts.
+    int32_t GetLinkSpeed() const;
+
     std::atomic<bool> Connected{false};
     int32_t VTrigCommandDelayMs = 100;
     int32_t T0CommandDelayMs = 100;
@@ -225,16 +263,7 @@ public:
     int32_t StdPulsesStart = 0;
     bool UsbAdapter = false;
     uint8_t BatteryLevel = 0;
-    int32_t Connect_Speed = 0;
     std::string MapFolder;
-    std::string Connect_CustomerNumber;
-    std::string Connect_Generation;
-    int32_t Connect_ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
-    std::string Connect_MetrologicalVersion;
-    std::string Connect_ApplicativeVersion;
-    std::string Connect_TestVersion;
-    int32_t Connect_ProductState = 0;
-    std::string Connect_FabricationNumber;
     bool EEPCheckWriting = false;
     bool RAMCheckWriting = false;
     int32_t WRX_CustomerConfig = 0;
@@ -253,6 +282,21 @@ private:
     // Polls the meter with application resets until it acknowledges one, for
     // at most 10 s.
     bool WaitForMeterAnswer();
+
+    // The area of the connected product; the caller holds the call lock for
+    // as long as it uses the pointer.
+    TArea* FindArea(int32_t memory, const std::string& area) const;
+
+    std::unique_ptr<TOrvexImpl> Impl;
+    int32_t Connect_Speed = 0;
+    std::string Connect_CustomerNumber;
+    std::string Connect_Generation;
+    int32_t Connect_ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
+    std::string Connect_MetrologicalVersion;
+    std::string Connect_ApplicativeVersion;
+    std::string Connect_TestVersion;
+    int32_t Connect_ProductState = 0;
+    std::string Connect_FabricationNumber;
 };
 
 // The private block of the device object.

@@ -22,11 +22,21 @@ bool IsHexData(const std::string& data) {
 }  // namespace
 
 TArea* TOrvex::FindArea(int32_t memory, const std::string& area) const {
-    const TCallLock lock = LockCalls();
     const TMemory* map = nullptr;
     if (memory == MEM_RAM) map = Impl->Ram.get();
     else if (memory == MEM_EEPROM) map = Impl->Eeprom.get();
     return map != nullptr ? map->GetArea(area) : nullptr;
+}
+
+TOrvex::TLockedArea TOrvex::LockArea(int32_t memory, const std::string& area) const {
+    TCallLock lock = LockCalls();
+    TArea* found = FindArea(memory, area);
+    return TLockedArea(std::move(lock), found);
+}
+
+TOrvex::TModelView TOrvex::LockModel() const {
+    TCallLock lock = LockCalls();
+    return TModelView{std::move(lock), Impl->Ram.get(), Impl->Eeprom.get(), *Impl->Context};
 }
 
 TVariant TOrvex::ReadVariable(int32_t memory, const std::string& area, const std::string& variable) {

@@ -6,6 +6,7 @@
 #include "activex/device/CorrectionArea.h"
 #include "activex/device/Orvex.h"
 #include "activex/device/ProductParameters.h"
+#include "mbus/AdvLogging.h"
 #include "mbus/CommLayer.h"
 #include "mbus/ConversionTools.h"
 #include "mbus/Variables.h"
@@ -30,6 +31,7 @@ std::string FirstRecordHex(const TOrvex& bus) {
 
 // The identification record: product type, metrological and applicative
 // versions, test version (18-digit records only), state, fabrication number.
+// Every other length uses the 16-digit layout; what lies beyond is not read.
 struct TIdentification {
     int32_t ProductType;
     std::string MetrologicalVersion;
@@ -40,9 +42,10 @@ struct TIdentification {
 };
 
 TIdentification ParseIdentification(const std::string& record) {
-    if ((record.size() != 16 && record.size() != 18) || !IsHexText(record))
-        throw EConvertError("'" + record + "' is not a valid identification record");
     const bool withTest = record.size() == 18;
+    const size_t used = withTest ? 18 : 16;
+    if (record.size() < used || !IsHexText(record.substr(0, used)))
+        throw EConvertError("'" + record + "' is not a valid identification record");
     const size_t state = withTest ? 8 : 6;
     return TIdentification{HexToByte(record.substr(0, 2)),
                            record.substr(2, 2),
@@ -96,7 +99,8 @@ TConnectStatus TOrvex::Connect(int32_t PrimaryAddress) {
     try {
         parameters = std::make_unique<TProductParameters>(id.MetrologicalVersion, id.ApplicativeVersion,
                                                           id.ProductType, MapFolder);
-    } catch (const EConvertError&) {
+    } catch (const EConvertError& e) {
+        Log(Variables().s_Logger, LogCategory::Errors, std::string("Connect : ") + e.what());
         parameters.reset();
     }
     std::unique_ptr<TRAM> ram;
@@ -106,7 +110,8 @@ TConnectStatus TOrvex::Connect(int32_t PrimaryAddress) {
                                           RAMCheckWriting, context);
         eeprom = std::make_unique<TEEPROM>(id.MetrologicalVersion, id.ApplicativeVersion, id.ProductType,
                                                 MapFolder, EEPCheckWriting, context);
-    } catch (const EConvertError&) {
+    } catch (const EConvertError& e) {
+        Log(Variables().s_Logger, LogCategory::Errors, std::string("Connect : ") + e.what());
         return CONNECT_MAP_ERROR;
     }
     if (ram->MapNotFound || eeprom->MapNotFound) return CONNECT_MAP_ERROR;

@@ -54,6 +54,18 @@ int32_t LineLimit(int32_t value, int32_t defaultValue, int32_t frameLimit) {
     return lines < EEPROMLineBytes ? defaultValue : lines;
 }
 
+// A hexadecimal or decimal value of the file; one that does not convert
+// raises EConvertError naming the file, the entry and the reason.
+int32_t ReadNumber(const platform::IniFile& ini, const std::string& path, const std::string& section,
+                   const std::string& key, const std::string& prefix, const std::string& defaultText) {
+    const std::string text = ini.readString(section, key, defaultText);
+    try {
+        return StrToInt(prefix + text);
+    } catch (const EConvertError& e) {
+        throw EConvertError(path + " [" + section + "] line '" + key + "=" + text + "': " + e.what());
+    }
+}
+
 std::vector<std::string> ReadErrorTexts(const platform::IniFile& ini, const std::string& section) {
     std::vector<std::string> texts;
     for (int bit = 0; bit < ErrorBitCount; ++bit)
@@ -113,9 +125,9 @@ TProductParameters::TProductParameters(const std::string& metrologicalVersion,
         LineLimit(ini.readInteger("Globals", "MaxEEPROMAnywhereWriteBytes", 16), 16, MaxFrameWriteBytes);
     EEPROM_High = ini.readInteger("Test", "EEPROM_High", 80);
     EEPROM_Low = ini.readInteger("Test", "EEPROM_Low", 0);
-    Mask_CRC = StrToInt(ini.readString("Test", "Mask_CRC", "0x0200"));
-    DataloggingBeginAddress = StrToInt("0x" + ini.readString("Globals", "DataloggingBeginAddress", "0423"));
-    StandAloneCorrectionGrid = StrToInt(ini.readString("Globals", "StandAloneCorrectionGrid", "0x3C8"));
+    Mask_CRC = ReadNumber(ini, found, "Test", "Mask_CRC", "", "0x0200");
+    DataloggingBeginAddress = ReadNumber(ini, found, "Globals", "DataloggingBeginAddress", "0x", "0423");
+    StandAloneCorrectionGrid = ReadNumber(ini, found, "Globals", "StandAloneCorrectionGrid", "", "0x3C8");
     ErrorInternalTexts = ReadErrorTexts(ini, "Error_Internal");
     ErrorExternalTexts = ReadErrorTexts(ini, "Error_External");
     FlowErrorInternalTexts = ReadErrorTexts(ini, "Flow_Error_Internal");

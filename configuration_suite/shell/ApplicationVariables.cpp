@@ -30,6 +30,7 @@ TApplicationVariables::TApplicationVariables(QWidget* owner, QStackedWidget* mai
     StartLog();
     Help = std::make_unique<THelp>(this);
     OpenWindows = std::make_unique<TOpenWindows>(this, owner, mainPanel);
+    ToolWindows = std::make_unique<TToolWindows>(this);
     UserPreferences = std::make_unique<TUserPreferences>(this);
     UserPreferences->Load();
     Database = std::make_unique<TOVISDatabase>(this);
@@ -43,6 +44,7 @@ TApplicationVariables::TApplicationVariables(QWidget* owner, QStackedWidget* mai
 
 TApplicationVariables::~TApplicationVariables() {
     Log(AdvLog, LogCategory::Functions, "TApplicationVariables destructor");
+    ToolWindows.reset();
     ConnectedProduct.reset();
     OrvexClass.reset();
     Database.reset();

@@ -16,6 +16,7 @@
 #include "configuration_suite/shell/OpenWindows.h"
 #include "configuration_suite/shell/OrvexClass.h"
 #include "configuration_suite/shell/ShellUi.h"
+#include "configuration_suite/shell/ToolWindows.h"
 #include "configuration_suite/shell/UserPreferences.h"
 #include "mbus/FormatSettings.h"
 
@@ -73,6 +74,8 @@ public:
     // A product connection is open (written by the modem thread too).
     std::atomic<bool> Connected{false};
     std::unique_ptr<TOpenWindows> OpenWindows;
+    // The tool, database and modem windows the frames open.
+    std::unique_ptr<TToolWindows> ToolWindows;
     std::unique_ptr<TUserPreferences> UserPreferences;
     std::unique_ptr<TConnectedProduct> ConnectedProduct;
     // The product database; the main form opens it.

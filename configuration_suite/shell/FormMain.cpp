@@ -120,6 +120,8 @@ TFormMain::TFormMain(const TApplicationVariables::TControlFactory& createControl
 
 TFormMain::~TFormMain() {
     Trace(LogCategory::Functions, "TFormMain destructor");
+    // A modem module still open stops its listening before the database and the control go.
+    Variables->ToolWindows->CloseModeless();
     Variables->Database->DisconnectMySQL();
     delete MainFrameSplash;
     delete MainFrameConnect;

@@ -89,8 +89,7 @@ void TBlvMBus_YModem::AppendCRC(size_t from) {
 void TBlvMBus_YModem::SendCancel() { _CommLayer->SendHex("18"); }
 
 bool TBlvMBus_YModem::SendBlock(const std::vector<uint8_t>& block) {
-    platform::SerialDevice* port = _Variables->s_PortHandle.get();
-    if (port == nullptr || !port->purge()) return false;
+    if (!_CommLayer->Purge()) return false;
     int written = 0;
     const int count = static_cast<int>(block.size());
     if (!_CommLayer->WriteFileOverlapped(block.data(), count, written) || written != count) return false;

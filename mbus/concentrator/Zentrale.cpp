@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "mbus/AdvLogging.h"
 #include "mbus/CommLayer.h"
@@ -109,6 +110,9 @@ std::string withoutTerminator(const std::string& hex) {
     return hex.size() >= 2 && hex.compare(hex.size() - 2, 2, "0D") == 0 ? hex.substr(0, hex.size() - 2) : hex;
 }
 
+// How often a stop looks again whether a search took the line or left it free.
+constexpr int64_t kStopHandOverPollMs = 5;
+
 }  // namespace
 
 TBlvMBus_Zentrale::TBlvMBus_Zentrale(TVariables* variables, TBlvMBus_CommLayer* commLayer,
@@ -149,7 +153,9 @@ std::string TBlvMBus_Zentrale::AnswerPayloadText() const {
 
 // ------------------------------------------------------------- frame layer
 
-bool TBlvMBus_Zentrale::SendZEFrame(const std::string& frame) {
+bool TBlvMBus_Zentrale::SendZEFrame(const std::string& frame) { return SendFrame(frame, true); }
+
+bool TBlvMBus_Zentrale::SendFrame(const std::string& frame, bool heedCancel) {
     std::lock_guard lock(_Mutex);
     TVariables& v = *_Variables;
     Log(v.s_Logger, LogCategory::Functions, "SendZEFrame frame=" + frame);
@@ -161,7 +167,8 @@ bool TBlvMBus_Zentrale::SendZEFrame(const std::string& frame) {
     }
     int tries = 0;
     bool goOn = true;
-    while (goOn && tries < v.s_Retries && !v.CancelInProgress) {
+    const auto cancelled = [&] { return heedCancel && v.CancelInProgress; };
+    while (goOn && tries < v.s_Retries && !cancelled()) {
         ++tries;
         ++v.s_FrameCount;
         SendMonitorTrace("0;" + std::to_string(tries));
@@ -176,7 +183,7 @@ bool TBlvMBus_Zentrale::SendZEFrame(const std::string& frame) {
         if (v.s_PrimaryAddress == 255) goOn = false;
         if (goOn) ++v.s_RepeatCount;
     }
-    return !v.CancelInProgress;
+    return !cancelled();
 }
 
 bool TBlvMBus_Zentrale::SendZECode(const std::string& code, bool terminated) {
@@ -380,10 +387,30 @@ int TBlvMBus_Zentrale::zentrale_SlaveSearch() {
     v.s_FoundSlaves.clear();
     v.s_ZentraleLongTimeout = true;
     _SlaveSearchState = ZE_SEARCH_RUNNING;
+    {
+        std::lock_guard search(_SearchMutex);
+        _SearchRunning = true;
+        _StopRequested = false;
+    }
     while (_SlaveSearchState == ZE_SEARCH_RUNNING) {
         _CommLayer->ReceiveZEFrame();
-        StepSlaveSearch();
+        if (TakeStopRequest()) {
+            // The concentrator's confirmation is its end of search.
+            Log(v.s_Logger, LogCategory::Zentrale, "stopping search on request");
+            SendSearchStop(false);
+            _SlaveSearchState = v.CancelInProgress ? ZE_SEARCH_CANCELLED : ZE_SEARCH_ENDED;
+        } else {
+            StepSlaveSearch();
+        }
     }
+    bool stopPending = false;
+    {
+        std::lock_guard search(_SearchMutex);
+        _SearchRunning = false;
+        stopPending = std::exchange(_StopRequested, false);
+    }
+    // A stop that came with or after the cancel still reaches the concentrator.
+    if (stopPending) SendSearchStop(false);
     Log(v.s_Logger, LogCategory::Zentrale, "Switch SlaveSearchState");
     switch (_SlaveSearchState) {
     case ZE_SEARCH_SILENT:
@@ -418,7 +445,7 @@ void TBlvMBus_Zentrale::StepSlaveSearch() {
         Log(v.s_Logger, LogCategory::Zentrale, "StepSlaveSearch : nothing received");
         if (platform::steadyNow() - _LastActivityTime > ZE_SEARCH_SILENCE) {
             Log(v.s_Logger, LogCategory::Zentrale, "stopping search, timeout reached");
-            zentrale_StopSlaveSearch();
+            SendSearchStop(true);
             _SlaveSearchState = ZE_SEARCH_SILENT;
         } else {
             Log(v.s_Logger, LogCategory::Zentrale, "StepSlaveSearch : nothing received but timeout not reached");
@@ -446,19 +473,44 @@ void TBlvMBus_Zentrale::StepSlaveSearch() {
             return;
         }
         Log(v.s_Logger, LogCategory::Zentrale, "stopping search unknown frame, " + answer);
-        zentrale_StopSlaveSearch();
+        SendSearchStop(true);
         _SlaveSearchState = ZE_SEARCH_UNKNOWN_FRAME;
         return;
     }
 }
 
 int TBlvMBus_Zentrale::zentrale_StopSlaveSearch() {
-    std::lock_guard lock(_Mutex);
     TVariables& v = *_Variables;
     Log(v.s_Logger, LogCategory::Zentrale, "zentrale_StopSlaveSearch");
+    // The line is the search's while it runs: hand the stop over rather than
+    // wait for the search to end. Any other operation is waited for.
+    std::unique_lock<std::recursive_mutex> lock(_Mutex, std::defer_lock);
+    for (;;) {
+        {
+            std::lock_guard search(_SearchMutex);
+            if (_SearchRunning) {
+                _StopRequested = true;
+                Log(v.s_Logger, LogCategory::Zentrale, "zentrale_StopSlaveSearch: handed to the search");
+                return 1;
+            }
+        }
+        if (lock.try_lock()) break;
+        platform::sleepMs(kStopHandOverPollMs);
+    }
+    return SendSearchStop(true);
+}
+
+bool TBlvMBus_Zentrale::TakeStopRequest() {
+    std::lock_guard search(_SearchMutex);
+    return std::exchange(_StopRequested, false);
+}
+
+int TBlvMBus_Zentrale::SendSearchStop(bool heedCancel) {
+    std::lock_guard lock(_Mutex);
+    TVariables& v = *_Variables;
     v.s_ZentraleLongTimeout = false;
     for (int sends = 0; sends < ZE_STOP_SEARCH_SENDS; ++sends) {
-        if (!SendZEFrame(kSearchStop)) break;
+        if (!SendFrame(kSearchStop, heedCancel)) break;
         if (ContainsHexBytes(v.s_ReceivedFrameHex, kSearchEnd)) return 1;
     }
     Log(v.s_Logger, LogCategory::Zentrale, "zentrale_StopSlaveSearch: stop not confirmed");

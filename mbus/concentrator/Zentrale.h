@@ -88,7 +88,9 @@ public:
     // it in order.
     void StepSlaveSearch();
     // Action 141: 1 when the concentrator confirmed the stop, 0 when it did
-    // not after ZE_STOP_SEARCH_SENDS sends or a cancel came.
+    // not after ZE_STOP_SEARCH_SENDS sends or a cancel came. During a search
+    // the stop is handed to it (1 at once): the search sends the stop frame
+    // at its next step, or when it ends, even when ended by a cancel.
     int zentrale_StopSlaveSearch();
     // Appends one slave of a record (hex text of at least 46 digits) to
     // s_FoundSlaves; false, with nothing appended, for a short record, a
@@ -139,10 +141,21 @@ private:
     int ForwardFrame(const std::string& frame);
     // Analyses a meter's answer taken out of its concentrator frame.
     bool AnalyzeForwardedAnswer(const std::string& meterAnswer);
+    // SendZEFrame, optionally also while a cancel is pending.
+    bool SendFrame(const std::string& frame, bool heedCancel);
+    // Sends the stop frame until the concentrator confirms it; 1 confirmed.
+    int SendSearchStop(bool heedCancel);
+    // Takes a stop handed over during the search; true when there was one.
+    bool TakeStopRequest();
 
     // Serialises the operations: the action thread's (141, 142) and the
     // breakable thread's share the line and the answer fields.
     mutable std::recursive_mutex _Mutex;
+    // Whether a search runs, and a stop handed to it; never held while
+    // waiting for _Mutex, so the stop does not wait behind the search.
+    std::mutex _SearchMutex;
+    bool _SearchRunning = false;
+    bool _StopRequested = false;
     uint8_t _SlaveSearchState = ZE_SEARCH_IDLE;
     std::chrono::steady_clock::time_point _LastActivityTime{};
     TVariables* _Variables;

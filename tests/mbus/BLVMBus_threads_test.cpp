@@ -279,7 +279,7 @@ TEST_F(BLVMBusMeterTest, LineSignalsOnAPseudoTerminal) {
         EXPECT_EQ(c.request(bus), 1);
     }
     EXPECT_EQ(bus.COM_ClosePort(), 1);
-    EXPECT_EQ(bus.COM_ClosePort(), 0);  // already closed
+    EXPECT_EQ(bus.COM_ClosePort(), 1);  // already closed
     // With the link gone, a long frame has nowhere to go.
     EXPECT_FALSE(bus.MASTER_SendLongFrame("73", "5014"));
 }
@@ -320,6 +320,55 @@ TEST_F(BLVMBusMeterTest, CancelEndsTheRequestAsCancelled) {
     ASSERT_TRUE(bus.SendREQUD2());
     EXPECT_EQ(WaitForActionEnd(bus), EVENTSTATUS_DONE);
     EXPECT_EQ(bus.GetAnswerStatus(), ANSWER_DATA);
+}
+
+// A close, a reopen or a hang-up issued while a scan or a call wait runs on
+// the breakable thread first ends that request; the port is never replaced
+// under a read or a write, and the next request finds the line as it was.
+TEST_F(BLVMBusMeterTest, PortReplacedUnderARunningRequest) {
+    struct Request {
+        const char* name;
+        std::function<bool(TBLVMBus&)> start;
+    };
+    struct Replacement {
+        const char* name;
+        std::function<int32_t(TBLVMBus&)> run;
+        int32_t expected;
+    };
+    const Request requests[] = {
+        {"primary scan", [](TBLVMBus& bus) { return bus.SetActionEvent(EVENT_PRIMARY_SCAN); }},
+        {"call wait", [](TBLVMBus& bus) { return bus.MODEM_Listen(); }},
+    };
+    const Replacement replacements[] = {
+        {"close", [](TBLVMBus& bus) { return bus.COM_ClosePort(); }, 1},
+        {"reopen", [](TBLVMBus& bus) { return bus.COM_OpenPort(); }, OPENPORT_SUCCESS},
+        {"hang-up with close",
+         [](TBLVMBus& bus) {
+             if (!bus.MODEM_HangUp(true)) return int32_t{-1};
+             return WaitForActionEnd(bus);
+         },
+         0},  // no modem answers the hang-up
+    };
+    StartMeter(MeterAt2400());
+    for (const Request& request : requests) {
+        for (const Replacement& replacement : replacements) {
+            SCOPED_TRACE(std::string(request.name) + ", " + replacement.name);
+            TBLVMBus bus;
+            Connect(bus);
+            const size_t heard = meter->receivedFrames().size();
+            ASSERT_TRUE(request.start(bus));
+            if (std::string(request.name) == "primary scan") {
+                while (meter->receivedFrames().size() == heard)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_EQ(replacement.run(bus), replacement.expected);
+            // The request ended: the next one runs whole on the line.
+            Connect(bus);
+            ASSERT_TRUE(bus.SendREQUD2());
+            EXPECT_EQ(WaitForActionEnd(bus), EVENTSTATUS_DONE);
+            EXPECT_EQ(bus.GetAnswerStatus(), ANSWER_DATA);
+        }
+    }
 }
 
 TEST(BLVMBusCodesTest, UnknownCodesAndRequestsWithoutAPort) {

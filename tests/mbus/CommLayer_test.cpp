@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -134,6 +135,9 @@ TEST_F(CommLayerTest, OpenAndConfigureResultCodes) {
         if (c.configure == CONFIGUREPORT_SUCCESS) {
             EXPECT_EQ(l.settings().baudrate, c.baudrate);
         }
+        // Closed afterwards whatever the open did; only a bad number reached no device.
+        EXPECT_EQ(l2.ClosePort(), c.open != OPENPORT_BADCOMPORT);
+        EXPECT_EQ(l2.ClosePort(), c.open != OPENPORT_BADCOMPORT);
     }
 }
 
@@ -158,7 +162,7 @@ TEST_F(CommLayerTest, OpenWhileOpenLetsTheHeldPortGoFirst) {
 
 TEST_F(CommLayerTest, ClosePort) {
     vars.s_ConnectionKind = CONNECTION_ZENTRALE;
-    EXPECT_FALSE(layer.ClosePort());  // nothing open: nothing closed
+    EXPECT_FALSE(layer.ClosePort());  // never opened: nothing closed
     EXPECT_EQ(vars.s_ConnectionKind, CONNECTION_NONE);
     EXPECT_EQ(line.counters().closes, 0);
 
@@ -167,8 +171,9 @@ TEST_F(CommLayerTest, ClosePort) {
     EXPECT_EQ(vars.s_PortHandle, nullptr);
     EXPECT_FALSE(line.isOpen());
     EXPECT_EQ(vars.s_ConnectionKind, CONNECTION_DIRECT);  // a real close keeps the kind
-    EXPECT_FALSE(layer.ClosePort());
+    EXPECT_TRUE(layer.ClosePort());  // already closed: closed all the same
     EXPECT_EQ(vars.s_ConnectionKind, CONNECTION_NONE);
+    EXPECT_EQ(line.counters().closes, 1);
 }
 
 TEST_F(CommLayerTest, ConfigureAppliesTheLineSettings) {
@@ -349,6 +354,83 @@ TEST_F(CommLayerTest, ReceiveAnswerStateMachine) {
         EXPECT_EQ(vars.s_ReceivedFrameHex, c.received);
         EXPECT_EQ(layer.CurrentTimeout(), c.timeoutAfter);
     }
+}
+
+// Raises the cancel flag once a number of bytes came, as a Cancel of the host would.
+class CancellingDevice : public ovtest::ScriptedSerialDevice {
+public:
+    CancellingDevice(std::shared_ptr<ovtest::ScriptedSerialLine> line, TVariables& vars, int cancelAfter)
+        : ScriptedSerialDevice(std::move(line)), vars_(vars), cancelAfter_(cancelAfter) {}
+    int read(uint8_t* buffer, int count) override {
+        const int n = ScriptedSerialDevice::read(buffer, count);
+        if (n > 0 && (bytes_ += n) >= cancelAfter_) vars_.CancelInProgress = true;
+        return n;
+    }
+
+private:
+    TVariables& vars_;
+    int cancelAfter_;
+    int bytes_ = 0;
+};
+
+TEST_F(CommLayerTest, ALineThatNeverFallsSilentEndsTheAnswer) {
+    const std::vector<uint8_t> shortedBus(100000, 0x00);
+    struct Case {
+        const char* name;
+        int cancelAfter;  // 0: no cancel
+        size_t bytes;     // bytes of the answer
+    };
+    const Case cases[] = {
+        {"bounded by two long frames", 0, 522},
+        {"a cancel ends it at once", 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ovtest::ScopedScriptedSerial scoped;
+        auto shared = scoped.sharedLine();
+        TVariables v;
+        v.s_COMPort = kPort;
+        v.s_Baudrate = 2400;
+        const int cancelAfter = c.cancelAfter > 0 ? c.cancelAfter : INT_MAX;
+        platform::setSerialDeviceFactory(
+            [shared, &v, cancelAfter] { return std::make_unique<CancellingDevice>(shared, v, cancelAfter); });
+        TBlvMBus_CommLayer l(&v);
+        ASSERT_EQ(l.OpenPort(), OPENPORT_SUCCESS);
+        ASSERT_EQ(l.ConfigurePort(), CONFIGUREPORT_SUCCESS);
+        scoped.line().queueBytes(shortedBus);
+        EXPECT_TRUE(l.ReceiveAnswer("107BFE7916"));
+        EXPECT_EQ(v.s_ReceivedFrameHex, std::string(2 * c.bytes, '0'));
+        EXPECT_EQ(scoped.line().pendingBytes(), shortedBus.size() - c.bytes);
+    }
+}
+
+// A line whose far end hung up: every read fails at once.
+class HungUpDevice : public ovtest::ScriptedSerialDevice {
+public:
+    using ScriptedSerialDevice::ScriptedSerialDevice;
+    int read(uint8_t*, int) override {
+        ++reads;
+        return -1;
+    }
+    static inline int reads = 0;
+};
+
+TEST_F(CommLayerTest, AHungUpLineIsWaitedOnNotSpunOn) {
+    auto shared = serial.sharedLine();
+    platform::setSerialDeviceFactory([shared] { return std::make_unique<HungUpDevice>(shared); });
+    openAndConfigure();
+    HungUpDevice::reads = 0;
+    const auto start = platform::steadyNow();
+    EXPECT_TRUE(layer.ReceiveZEFrame());  // up to 4 s, at 5 s a read
+    EXPECT_EQ(HungUpDevice::reads, 1);
+    EXPECT_GE(platform::steadyNow() - start, std::chrono::seconds(5));
+
+    ASSERT_TRUE(layer.ConfigureModemTimeouts());
+    HungUpDevice::reads = 0;
+    const auto modemStart = platform::steadyNow();
+    EXPECT_TRUE(layer.ReceiveModemAnswer());
+    EXPECT_EQ(HungUpDevice::reads, 1);
+    EXPECT_EQ(platform::steadyNow() - modemStart, std::chrono::milliseconds(1000));
 }
 
 TEST_F(CommLayerTest, MonitorSinkGetsSentAndReceivedFrames) {

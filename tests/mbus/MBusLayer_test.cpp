@@ -272,13 +272,14 @@ TEST_F(MBusLayerTest, AnswerAtTheSecondAttemptSucceeds) {
 TEST_F(MBusLayerTest, BroadcastIsSentOnceWithoutWaitingForAnAnswer) {
     v_.s_PrimaryAddress = 255;
     v_.s_AnswerStatus = ANSWER_PENDING;
+    v_.s_ReceiveError = ERR_NOERROR;
     layer_.SendNKE();
     EXPECT_EQ(writtenHex(), std::vector<std::string>{"1040FF3F16"});
     EXPECT_EQ(line().counters().reads, 0);
     EXPECT_EQ(v_.s_FrameCount, 1);
     EXPECT_EQ(v_.s_RepeatCount, 0);
     EXPECT_EQ(v_.s_AnswerStatus, ANSWER_NONE);
-    EXPECT_EQ(v_.s_ReceiveError, ERR_TIMEOUT);
+    EXPECT_EQ(v_.s_ReceiveError, ERR_NOERROR);  // no answer is due: no time-out
 }
 
 TEST_F(MBusLayerTest, ExchangesWithoutAnalysisEndWithoutPending) {

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "mbus/AdvLogging.h"
 #include "mbus/DataRecord.h"
+#include "platform/Registry.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -56,6 +58,8 @@ TEST_F(MBusTextsTest, BuiltInLookups) {
         {"FD 4F", t.GetSecondaryVIFFDText(0x4F), "Voltage [MV]"},
         {"FD CF", t.GetSecondaryVIFFDText(0xCF), "Voltage [MV]"},
         {"FD 70", t.GetSecondaryVIFFDText(0x70), "Date and Time of Battery Change"},
+        {"FD 00", t.GetSecondaryVIFFDText(0x00), "Credit 0.001 [currency]"},
+        {"FD 07", t.GetSecondaryVIFFDText(0x07), "Debit [currency]"},
         {"FB 08", t.GetSecondaryVIFFBText(0x08), "Energy [100] [MJ]"},
         {"FB 09", t.GetSecondaryVIFFBText(0x09), "Energy [GJ]"},
         {"FB 30", t.GetSecondaryVIFFBText(0x30), "Power [100] [MJ/h]"},
@@ -203,6 +207,43 @@ TEST_F(MBusTextsTest, BadLanguageFileKeepsTheCurrentTexts) {
     TMBusTexts builtIn;
     EXPECT_FALSE(builtIn.LoadMBusTexts(folder_.write("noequals.ini", "[Medium]\r\n4 Chaleur\r\n")));
     EXPECT_EQ(builtIn.Current(), TMBusTextTable::BuiltIn());
+}
+
+TEST_F(MBusTextsTest, StrayLinesAreSkippedAndLogged) {
+    constexpr const char* kKey = "Software\\Belvion\\MBusTextsTest";
+    platform::Registry registry(platform::RegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.openKey(kKey, true));
+    registry.writeInteger("Debug", 1);
+    registry.writeInteger("AutomaticHorodate", 0);
+    TAdvLogging logger;
+    ASSERT_TRUE(logger.Init(platform::RegistryRoot::CurrentUser, kKey, folder_.slashed(), "texts"));
+
+    const std::string path = folder_.write("de.ini",
+                                           "\xEF\xBB\xBF[Medium]\r\n"
+                                           "# Deutsch\r\n"
+                                           "4=Waerme_(Ruecklauf)\r\n"
+                                           "5 Waerme\r\n"
+                                           "[PrimaryVIF\r\n"
+                                           "6=lost [kWh]\r\n"
+                                           "[PrimaryVIF]\r\n"
+                                           "=Energie\r\n"
+                                           "19=Volumen [l]\r\n");
+    TMBusTexts texts;
+    ASSERT_TRUE(texts.LoadMBusTexts(path, &logger));
+    EXPECT_EQ(texts.GetMediumName(4), "Waerme_(Ruecklauf)");  // the section behind the byte-order mark
+    EXPECT_EQ(texts.GetMediumName(5), "Reserved");
+    EXPECT_EQ(texts.GetPrimaryVIFText(0x06), "Unknown");  // behind a broken section line
+    EXPECT_EQ(texts.GetPrimaryVIFText(0x13), "Volumen [l]");
+    logger.Stop();
+    registry.deleteKey(kKey);
+
+    const std::string log = folder_.read("texts.log");
+    for (const char* line : {" line 2 skipped: # Deutsch", " line 4 skipped: 5 Waerme", " line 5 skipped: [PrimaryVIF",
+                             " line 6 skipped: 6=lost [kWh]", " line 8 skipped: =Energie"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(log.find("LoadMBusTexts : " + path + line + "\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(log.find("line 3 skipped"), std::string::npos);
 }
 
 TEST_F(MBusTextsTest, ReplacedSetLeavesTakenTablesAlone) {

@@ -33,7 +33,8 @@ TEST_F(RegistryTest, RootNames) {
     EXPECT_EQ(platform::registryRootFromName("HKEY_CURRENT_USER"), RegistryRoot::CurrentUser);
     EXPECT_EQ(platform::registryRootFromName("HKEY_LOCAL_MACHINE"), RegistryRoot::LocalMachine);
     EXPECT_EQ(platform::registryRootFromName("HKEY_CLASSES_ROOT"), RegistryRoot::ClassesRoot);
-    EXPECT_EQ(platform::registryRootFromName("HKEY_USERS"), std::nullopt);
+    EXPECT_EQ(platform::registryRootFromName("HKEY_USERS"), RegistryRoot::Users);
+    EXPECT_EQ(platform::registryRootFromName("HKEY_CURRENT_CONFIG"), std::nullopt);
 }
 
 TEST_F(RegistryTest, OpenKeyCreatesOnlyWhenAllowed) {

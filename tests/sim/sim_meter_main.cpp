@@ -3,21 +3,30 @@
 //
 //   sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]
 //             [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]
+//   sim_meter --product STEM [--baud N] [--com N]
+//
+// --product runs the meter of a sample product (configuration_suite/products,
+// "COMPACT_19-45") with its memory images; --com maps that COM port to the
+// pseudo-terminal in the registry of $OVIS_REGISTRY_DIR.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
+#include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/sim/SimMeter.h"
+#include "tests/sim/SimProductMeter.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
                  "usage: sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]\n"
-                 "                 [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]\n");
+                 "                 [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]\n"
+                 "       sim_meter --product STEM [--baud N] [--com N]\n");
     return 2;
 }
 
@@ -25,6 +34,8 @@ int usage() {
 
 int main(int argc, char** argv) {
     sim::MeterConfig config;
+    std::string product;
+    int comPort = 0;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -43,6 +54,8 @@ int main(int argc, char** argv) {
             else if (arg == "--corrupt") config.faults.corruptChecksum = true;
             else if (arg == "--from") config.faults.answerFromAttempt = std::stoi(value());
             else if (arg == "--wakeup") config.faults.needsWakeUp = true;
+            else if (arg == "--product") product = value();
+            else if (arg == "--com") comPort = std::stoi(value());
             else return usage();
         }
     } catch (const std::exception& e) {
@@ -59,13 +72,21 @@ int main(int argc, char** argv) {
 
     try {
         ovtest::PseudoTerminal pty;
-        sim::SimMeter meter(config);
-        meter.start(pty.masterFd());
+        std::unique_ptr<sim::SimPeer> meter;
+        if (product.empty()) {
+            meter = std::make_unique<sim::SimMeter>(config);
+        } else {
+            sim::ProductMeterConfig productConfig = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, product);
+            productConfig.baudrate = config.baudrate;
+            meter = std::make_unique<sim::SimProductMeter>(productConfig);
+        }
+        meter->start(pty.masterFd());
+        if (comPort > 0) platform::setComPortPath(comPort, pty.slavePath());
         std::printf("%s\n", pty.slavePath().c_str());
         std::fflush(stdout);
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        meter.stop();
+        meter->stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sim_meter: %s\n", e.what());
         return 1;

@@ -155,7 +155,7 @@ TEST(OrvexCommandsTest, WaitsFollowTheCommandWordAnsweredOrNot) {
     EXPECT_TRUE(orvex.ManufacturerCommands(all, 0));
     EXPECT_EQ(only(clock.takeSleeps(), {1000, 800, 101, 102, 173}),
               (std::vector<int64_t>{1000, 800, 800, 101, 102, 173}));
-    EXPECT_EQ(orvex.Impl->Context->FlowmeterType, 2);  // read from the meter after the flash
+    EXPECT_EQ(orvex.LockModel().Context.FlowmeterType, 2);  // read from the meter after the flash
     // The temperature acquisition filled the momentary values.
     EXPECT_EQ(orvex.ReadVariable(MEM_RAM, "Momentary", "Temp_Tin").asDouble(), 60.5);
 

@@ -16,13 +16,17 @@
 #include <vector>
 
 #include "mbus/ConversionTools.h"
+#include "mbus/ModemTapi.h"
 #include "mbus/Variables.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/activex/device/ProductBench.h"
+#include "tests/common/SimulatedLine.h"
 #include "tests/common/TempFolder.h"
+#include "tests/sim/SimMeter.h"
+#include "tests/sim/SimModem.h"
 #include "tests/sim/SimProductMeter.h"
 
 namespace fs = std::filesystem;
@@ -108,17 +112,23 @@ TEST(OrvexLinkTest, DirectLinkOpensPausesResumesAndClosesOnAPseudoTerminal) {
     EXPECT_EQ(orvex.GetLinkKind(), LINK_DIRECT);
     EXPECT_EQ(orvex.GetCOM_Port(), kPort);
     EXPECT_EQ(pty.masterBaudrate(), 19200);
-    EXPECT_EQ(orvex.Impl->LinkSpeed, 19200);
+    EXPECT_EQ(orvex.GetLinkSpeed(), 19200);
 
     EXPECT_TRUE(orvex.Pause());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_DIRECT);
-    EXPECT_FALSE(orvex.Pause());  // nothing left to close
+    EXPECT_TRUE(orvex.Pause());  // already closed
     EXPECT_TRUE(orvex.Resume());
     EXPECT_EQ(pty.masterBaudrate(), 19200);
 
     EXPECT_TRUE(orvex.TerminateDirectConnection());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
-    EXPECT_FALSE(orvex.TerminateDirectConnection());  // the close fails, the link is gone all the same
+    EXPECT_TRUE(orvex.TerminateDirectConnection());  // already closed
+    EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
+}
+
+TEST(OrvexLinkTest, TerminatingALinkNeverOpenedFailsAndLeavesNoLink) {
+    TOrvex orvex;
+    EXPECT_FALSE(orvex.TerminateDirectConnection());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
 }
 
@@ -127,7 +137,7 @@ TEST(OrvexLinkTest, APortThatDoesNotOpenLeavesNoLink) {
     TOrvex orvex;
     EXPECT_EQ(orvex.CreateDirectConnection(1200, kPort + 1), DIRECTCONNECTION_PORT_NOT_OPEN);
     EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
-    EXPECT_EQ(orvex.Impl->LinkSpeed, 1200);  // taken once speed and port passed their tests
+    EXPECT_EQ(orvex.GetLinkSpeed(), 1200);  // taken once speed and port passed their tests
     EXPECT_FALSE(orvex.Resume());
     EXPECT_EQ(orvex.Connect(254), CONNECT_NO_CONNECTION_AVAILABLE);
 }
@@ -187,17 +197,17 @@ TEST(OrvexConnectTest, Connect254GivesTheProductIdentity) {
 
     ASSERT_EQ(orvex.Connect(254), CONNECT_OK);
     EXPECT_TRUE(orvex.Connected);
-    EXPECT_EQ(orvex.Connect_Speed, 2400);
-    EXPECT_EQ(orvex.Connect_ProductType, PRODUCTTYPE_COMPACT_REMOVABLE);
-    EXPECT_EQ(orvex.Connect_MetrologicalVersion, "19");
-    EXPECT_EQ(orvex.Connect_ApplicativeVersion, "45");
-    EXPECT_EQ(orvex.Connect_TestVersion, "00");
-    EXPECT_EQ(orvex.Connect_ProductState, 3);
-    EXPECT_EQ(orvex.Connect_FabricationNumber, "12345678");
-    EXPECT_EQ(orvex.Connect_CustomerNumber, "87654321");
-    EXPECT_EQ(orvex.Connect_Generation, "1");
-    EXPECT_NE(orvex.FindArea(MEM_RAM, "devicespecific"), nullptr);
-    EXPECT_NE(orvex.FindArea(MEM_EEPROM, "FDR13"), nullptr);
+    EXPECT_EQ(orvex.GetConnect_Speed(), 2400);
+    EXPECT_EQ(orvex.GetConnect_ProductType(), PRODUCTTYPE_COMPACT_REMOVABLE);
+    EXPECT_EQ(orvex.GetConnect_MetrologicalVersion(), "19");
+    EXPECT_EQ(orvex.GetConnect_ApplicativeVersion(), "45");
+    EXPECT_EQ(orvex.GetConnect_TestVersion(), "00");
+    EXPECT_EQ(orvex.GetConnect_ProductState(), 3);
+    EXPECT_EQ(orvex.GetConnect_FabricationNumber(), "12345678");
+    EXPECT_EQ(orvex.GetConnect_CustomerNumber(), "87654321");
+    EXPECT_EQ(orvex.GetConnect_Generation(), "1");
+    EXPECT_TRUE(orvex.LockArea(MEM_RAM, "devicespecific"));
+    EXPECT_TRUE(orvex.LockArea(MEM_EEPROM, "FDR13"));
     EXPECT_EQ(orvex.GetErrorDescription(0, 0), "Temperature acquisition");
 
     // Connected: another address gives OK at once, with no traffic.
@@ -208,9 +218,9 @@ TEST(OrvexConnectTest, Connect254GivesTheProductIdentity) {
 
     EXPECT_TRUE(orvex.Disconnect());
     EXPECT_FALSE(orvex.Connected);
-    EXPECT_EQ(orvex.FindArea(MEM_RAM, "DeviceSpecific"), nullptr);
-    EXPECT_EQ(orvex.Impl->Context->Parameters, nullptr);
-    EXPECT_EQ(orvex.Connect_FabricationNumber, "12345678");  // the identity stays
+    EXPECT_FALSE(orvex.LockArea(MEM_RAM, "DeviceSpecific"));
+    EXPECT_EQ(orvex.LockModel().Context.Parameters, nullptr);
+    EXPECT_EQ(orvex.GetConnect_FabricationNumber(), "12345678");  // the identity stays
     EXPECT_EQ(orvex.GetLinkKind(), LINK_DIRECT);
     EXPECT_TRUE(orvex.Disconnect());
 }
@@ -220,8 +230,8 @@ TEST(OrvexConnectTest, TheScanGoesDownFromTheLinkSpeedToTheMeter) {
     config.baudrate = 2400;
     Bench bench(config, 19200);
     ASSERT_EQ(bench.orvex.Connect(254), CONNECT_OK);
-    EXPECT_EQ(bench.orvex.Connect_Speed, 2400);
-    EXPECT_EQ(bench.orvex.Connect_ProductType, PRODUCTTYPE_ADVANCED);
+    EXPECT_EQ(bench.orvex.GetConnect_Speed(), 2400);
+    EXPECT_EQ(bench.orvex.GetConnect_ProductType(), PRODUCTTYPE_ADVANCED);
     EXPECT_EQ(speedSequence(bench.meter.heardSpeeds()), (std::vector<int>{19200, 9600, 2400}));
 }
 
@@ -235,17 +245,112 @@ TEST(OrvexConnectTest, NoAnswerTriesOnlySpeedsBelowTheLinkAndClosesThePort) {
     EXPECT_FALSE(bench.orvex.Connected);
     EXPECT_EQ(bench.orvex.GetLinkKind(), LINK_DIRECT);
     EXPECT_EQ(bench.orvex.Variables().s_PortHandle, nullptr);
+    // The control closed the port itself; ending the link still succeeds.
+    EXPECT_TRUE(bench.orvex.TerminateDirectConnection());
+    EXPECT_EQ(bench.orvex.GetLinkKind(), LINK_NONE);
 }
 
-TEST(OrvexConnectTest, AModemLinkAsksOnceAtThePresentSpeed) {
-    sim::ProductMeterConfig config = product(kCompact);
-    config.baudrate = 2400;
-    Bench bench(config, 19200);
-    bench.orvex.Impl->LinkKind = LINK_MODEM;
-    bench.orvex.SetRetries(1);
-    EXPECT_EQ(bench.orvex.Connect(254), CONNECT_NO_ANSWER);
-    EXPECT_EQ(bench.meter.heardSpeeds(), std::vector<int>{19200});
-    EXPECT_EQ(bench.orvex.GetLinkKind(), LINK_MODEM);
+// Modem timings cut to milliseconds: the device object's waits run in real time.
+sim::ModemConfig quickModem() {
+    sim::ModemConfig config;
+    config.dialDelayMs = 20;
+    config.ringPeriodMs = 20;
+    config.answerDelayMs = 20;
+    config.guardTimeMs = 1;
+    return config;
+}
+
+// A device object on a simulated line to a simulated modem (none when the
+// config is empty), with a plain meter behind it for the calls.
+class ModemBench {
+public:
+    explicit ModemBench(std::optional<sim::ModemConfig> config) {
+        orvex.Variables().s_Parity = 0;  // a pseudo-terminal takes no parity bit
+        if (config) {
+            modem.emplace(serial.line(), *config, &meter);
+            modem->start();
+        }
+    }
+
+    ShortSleepClock clock;
+    platform::ScopedClock scopedClock{clock};
+    ovtest::ScopedSimulatedSerial serial{kPort};
+    sim::SimMeter meter{sim::MeterConfig{}};
+    std::optional<sim::SimModem> modem;
+    TOrvex orvex;
+};
+
+TEST(OrvexModemTest, DialResultsGiveTheLink) {
+    using sim::DialOutcome;
+    struct Case {
+        const char* name;
+        std::optional<DialOutcome> dial;  // none: no modem on the line
+        std::string init;
+        TModemConnection expected;
+        TOrvexLinkKind link;
+    };
+    const Case cases[] = {
+        {"connected", DialOutcome::Connect, "", MODEMCONNECTION_OK, LINK_MODEM},
+        {"no carrier", DialOutcome::NoCarrier, "", MODEMCONNECTION_CONNECTION_FAILED, LINK_NONE},
+        {"busy", DialOutcome::Busy, "", MODEMCONNECTION_CONNECTION_FAILED, LINK_NONE},
+        {"modem configuration failed", DialOutcome::Connect, "AT+ZZ=10", MODEMCONNECTION_INTERNAL_ERROR, LINK_NONE},
+        {"no modem", std::nullopt, "", MODEMCONNECTION_NO_MODEM_CONNECTED, LINK_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<sim::ModemConfig> config;
+        if (c.dial) {
+            config = quickModem();
+            config->dialOutcome = *c.dial;
+        }
+        ModemBench bench(config);
+        bench.orvex.Variables().s_InitString = c.init;
+        EXPECT_EQ(bench.orvex.CreateModemConnection(9600, kPort, "0123456"), c.expected);
+        EXPECT_EQ(bench.orvex.GetLinkKind(), c.link);
+    }
+}
+
+TEST(OrvexModemTest, ADialledLinkIsAskedOnceHungUpAndEnded) {
+    ModemBench bench(quickModem());
+    TOrvex& orvex = bench.orvex;
+    ASSERT_EQ(orvex.CreateModemConnection(9600, kPort, "0123456"), MODEMCONNECTION_OK);
+    ASSERT_TRUE(bench.modem->online());
+
+    // The hang-up command keeps the port and the link, and does not wait.
+    ASSERT_TRUE(orvex.ModemSendHangUpCommand());
+    TOrvexVariables context;
+    context.Bus = &orvex;
+    EXPECT_EQ(WaitForActionEnd(context), RESULT_SUCCESS);
+    EXPECT_FALSE(bench.modem->online());
+    EXPECT_EQ(orvex.GetLinkKind(), LINK_MODEM);
+    EXPECT_NE(orvex.Variables().s_PortHandle, nullptr);
+
+    // Dialled again, the link is ended by the hang-up with close.
+    ASSERT_EQ(orvex.CreateModemConnection(9600, kPort, "0123456"), MODEMCONNECTION_OK);
+    EXPECT_EQ(orvex.TerminateModemConnection(), TERMINATEMODEM_OK);
+    EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
+    EXPECT_FALSE(bench.modem->online());
+}
+
+TEST(OrvexModemTest, AModemLinkAsksOnceAtThePresentSpeed) {
+    ModemBench bench(quickModem());
+    TOrvex& orvex = bench.orvex;
+    ASSERT_EQ(orvex.CreateModemConnection(9600, kPort, "0123456"), MODEMCONNECTION_OK);
+    orvex.SetRetries(1);
+    orvex.SetFrameAddress(254);
+    EXPECT_EQ(orvex.Connect(254), CONNECT_NO_ANSWER);  // the meter knows no maker frames
+    EXPECT_EQ(bench.modem->dataReceived().size(), 1u);
+    EXPECT_EQ(orvex.GetCOM_Speed(), 9600);
+    EXPECT_EQ(orvex.GetLinkKind(), LINK_MODEM);
+}
+
+TEST(OrvexModemTest, AListeningConnectionIsAModemLink) {
+    ModemBench bench(quickModem());
+    TOrvex& orvex = bench.orvex;
+    ASSERT_TRUE(orvex.CreateModemListeningConnection(9600, kPort));
+    EXPECT_EQ(orvex.GetLinkKind(), LINK_MODEM);
+    EXPECT_EQ(orvex.TerminateModemConnection(), TERMINATEMODEM_OK);
+    EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
 }
 
 TEST(OrvexConnectTest, IdentificationRecordLayoutsAndMalformedRecords) {
@@ -258,11 +363,14 @@ TEST(OrvexConnectTest, IdentificationRecordLayoutsAndMalformedRecords) {
         int expectedState;
         const char* expectedFabrication;
     };
+    const uint8_t type = product(kCompact).productType;
     const Case cases[] = {
         {"16 digits", std::nullopt, std::nullopt, true, "00", 2, "00A1B2C3"},
         {"18 digits", 0x07, std::nullopt, true, "07", 2, "00A1B2C3"},
+        // Any length but 18 has the 16-digit layout; the rest is not read.
+        {"20 digits", std::nullopt, sim::Bytes{type, 0x19, 0x45, 2, 0xC3, 0xB2, 0xA1, 0x00, 0xEE, 0xFF}, true, "00", 2,
+         "00A1B2C3"},
         {"14 digits", std::nullopt, sim::Bytes{0, 0x19, 0x45, 2, 0xC3, 0xB2, 0xA1}, false, "", 0, ""},
-        {"20 digits", std::nullopt, sim::Bytes(10, 0x11), false, "", 0, ""},
         {"empty record", std::nullopt, sim::Bytes{}, false, "", 0, ""},
     };
     for (const Case& c : cases) {
@@ -275,15 +383,15 @@ TEST(OrvexConnectTest, IdentificationRecordLayoutsAndMalformedRecords) {
         Bench bench(config);
         if (c.valid) {
             EXPECT_EQ(bench.orvex.Connect(254), CONNECT_OK);
-            EXPECT_EQ(bench.orvex.Connect_TestVersion, c.expectedTest);
-            EXPECT_EQ(bench.orvex.Connect_ProductState, c.expectedState);
-            EXPECT_EQ(bench.orvex.Connect_FabricationNumber, c.expectedFabrication);
-            EXPECT_EQ(bench.orvex.Connect_MetrologicalVersion, "19");
+            EXPECT_EQ(bench.orvex.GetConnect_TestVersion(), c.expectedTest);
+            EXPECT_EQ(bench.orvex.GetConnect_ProductState(), c.expectedState);
+            EXPECT_EQ(bench.orvex.GetConnect_FabricationNumber(), c.expectedFabrication);
+            EXPECT_EQ(bench.orvex.GetConnect_MetrologicalVersion(), "19");
         } else {
             EXPECT_THROW(bench.orvex.Connect(254), EConvertError);
             EXPECT_FALSE(bench.orvex.Connected);
-            EXPECT_EQ(bench.orvex.FindArea(MEM_RAM, "DeviceSpecific"), nullptr);
-            EXPECT_EQ(bench.orvex.Connect_MetrologicalVersion, "");
+            EXPECT_FALSE(bench.orvex.LockArea(MEM_RAM, "DeviceSpecific"));
+            EXPECT_EQ(bench.orvex.GetConnect_MetrologicalVersion(), "");
             EXPECT_EQ(bench.orvex.GetLinkKind(), LINK_DIRECT);
         }
     }
@@ -300,36 +408,56 @@ TEST(OrvexConnectTest, MissingOrBrokenFilesLeaveNothingBehind) {
     const size_t mask = withBadMask.find("Mask_CRC=");
     ASSERT_NE(mask, std::string::npos);
     withBadMask.insert(mask + 9, "zz");
+    const std::string mapLine = std::to_string(std::count(map.begin(), map.end(), '\n') + 1);
     struct Case {
         const char* name;
         std::optional<std::string> map;
         std::optional<std::string> prm;
         TConnectStatus expected;
+        std::string logged;  // what the log says of the broken file; empty: no such line
     };
     const Case cases[] = {
-        {"no files", std::nullopt, std::nullopt, CONNECT_MAP_ERROR},
-        {"parameters only", std::nullopt, prm, CONNECT_MAP_ERROR},
-        {"map only", map, std::nullopt, CONNECT_PARAM_FILE_ERROR},
-        {"map with a size that is no number", map + "Bad;byte;DS;one;0;0400;0;0;16;0\n", prm, CONNECT_MAP_ERROR},
+        {"no files", std::nullopt, std::nullopt, CONNECT_MAP_ERROR, ""},
+        {"parameters only", std::nullopt, prm, CONNECT_MAP_ERROR, ""},
+        {"map only", map, std::nullopt, CONNECT_PARAM_FILE_ERROR, ""},
+        {"map with a size that is no number", map + "Bad;byte;DS;one;0;0400;0;0;16;0\n", prm, CONNECT_MAP_ERROR,
+         ".map line " + mapLine + " 'Bad;byte;DS;one;0;0400;0;0;16;0': 'one' is not a valid integer value"},
         {"map with a default that does not convert", map + "Bad;word;MODEM;2;0;-;0;40;105;x\n", prm,
-         CONNECT_MAP_ERROR},
+         CONNECT_MAP_ERROR, ".map line " + mapLine + " 'Bad;word;MODEM;2;0;-;0;40;105;x': "},
         {"broken map and missing parameters", map + "Bad;byte;DS;one;0;0400;0;0;16;0\n", std::nullopt,
-         CONNECT_MAP_ERROR},
-        {"parameters with a mask that is no number", map, withBadMask, CONNECT_PARAM_FILE_ERROR},
-        {"both files", map, prm, CONNECT_OK},
+         CONNECT_MAP_ERROR, ".map line " + mapLine + " "},
+        {"parameters with a mask that is no number", map, withBadMask, CONNECT_PARAM_FILE_ERROR,
+         ".prm [Test] line 'Mask_CRC=zz0x0200': 'zz0x0200' is not a valid integer value"},
+        {"both files", map, prm, CONNECT_OK, ""},
     };
+    const std::string logKey = "Software\\OvisTest\\ConnectLog";
+    platform::Registry registry(platform::RegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.openKey(logKey, true));
+    registry.writeInteger("Debug", 1);
+    registry.writeInteger("AutomaticHorodate", 0);
+    const TempFolder logs;
+    ASSERT_TRUE(orvex.LOG_StartLog(ROOTKEY_HKEY_CURRENT_USER, logKey, logs.slashed(), "connect"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TempFolder products;
         if (c.map) products.write(std::string(kCompact) + ".map", *c.map);
         if (c.prm) products.write(std::string(kCompact) + ".prm", *c.prm);
         orvex.SetMapFolder(products.slashed());
+        const size_t logStart = logs.read("connect.log").size();
         EXPECT_EQ(orvex.Connect(254), c.expected);
+        const std::string log = logs.read("connect.log");
+        const size_t logged = log.find("Connect : " + products.slashed() + kCompact, logStart);
+        if (c.logged.empty()) {
+            EXPECT_EQ(logged, std::string::npos);
+        } else {
+            ASSERT_NE(logged, std::string::npos);
+            EXPECT_NE(log.find(c.logged, logged), std::string::npos) << log.substr(logged, 200);
+        }
         EXPECT_EQ(orvex.Connected, c.expected == CONNECT_OK);
-        EXPECT_EQ(orvex.Impl->Ram != nullptr, c.expected == CONNECT_OK);
-        EXPECT_EQ(orvex.Impl->Eeprom != nullptr, c.expected == CONNECT_OK);
-        EXPECT_EQ(orvex.Impl->Context->Parameters != nullptr, c.expected == CONNECT_OK);
-        EXPECT_EQ(orvex.Connect_ApplicativeVersion, "45");  // the identity was read
+        EXPECT_EQ(orvex.LockModel().Ram != nullptr, c.expected == CONNECT_OK);
+        EXPECT_EQ(orvex.LockModel().Eeprom != nullptr, c.expected == CONNECT_OK);
+        EXPECT_EQ(orvex.LockModel().Context.Parameters != nullptr, c.expected == CONNECT_OK);
+        EXPECT_EQ(orvex.GetConnect_ApplicativeVersion(), "45");  // the identity was read
         EXPECT_EQ(orvex.GetLinkKind(), LINK_DIRECT);
         EXPECT_NE(orvex.Variables().s_PortHandle, nullptr);  // the port stays open
         orvex.Disconnect();
@@ -340,12 +468,12 @@ TEST(OrvexConnectTest, CheckWritingSetBeforeConnectReachesTheMaps) {
     Bench bench(product(kCompact));
     bench.orvex.SetRAMCheckWriting(true);
     ASSERT_EQ(bench.orvex.Connect(254), CONNECT_OK);
-    EXPECT_TRUE(bench.orvex.Impl->Ram->CheckWriting);
-    EXPECT_FALSE(bench.orvex.Impl->Eeprom->CheckWriting);
+    EXPECT_TRUE(bench.orvex.LockModel().Ram->CheckWriting);
+    EXPECT_FALSE(bench.orvex.LockModel().Eeprom->CheckWriting);
     bench.orvex.SetEEPCheckWriting(true);
     bench.orvex.SetRAMCheckWriting(false);
-    EXPECT_TRUE(bench.orvex.Impl->Eeprom->CheckWriting);
-    EXPECT_FALSE(bench.orvex.Impl->Ram->CheckWriting);
+    EXPECT_TRUE(bench.orvex.LockModel().Eeprom->CheckWriting);
+    EXPECT_FALSE(bench.orvex.LockModel().Ram->CheckWriting);
 }
 
 // ------------------------------------------------------ areas and variables
@@ -396,7 +524,7 @@ TEST_F(OrvexAccessTest, UnknownAreasGiveTheNotFoundResultOfEachOperation) {
     const size_t heard = meter.receivedFrames().size();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.memory) + " " + c.area);
-        EXPECT_EQ(orvex.FindArea(c.memory, c.area), nullptr);
+        EXPECT_FALSE(orvex.LockArea(c.memory, c.area));
         EXPECT_EQ(orvex.ReadArea(c.memory, c.area), READSTATUS_AREA_NOT_FOUND);
         EXPECT_EQ(orvex.ReadVariable(c.memory, c.area, "Checksum"), TVariant::I4(0));
         EXPECT_EQ(orvex.GetReadStatus(), READSTATUS_AREA_NOT_FOUND);
@@ -574,8 +702,8 @@ TEST(OrvexNoProductTest, OperationsThatNeedAProductGiveTheirFailureValue) {
     EXPECT_EQ(orvex.GetErrorDescription(0, 0), "");
     EXPECT_EQ(orvex.ReadArea(MEM_RAM, "DeviceSpecific"), READSTATUS_AREA_NOT_FOUND);
     EXPECT_EQ(orvex.GetReadStatus(), READSTATUS_OK);
-    EXPECT_EQ(orvex.Connect_ProductType, PRODUCTTYPE_COMPACT_REMOVABLE);
-    EXPECT_EQ(orvex.Connect_Generation, "");
+    EXPECT_EQ(orvex.GetConnect_ProductType(), PRODUCTTYPE_COMPACT_REMOVABLE);
+    EXPECT_EQ(orvex.GetConnect_Generation(), "");
 }
 
 // ------------------------------------------------------------ radio module
@@ -589,9 +717,9 @@ TEST(OrvexRadioTest, ConnectReadWriteAndCommand) {
     TOrvex& orvex = bench.orvex;
     ASSERT_EQ(orvex.WRX_Connect(), CONNECT_OK);
     EXPECT_TRUE(orvex.Connected);
-    EXPECT_EQ(orvex.Connect_ProductType, PRODUCTTYPE_RFBOARD);
-    EXPECT_EQ(orvex.Connect_MetrologicalVersion, "03");
-    EXPECT_EQ(orvex.Connect_ApplicativeVersion, "12");
+    EXPECT_EQ(orvex.GetConnect_ProductType(), PRODUCTTYPE_RFBOARD);
+    EXPECT_EQ(orvex.GetConnect_MetrologicalVersion(), "03");
+    EXPECT_EQ(orvex.GetConnect_ApplicativeVersion(), "12");
     // No maps or parameters: every operation that needs them fails cleanly.
     EXPECT_EQ(orvex.ReadArea(MEM_RAM, "DeviceSpecific"), READSTATUS_AREA_NOT_FOUND);
     EXPECT_EQ(orvex.RAMAnywhereReading(0, 2), "");
@@ -641,11 +769,11 @@ TEST(OrvexSettingsTest, LogStartReadsItsSettingsUnderTheMappedRoot) {
         {ROOTKEY_HKEY_CLASSES_ROOT, platform::RegistryRoot::ClassesRoot},
         {ROOTKEY_HKEY_CURRENT_USER, platform::RegistryRoot::CurrentUser},
         {ROOTKEY_HKEY_LOCAL_MACHINE, platform::RegistryRoot::LocalMachine},
-        {ROOTKEY_HKEY_USERS, platform::RegistryRoot::CurrentUser},
+        {ROOTKEY_HKEY_USERS, platform::RegistryRoot::Users},
         {7, platform::RegistryRoot::CurrentUser},
     };
     const platform::RegistryRoot roots[] = {platform::RegistryRoot::ClassesRoot, platform::RegistryRoot::CurrentUser,
-                                            platform::RegistryRoot::LocalMachine};
+                                            platform::RegistryRoot::LocalMachine, platform::RegistryRoot::Users};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rootKey);
         const std::string key = "Software\\OvisTest\\Log" + std::to_string(c.rootKey);
@@ -685,7 +813,8 @@ TEST(OrvexWaitTest, AWorkerThatNeverEndsMeetsTheDeadline) {
     platform::ManualClock clock;
     const platform::ScopedClock scoped(clock);
     TOrvex orvex;
-    TOrvexVariables& context = *orvex.Impl->Context;
+    TOrvexVariables context;
+    context.Bus = &orvex;
     TVariables& shared = orvex.Variables();
 
     shared.s_ActionResult = EVENTSTATUS_BUSY;

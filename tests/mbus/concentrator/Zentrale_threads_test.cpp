@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -44,6 +45,7 @@ struct Library {
         threads = std::make_unique<TWorkerThreads>(v);
         threads->Bind(EVENT_ZE_SLAVE_SEARCH, [this] { return zentrale.zentrale_SlaveSearch(); });
         threads->Bind(EVENT_ZE_GET_SLAVE_LIST, [this] { return zentrale.zentrale_GetSlaveList(); });
+        threads->Bind(EVENT_ZE_STOP_SLAVE_SEARCH, [this] { return zentrale.zentrale_StopSlaveSearch(); });
     }
     ~Library() { threads->StopThreads(); }
 };
@@ -91,6 +93,39 @@ TEST(ZentraleThreads, ListPostedDuringASearchWaitsForIt) {
         EXPECT_EQ(library.v.s_FoundSlaves, "1;12345678;ABC;01;04;2400;FFFFFFFF;");
     } else {
         EXPECT_EQ(library.v.s_FoundSlaves, "");
+    }
+}
+
+// The stop posted on the action thread during a search is handed to the
+// search instead of waiting for it: one stop frame goes out and the search
+// ends, also when a cancel follows the stop at once.
+TEST(ZentraleThreads, StopPostedDuringASearchEndsIt) {
+    const struct {
+        const char* name;
+        bool cancel;
+    } cases[] = {{"stop", false}, {"stop then cancel", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ManualClock clock;
+        platform::ScopedClock scopedClock(clock);
+        auto concentrator = searchingConcentrator();
+        concentrator->setAnswersStop(true);
+        ovtest::SimConcentratorLine line(concentrator);
+        Library library;
+        int32_t result = 0;
+        std::thread search([&] { result = library.threads->SynchronousAction(EVENT_ZE_SLAVE_SEARCH); });
+        while (concentrator->commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(library.threads->SynchronousAction(EVENT_ZE_STOP_SLAVE_SEARCH), 1);
+        if (c.cancel) library.threads->Cancel();
+        search.join();
+        const std::vector<std::string> commands = concentrator->commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "1B1B1B10030D"), 1);
+        if (c.cancel) {
+            EXPECT_TRUE(result == 1 || result == EVENTSTATUS_CANCELLED) << result;
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(library.zentrale.SlaveSearchState(), ZE_SEARCH_ENDED);
+        }
     }
 }
 

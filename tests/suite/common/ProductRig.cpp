@@ -1,13 +1,11 @@
 #include "tests/suite/common/ProductRig.h"
 
-#include <dlfcn.h>
-
 #include <QDir>
 #include <QFile>
 
-#include "activex/IOrvexX.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "platform/SerialDevice.h"
+#include "tests/common/ControlRegistration.h"
 
 void CopySampleProducts() {
     const QDir samples(QStringLiteral(OV_SAMPLE_PRODUCTS_DIR));
@@ -17,15 +15,9 @@ void CopySampleProducts() {
     }
 }
 
-bool RegisterBuiltControl() {
-    // Stays loaded: the suite's loader opens the same file again.
-    void* library = dlopen(OV_CONTROL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return false;
-    auto registerServer = reinterpret_cast<DllRegisterServerFunc>(dlsym(library, "DllRegisterServer"));
-    return registerServer != nullptr && registerServer() == S_OK;
-}
+bool RegisterBuiltControl() { return ovtest::registerControlLibrary(OV_CONTROL_LIBRARY); }
 
-TProductRig::TProductRig(const std::string& stem, int meterBaud) {
+TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud) {
     CopySampleProducts();
     RegisterBuiltControl();
     sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, stem);
@@ -33,11 +25,13 @@ TProductRig::TProductRig(const std::string& stem, int meterBaud) {
     Meter = std::make_unique<sim::SimProductMeter>(config);
     platform::setComPortPath(1, Pty.slavePath());
     Meter->start(Pty.masterFd());
+}
+
+TSimulatedProduct::~TSimulatedProduct() { Meter->stop(); }
+
+TProductRig::TProductRig(const std::string& stem, int meterBaud) : TSimulatedProduct(stem, meterBaud) {
     Variables = std::make_unique<TApplicationVariables>(nullptr, nullptr);
     Variables->SetShellUi(&Ui);
 }
 
-TProductRig::~TProductRig() {
-    Variables.reset();
-    Meter->stop();
-}
+TProductRig::~TProductRig() { Variables.reset(); }

@@ -15,14 +15,25 @@ void CopySampleProducts();
 // Registers the built control library (its DllRegisterServer); true on success.
 bool RegisterBuiltControl();
 
-class TProductRig {
+// The sample products in the program folder, the built control registered
+// and a simulated meter of one of them on COM1, for a suite that makes its
+// own application object (the main form).
+class TSimulatedProduct {
 public:
     // stem: a sample product ("COMPACT_19-45"); the meter answers at meterBaud.
-    explicit TProductRig(const std::string& stem, int meterBaud = 2400);
-    ~TProductRig();
+    explicit TSimulatedProduct(const std::string& stem, int meterBaud = 2400);
+    ~TSimulatedProduct();
 
     ovtest::PseudoTerminal Pty;
     std::unique_ptr<sim::SimProductMeter> Meter;
+};
+
+// The same with an application object of its own over a recording main-window side.
+class TProductRig : public TSimulatedProduct {
+public:
+    explicit TProductRig(const std::string& stem, int meterBaud = 2400);
+    ~TProductRig();
+
     TRecordingShellUi Ui;
     std::unique_ptr<TApplicationVariables> Variables;
 };

@@ -106,6 +106,51 @@ HRESULT TScriptedOrvexX::get_Connect_FabricationNumber(BSTR* Value) {
     return Called(QStringLiteral("Connect_FabricationNumber"));
 }
 
+HRESULT TScriptedOrvexX::get_Connect_TestVersion(BSTR* Value) {
+    std::lock_guard lock(mutex_);
+    *Value = ToBstr(script_.TestVersion);
+    return Called(QStringLiteral("Connect_TestVersion"));
+}
+
+HRESULT TScriptedOrvexX::get_Connect_Generation(BSTR* Value) {
+    std::lock_guard lock(mutex_);
+    *Value = ToBstr(script_.Generation);
+    return Called(QStringLiteral("Connect_Generation"));
+}
+
+HRESULT TScriptedOrvexX::get_Connect_CustomerNumber(BSTR* Value) {
+    std::lock_guard lock(mutex_);
+    *Value = ToBstr(script_.CustomerNumber);
+    return Called(QStringLiteral("Connect_CustomerNumber"));
+}
+
+HRESULT TScriptedOrvexX::put_COM_DTROption(int32_t Value) {
+    std::lock_guard lock(mutex_);
+    return Called(QStringLiteral("COM_DTROption %1").arg(Value));
+}
+
+HRESULT TScriptedOrvexX::put_COM_RTSOption(int32_t Value) {
+    std::lock_guard lock(mutex_);
+    return Called(QStringLiteral("COM_RTSOption %1").arg(Value));
+}
+
+HRESULT TScriptedOrvexX::put_Optical(VARIANT_BOOL Value) {
+    std::lock_guard lock(mutex_);
+    script_.Optical = Value != 0;
+    return Called(QStringLiteral("Optical %1").arg(Value != 0 ? 1 : 0));
+}
+
+HRESULT TScriptedOrvexX::get_Optical(VARIANT_BOOL* Value) {
+    std::lock_guard lock(mutex_);
+    *Value = script_.Optical ? 1 : 0;
+    return Called(QStringLiteral("get Optical"));
+}
+
+HRESULT TScriptedOrvexX::put_USB(VARIANT_BOOL Value) {
+    std::lock_guard lock(mutex_);
+    return Called(QStringLiteral("USB %1").arg(Value != 0 ? 1 : 0));
+}
+
 HRESULT TScriptedOrvexX::ReadArea(TMemoryType Memory, const BSTR& AreaName, TReadStatus* Result) {
     std::lock_guard lock(mutex_);
     const auto found = script_.ReadStatus.find(FromBstr(AreaName));

@@ -23,6 +23,11 @@ public:
         int ProductState = 2;
         int Speed = 2400;
         QString FabricationNumber = QStringLiteral("12345678");
+        QString TestVersion = QStringLiteral("00");
+        QString Generation = QStringLiteral("1");
+        QString CustomerNumber = QStringLiteral("12345678");
+        // Put by the suite, read back.
+        bool Optical = false;
         bool Disconnected = true;
         bool Terminated = true;
         // By area name; READSTATUS_OK when not given.
@@ -55,6 +60,14 @@ public:
     HRESULT get_Connect_ProductState(int32_t* Value) override;
     HRESULT get_Connect_Speed(int32_t* Value) override;
     HRESULT get_Connect_FabricationNumber(BSTR* Value) override;
+    HRESULT get_Connect_TestVersion(BSTR* Value) override;
+    HRESULT get_Connect_Generation(BSTR* Value) override;
+    HRESULT get_Connect_CustomerNumber(BSTR* Value) override;
+    HRESULT put_COM_DTROption(int32_t Value) override;
+    HRESULT put_COM_RTSOption(int32_t Value) override;
+    HRESULT put_Optical(VARIANT_BOOL Value) override;
+    HRESULT get_Optical(VARIANT_BOOL* Value) override;
+    HRESULT put_USB(VARIANT_BOOL Value) override;
     HRESULT ReadArea(TMemoryType Memory, const BSTR& AreaName, TReadStatus* Result) override;
     HRESULT WriteArea(TMemoryType Memory, const BSTR& AreaName, TWriteArea* Result) override;
     HRESULT ReadVariable(TMemoryType Memory, const BSTR& Area, const BSTR& VariableName, VARIANT* Result) override;
