@@ -8,7 +8,7 @@
 // result into its out value and returns S_OK. An exception becomes
 // DISP_E_EXCEPTION with the thread's error object set; the out value stays as
 // it was. The members of the commands, tests, grids, data log, modem settings
-// and radio module answer E_NOTIMPL.
+// and radio module whose operations are not built yet answer E_NOTIMPL.
 #include <functional>
 #include <memory>
 #include <string>

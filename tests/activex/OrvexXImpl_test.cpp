@@ -122,6 +122,7 @@ TEST(OrvexXImplTest, MemberCallConventions) {
     // A null out pointer calls nothing.
     EXPECT_EQ(control->Connect(254, nullptr), E_POINTER);
     EXPECT_EQ(control->get_Connect_Generation(nullptr), E_POINTER);
+    EXPECT_EQ(control->ResetValues(1, nullptr), E_POINTER);
     EXPECT_TRUE(bench.meter.receivedFrames().empty());
 
     // The modem escape string comes from the shared record.
@@ -141,10 +142,7 @@ TEST(OrvexXImplTest, MemberCallConventions) {
     TProductType type = PRODUCTTYPE_BENCH;
     EXPECT_EQ(control->get_Connect_ProductType(&type), S_OK);
     EXPECT_EQ(type, PRODUCTTYPE_COMPACT_REMOVABLE);
-    VARIANT_BOOL done = 7;
-    EXPECT_EQ(control->ResetValues(1, &done), E_NOTIMPL);
     EXPECT_EQ(control->DATALOG_AbortDownload(), E_NOTIMPL);
-    EXPECT_EQ(done, 7);
 
     // The type information is not available; error information is, for IOrvexX.
     uint32_t count = 9;

@@ -53,20 +53,22 @@ constexpr uint16_t kRestartProduct = 0x0200;
 constexpr uint16_t kFlashFlowmeter = 0x2000;
 constexpr auto kRestartTime = std::chrono::milliseconds(1000);
 
-// Board commands and their flash areas, with the STD_Status bit each read clears.
+// Board commands and their flash areas, with the STD_Status bit each read
+// clears (the RAM read clears bit 0).
 constexpr uint8_t kWriteAllFlash = 0x02;
 constexpr uint8_t kReadRam = 0x04;
+constexpr uint16_t kReadRamPending = 0x0001;
 struct BoardArea {
     uint8_t readCommand;
     const char* key;
     uint16_t pendingBit;
 };
 constexpr BoardArea kBoardAreas[] = {
-    {0x08, "SA_DEVICESPECIFIC", 0x0001},
-    {0x10, "SA_ASTEEL", 0x0002},
-    {0x20, "SA_CORRECTION", 0x0004},
+    {0x08, "SA_DEVICESPECIFIC", 0x0002},
+    {0x10, "SA_ASTEEL", 0x0004},
+    {0x20, "SA_CORRECTION", 0x0008},
 };
-constexpr uint16_t kAllPending = 0x0007;
+constexpr uint16_t kAllPending = 0x000F;
 // Settable baud-rate code of 19200 bit/s.
 constexpr uint8_t kBaudrateCode19200 = 4;
 
@@ -481,6 +483,7 @@ void SimProductMeter::runBoardCommand(uint8_t command) {
             }
             if (command & kWriteAllFlash) boardFlash_[area.key] = memory_->ram(where.address, where.size);
         }
+        if (command & kReadRam) status = static_cast<uint16_t>(status & ~kReadRamPending);
         if (config_.boardNeverAnswers) silentForGood_ = true;
         else if (config_.boardBusyMs > 0)
             busyEnds_ = platform::steadyNow() + std::chrono::milliseconds(config_.boardBusyMs);

@@ -434,7 +434,7 @@ TEST(OrvexBoardTest, TheCommandWaitsForTheMeterToAnswerAgain) {
     EXPECT_EQ(static_cast<long>(only(bench.clock.takeSleeps(), {200}).size()), polls);
     EXPECT_EQ(userData(frames.back()), (sim::Bytes{0x50, 0x00}));
     // The manufacturing part came from the flash and is no longer pending.
-    EXPECT_EQ(orvex.ReadVariable(MEM_RAM, "StandAlone_Status", "STD_Status").asInt(), 0x0005);
+    EXPECT_EQ(orvex.ReadVariable(MEM_RAM, "StandAlone_Status", "STD_Status").asInt(), 0x000B);
     ASSERT_TRUE(orvex.INTF_StandAlone_Command(INTF_SA_READRAM, 0, 0));
     EXPECT_EQ(orvex.ReadVariable(MEM_RAM, "StandAlone", "T").asDouble(), 21.0);
 }
