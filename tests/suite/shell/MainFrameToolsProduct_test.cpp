@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 
+#include "configuration_suite/shell/FormMain.h"
 #include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/shell/components/AdvToolButton.h"
 #include "mbus/FormatSettings.h"
 #include "platform/Clock.h"
 #include "tests/suite/common/ModalDriver.h"
@@ -282,6 +285,24 @@ TEST(ToolsInitFrame, SuccessAndASilentMeter) {
     EXPECT_EQ(tools.Click("btInitFrame"), QStringList{Info(1204)});
     tools.Rig.Meter->setFaults({.silent = true});
     EXPECT_EQ(tools.Click("btInitFrame"), QStringList{Error(1205)});
+}
+
+// ------------------------------------------------------------- disconnect
+
+TEST(ToolsDisconnect, ShowsTheSplashAndToolsThenAsksForAConnection) {
+    TSimulatedProduct product("COMPACT_19-45");
+    TFormMain form;
+    form.show();
+    ASSERT_TRUE(form.Variables->OrvexClass->CreateDirectConnection(2400, true));
+    const auto current = [&] { return form.findChild<QStackedWidget*>("panelMain")->currentWidget()->objectName(); };
+    form.findChild<TAdvToolButton*>("btTools")->click();
+    ASSERT_EQ(current(), "TMainFrameTools");
+
+    form.findChild<QWidget*>("TMainFrameTools")->findChild<QAbstractButton*>("btDisconnect")->click();
+    EXPECT_EQ(current(), "TMainFrameSplash");
+    EXPECT_FALSE(form.Variables->Connected);
+    form.findChild<TAdvToolButton*>("btTools")->click();
+    EXPECT_EQ(current(), "TMainFrameConnect");
 }
 
 }  // namespace
