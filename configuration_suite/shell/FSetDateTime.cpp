@@ -8,7 +8,7 @@ namespace {
 
 // The dialog's edit colour (0xFFEBC1 blue-green-red) and silver.
 const char* const kEnabledTime = "QTimeEdit { background-color: #C1EBFF; }";
-const char* const kDisabledTime = "QTimeEdit { background-color: #C0C0C0; }";
+const char* const kDisabledTime = "QTimeEdit { background-color: #C0C0C0; color: #505050; }";
 
 QString Now() { return QString::fromStdString(DateTimeToStr(CurrentDateTime())); }
 

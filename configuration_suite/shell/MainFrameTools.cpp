@@ -63,9 +63,11 @@ TMainFrameTools::TMainFrameTools(QWidget* owner, TApplicationVariables* variable
                    {ui_->btLock, &TMainFrameTools::btLockClick}};
     for (const auto& b : buttons) {
         b.Button->SetBLVTheme(btWhiteTheme);
-        // The captions fit the 103-pixel buttons at 8 points.
+        // The captions at 8 points, smaller where a caption would not fit the button.
         QFont font = b.Button->font();
         font.setPointSize(8);
+        while (font.pointSize() > 6 && QFontMetrics(font).horizontalAdvance(b.Button->text()) > b.Button->width() - 10)
+            font.setPointSize(font.pointSize() - 1);
         b.Button->setFont(font);
         connect(b.Button, &QToolButton::clicked, this, b.Handler);
     }
