@@ -170,6 +170,55 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
     return out;
 }
 
+bool TryParseDateTime(const std::string& format, const std::string& text, TDateTime& value) {
+    TDateTimeParts parts;
+    size_t t = 0;
+    // Up to `digits` decimal digits, at least one.
+    const auto number = [&](size_t digits, int& field) {
+        size_t n = 0;
+        int read = 0;
+        for (; n < digits && t < text.size() && std::isdigit(static_cast<unsigned char>(text[t])); ++n, ++t)
+            read = read * 10 + (text[t] - '0');
+        field = read;
+        return n > 0;
+    };
+    size_t i = 0;
+    while (i < format.size()) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+        size_t run = 1;
+        while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == c) ++run;
+        bool read = true;
+        switch (c) {
+            case 'y':
+                read = number(run >= 4 ? 4 : 2, parts.Year);
+                if (run < 4) parts.Year += 2000;
+                break;
+            case 'm': read = number(2, parts.Month); break;
+            case 'd': read = number(2, parts.Day); break;
+            case 'h': read = number(2, parts.Hour); break;
+            case 'n': read = number(2, parts.Minute); break;
+            case 's': read = number(2, parts.Second); break;
+            case 'z': read = number(3, parts.Millisecond); break;
+            default:
+                read = text.compare(t, run, format, i, run) == 0;
+                t += run;
+                break;
+        }
+        if (!read) return false;
+        i += run;
+    }
+    return t == text.size() && TryEncodeDateTime(parts, value);
+}
+
+TDateTime StrToDateTime(const std::string& text) {
+    const TFormatSettings settings = GetFormatSettings();
+    TDateTime value = 0;
+    if (TryParseDateTime(settings.ShortDateFormat + " " + settings.LongTimeFormat, text, value) ||
+        TryParseDateTime(settings.ShortDateFormat, text, value))
+        return value;
+    throw EConvertError("'" + text + "' is not a valid date and time");
+}
+
 std::string DateTimeToStr(TDateTime value) {
     const TFormatSettings settings = GetFormatSettings();
     return FormatDateTime(settings.ShortDateFormat, value) + " " +

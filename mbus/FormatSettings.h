@@ -46,3 +46,11 @@ TDateTime CurrentDateTime();
 std::string FormatDateTime(const std::string& format, TDateTime value);
 // Short date format, a space, long time format.
 std::string DateTimeToStr(TDateTime value);
+// Reads a text written by FormatDateTime with the same format; false when the
+// text does not follow it or names a date or time that does not exist. Two-digit
+// years are taken as 2000 to 2099.
+bool TryParseDateTime(const std::string& format, const std::string& text, TDateTime& value);
+// Reads the short date format, optionally followed by a space and the long
+// time format, as the value texts of the data records write them; raises
+// EConvertError (ConversionTools.h) for any other text.
+TDateTime StrToDateTime(const std::string& text);

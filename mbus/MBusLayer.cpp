@@ -253,7 +253,10 @@ void TBlvMBus_MBusLayer::SendWakeUpFrame() {
 
 // ---------------------------------------------------------------- analysis
 
-void TBlvMBus_MBusLayer::PublishAnswerStatus() { _Variables->s_AnswerStatus = _AnswerVerdict; }
+void TBlvMBus_MBusLayer::PublishAnswerStatus() {
+    _Variables->s_AnswerStatus = _AnswerVerdict;
+    _Variables->s_ResultPublished.notify();
+}
 
 bool TBlvMBus_MBusLayer::AnalyzeAnswer() {
     if (Copy(_Variables->s_ReceivedFrameHex, 1, 2) == "E5") return AnalyzeAcknowledge();

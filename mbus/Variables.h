@@ -8,6 +8,7 @@
 
 #include "mbus/DataRecord.h"
 #include "platform/AutoResetEvent.h"
+#include "platform/ChangeSignal.h"
 #include "platform/SerialDevice.h"
 
 class TAdvLogging;
@@ -169,6 +170,9 @@ public:
     int32_t s_VIFMainUnits = 0;
     std::atomic<bool> CancelInProgress{false};
     bool s_ReadExtraByte = false;
+    // Notified after each store of a final s_AnswerStatus or s_ActionResult,
+    // so that waiting callers wake at once.
+    platform::ChangeSignal s_ResultPublished;
 
     // Header of the last RSP_UD long frame.
     std::string s_C_Field_Hex;

@@ -278,6 +278,7 @@ bool TActionThread::RunAction() {
     }
     const int32_t result = RunOperation(_Variables, *entry);
     _Slot.Finish([&] { _Variables.s_ActionResult = result; });
+    _Variables.s_ResultPublished.notify();
     return true;
 }
 
@@ -325,6 +326,7 @@ bool TBreakableThread::AnalyzeEvent() {
             cancelled = true;
         }
     });
+    _Variables.s_ResultPublished.notify();
     if (cancelled) Log(_Variables.s_Logger, LogCategory::Functions, "Reinit CancelInProgress in breakable thread");
     return true;
 }
@@ -355,6 +357,7 @@ void TBreakThread::Execute() {
         });
         if (!code) continue;
         _Slot.Finish();
+        if (flagged) _Variables.s_ResultPublished.notify();
         if (*code == EVENT_STOP_BREAK_THREAD) return;
         if (flagged) Log(_Variables.s_Logger, LogCategory::Functions, "INIT CancelInProgress");
     }

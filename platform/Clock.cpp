@@ -14,12 +14,25 @@ public:
     void sleepFor(std::chrono::milliseconds duration) override {
         if (duration.count() > 0) std::this_thread::sleep_for(duration);
     }
+    bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                 std::chrono::milliseconds duration, const std::function<bool()>& ready) override {
+        return condition.wait_for(lock, duration, ready);
+    }
 };
 
 RealClock realClock;
 std::atomic<Clock*> installedClock{nullptr};
 
 }  // namespace
+
+bool Clock::waitFor(std::condition_variable&, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds duration,
+                    const std::function<bool()>& ready) {
+    if (ready()) return true;
+    lock.unlock();
+    sleepFor(duration);
+    lock.lock();
+    return ready();
+}
 
 Clock& clock() {
     Clock* c = installedClock.load(std::memory_order_acquire);

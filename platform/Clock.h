@@ -2,7 +2,9 @@
 // Time source and sleep of the whole library. Tests install a manual clock so
 // that waits of seconds cost nothing.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace platform {
@@ -13,6 +15,12 @@ public:
     virtual std::chrono::steady_clock::time_point steadyNow() = 0;
     virtual std::chrono::system_clock::time_point systemNow() = 0;
     virtual void sleepFor(std::chrono::milliseconds duration) = 0;
+    // Waits on `condition` (with `lock` held) until `ready` holds or the
+    // duration has passed; true when ready. The real clock wakes as soon as
+    // the condition is notified; any other clock looks, sleeps the whole
+    // duration on itself and looks again.
+    virtual bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                         std::chrono::milliseconds duration, const std::function<bool()>& ready);
 };
 
 // The clock in force: the real one unless a test installed another.

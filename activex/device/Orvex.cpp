@@ -30,15 +30,18 @@ bool DeadlinePassed(std::chrono::steady_clock::time_point start, int64_t deadlin
     return platform::steadyNow() - start >= std::chrono::milliseconds(deadlineMs);
 }
 
-// Reads `read` every WaitPollMs while it gives `busy`; `expired` once the
-// deadline has passed.
-int32_t PollWhile(const std::function<int32_t()>& read, int32_t busy, int32_t expired, int64_t deadlineMs) {
+// Reads `read` while it gives `busy`, again as soon as the facade publishes a
+// result and at the latest every WaitPollMs; `expired` once the deadline has
+// passed.
+int32_t PollWhile(TVariables& shared, const std::function<int32_t()>& read, int32_t busy, int32_t expired,
+                  int64_t deadlineMs) {
     const auto start = platform::steadyNow();
     for (;;) {
+        const uint64_t seen = shared.s_ResultPublished.count();
         const int32_t value = read();
         if (value != busy) return value;
         if (DeadlinePassed(start, deadlineMs)) return expired;
-        platform::sleepMs(WaitPollMs);
+        shared.s_ResultPublished.waitForChange(seen, WaitPollMs);
     }
 }
 
@@ -46,12 +49,14 @@ int32_t PollWhile(const std::function<int32_t()>& read, int32_t busy, int32_t ex
 
 int32_t WaitForResult(TOrvexVariables& context, int64_t deadlineMs) {
     TOrvex& bus = *context.Bus;
-    return PollWhile([&bus] { return bus.GetAnswerStatus(); }, ANSWER_PENDING, ANSWER_NONE, deadlineMs);
+    return PollWhile(bus.Variables(), [&bus] { return bus.GetAnswerStatus(); }, ANSWER_PENDING, ANSWER_NONE,
+                     deadlineMs);
 }
 
 int32_t WaitForActionEnd(TOrvexVariables& context, int64_t deadlineMs) {
     TOrvex& bus = *context.Bus;
-    return PollWhile([&bus] { return bus.GetActionResult(); }, EVENTSTATUS_BUSY, EVENTSTATUS_FAILED, deadlineMs);
+    return PollWhile(bus.Variables(), [&bus] { return bus.GetActionResult(); }, EVENTSTATUS_BUSY,
+                     EVENTSTATUS_FAILED, deadlineMs);
 }
 
 TOrvexImpl::TOrvexImpl(TOrvex* bus) : Context(std::make_unique<TOrvexVariables>()), Bus(bus) {
@@ -62,9 +67,7 @@ TOrvex::TOrvex() : TBLVMBus(nullptr, false), Impl(std::make_unique<TOrvexImpl>(t
     SetRemoveMultiplier(1);
 }
 
-TOrvex::~TOrvex() {
-    if (Connected) Disconnect();
-}
+TOrvex::~TOrvex() { Disconnect(); }
 
 TOrvex::TCallLock TOrvex::LockCalls() const { return TCallLock(Impl->CallMutex); }
 

@@ -13,10 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "activex/OrvexTypes.h"
 #include "activex/device/AreaVariable.h"
+#include "activex/device/DLArea.h"
+#include "activex/device/DataloggingDownloadThread.h"
 #include "activex/device/Memory.h"
 #include "activex/device/OrvexVariables.h"
 #include "mbus/BLVMBus.h"
@@ -35,7 +38,8 @@ enum TOrvexLinkKind : uint8_t {
     LINK_MODEM = 2,   // a modem dialled with success, or ready to answer calls
 };
 
-// Polling interval of the waits, and the overall deadline after which a
+// Longest pause between two looks of the waits (they look again as soon as the
+// facade publishes a result), and the overall deadline after which a
 // request whose worker never ends counts as failed. The deadline is longer
 // than any exchange of the library (a 255-byte answer at 300 bit/s with every
 // retry and time-out takes well under a minute).
@@ -50,6 +54,13 @@ int32_t WaitForResult(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlin
 int32_t WaitForActionEnd(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlineMs);
 
 struct TOrvexImpl;
+
+// One entry of the meter's error log.
+struct TErrorlogEntry {
+    TDateTime DateTime = 0;
+    int32_t ErrorFlag = 0;
+    int32_t ErrorMask = 0;
+};
 class TCorrectionArea;
 
 // C field of the maker's commands (SND_UD).
@@ -58,7 +69,8 @@ constexpr const char* CommandCField = "73";
 class TOrvex : public TBLVMBus {
 public:
     TOrvex();
-    // Disconnects a connected product; leaves the port as it is.
+    // Ends a running download and disconnects a connected product; leaves
+    // the port as it is.
     ~TOrvex();
 
     using TCallLock = std::unique_lock<std::recursive_mutex>;
@@ -144,6 +156,24 @@ public:
     bool EEPAnywhereWriting(int32_t Address, const std::string& Data);
     std::string GetErrorDescription(int32_t ErrorType, int32_t Index) const;
 
+    // Data-log download (OrvexDatalog.cpp). The download runs on its own
+    // thread; a new download, Disconnect and destruction abort and join a
+    // running one first. Status and abort take no lock.
+    bool DATALOG_Download(int32_t From, int32_t To);
+    int32_t DATALOG_DownloadStatus() const;
+    void DATALOG_AbortDownload();
+    void DATALOG_SetConfig(int32_t Config);
+    TVariant DATALOG_GetRecordValue(int32_t RecordIndex, int32_t ValueIndex) const;
+
+    // Settings of the meter's modem (OrvexModem.cpp), each through the command
+    // cycle. False, with nothing sent, for a country that is not three decimal
+    // digits or a call date outside the years 2000 to 2127. The call-back
+    // number goes in two frames, the second only after the first was
+    // acknowledged; true when both were.
+    bool MODEM_SetCallDate(int32_t ModemActivation, TDateTime CallDate);
+    bool MODEM_SetPhoneNumber(int32_t CountryCode, const std::string& PhoneNumber);
+    bool MODEM_SetAlertPhoneNumber(int32_t CountryCode, const std::string& PhoneNumber);
+
     // The command cycle: an SND_UD long frame with C field "73" and the user
     // data as hexadecimal text (CI first), then the wait for its answer. True
     // only when the meter acknowledged with E5; a request the worker did not
@@ -224,12 +254,82 @@ public:
                                  int32_t WM2_PulseValue, const std::string& WM1Index,
                                  const std::string& WM2Index, int32_t Baudrate, int32_t ResponseDelay);
 
+    // Production tests (ProductionTests.cpp). A read that fails fails the
+    // test with its failure value; without a connected product every test
+    // gives its failure value without traffic.
+    bool TEST_BackgroundMode();
+    bool TEST_EEPROMHigh();
+    bool TEST_EEPROMLow();
+    bool TEST_FullDisplay();
+    bool TEST_NoDisplay();
+    bool TEST_EvenDisplay();
+    bool TEST_OddDisplay();
+    bool TEST_RunMode();
+    // Empties the sample lists, then gathers TempCount inlet and outlet samples.
+    TTestTemperature TEST_Temperature(int32_t TempCount);
+    // Quiet NaN without samples.
+    float TEST_AverageTin() const;
+    float TEST_AverageTout() const;
+    bool TEST_CRC();
+    bool TEST_StartClock();
+    bool TEST_StopClock();
+    bool TEST_Microcomm();
+    bool TEST_AsyncMicrocomm();
+    bool TEST_Set3V();
+    bool TEST_Reset3V();
+    bool TEST_RepetitionConnector();
+    int32_t TEST_OptionBoard();
+    int32_t TEST_ADC();
+    TTestBP TEST_BP1();
+    TTestBP TEST_BP2();
+    TTestGExp TEST_GExp();
+    TTestGExp TEST_GExpStandAlone();
+    bool TEST_ConfigureDeviceSpecific();
+    bool TEST_STDPulsesStart();
+    int32_t TEST_STDPulsesStop();
+    // The EEPROM Manufacturing image with its checksum, as hex text; nothing
+    // is sent. Empty when a value is refused.
+    std::string TEST_CreateManufacturerFlashBData(const std::string& SerialNumber, TDateTime DateTime,
+                                                  int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
+                                                  const std::string& HardwareVersionPart1,
+                                                  const std::string& HardwareVersionPart2, int32_t CardType,
+                                                  const std::string& SubcontractingRef);
+    bool TEST_StoreManufacturerData(const std::string& SerialNumber, TDateTime DateTime,
+                                    int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
+                                    const std::string& HardwareVersionPart1,
+                                    const std::string& HardwareVersionPart2, int32_t CardType,
+                                    const std::string& SubcontractingRef);
+
+    // Test bench (TestBench.cpp).
+    bool TESTBENCH_TemperatureTest(int32_t TempMode, int32_t TempDiff, int32_t TempOut);
+    bool TESTBENCH_BatteryLevelTest();
+    bool TESTBENCH_KdTTest();
+    bool TESTBENCH_VolumeStart();
+    bool TESTBENCH_VolumeStop();
+    bool TESTBENCH_VolumeReset();
+    bool TESTBENCH_UltraxConfigRead();
+    TVariant TESTBENCH_ReadResult(int32_t ResultType);
+    // The three temperatures of a new acquisition; all 0 and false on failure.
+    bool TESTBENCH_TriggerAndReadTemp(float& Tin, float& Tout, float& TDiff);
+
     // M-Bus frames (OrvexFrames.cpp): the application reset that selects the
     // frame the meter sends next, and REQ_UD2 with the analysis of the answer,
     // whose header and records the facade then holds. The facade's receive
     // error; ERR_INTERNAL_ERROR when the request was not handed over.
     TOrvexReceiveError MBUS_SelectFrame(int32_t Frame);
     TOrvexReceiveError MBUS_REQUD2();
+
+    // The meter's error log (OrvexErrorLog.cpp). ERRORLOG_Get empties the list,
+    // then reads the frames ERRORLOG_1 to ERRORLOG_4 in turn and appends their
+    // entries; false at the first frame that cannot be selected or read, the
+    // entries of the frames before kept. A value text that is no integer or
+    // date raises EConvertError. The meter stays on the last frame selected.
+    // The accessors give 0 for an index outside the list (compared unsigned).
+    bool ERRORLOG_Get();
+    TDateTime ERRORLOG_DateTime(int32_t Index) const;
+    int32_t ERRORLOG_ErrorFlag(int32_t Index) const;
+    int32_t ERRORLOG_ErrorMask(int32_t Index) const;
+    int32_t GetERRORLOG_Count() const;
 
     // The product model under the call lock, for as long as the view lives:
     // the memory maps (none while no product is connected) and the context.
@@ -238,6 +338,7 @@ public:
         const TRAM* Ram;
         const TEEPROM* Eeprom;
         const TOrvexVariables& Context;
+        bool DownloadThreadHeld;  // a data-log download thread not yet joined
     };
     TModelView LockModel() const;
 
@@ -283,6 +384,19 @@ private:
     // at most 10 s.
     bool WaitForMeterAnswer();
 
+    // Sets the eight manufacturing values in the EEPROM area Manufacturing's
+    // image, in order; false at the first refused value.
+    bool SetManufacturingVariables(const std::string& SerialNumber, TDateTime DateTime,
+                                   int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
+                                   const std::string& HardwareVersionPart1,
+                                   const std::string& HardwareVersionPart2, int32_t CardType,
+                                   const std::string& SubcontractingRef);
+    // A5 + word + b + c to the bench; true when acknowledged, after the
+    // word's wait.
+    bool TestBenchCommand(uint16_t word, uint8_t b, uint8_t c);
+    // The 16-byte EEPROM pattern written at the address and read back.
+    bool TestEEPROMAt(int32_t address);
+
     // The area of the connected product; the caller holds the call lock for
     // as long as it uses the pointer.
     TArea* FindArea(int32_t memory, const std::string& area) const;
@@ -307,9 +421,24 @@ struct TOrvexImpl {
     TOrvex* Bus;
     std::unique_ptr<TRAM> Ram;
     std::unique_ptr<TEEPROM> Eeprom;
+    // Samples of the last temperature test.
+    std::vector<float> InletSamples;
+    std::vector<float> OutletSamples;
     TOrvexLinkKind LinkKind = LINK_NONE;
     int32_t LinkSpeed = 0;
     mutable std::recursive_mutex CallMutex;
+    std::unique_ptr<TDLArea> DLArea;
+    // Declared after the store it fills, so it ends first.
+    std::unique_ptr<TDataloggingDownloadThread> DownloadThread;
+    // Held while a download thread is stopped, replaced or started.
+    std::mutex DownloadMutex;
+    // Entries of the last error-log read; kept across reconnections.
+    std::vector<TErrorlogEntry> ErrorLog;
+
+    // Aborts and joins the download thread, if any, and releases it. Called
+    // with DownloadMutex held and without the call lock, which the thread
+    // takes for each chunk.
+    void StopDownload();
     // The I/O board configuration's first part ("510F0C" and 7 bytes); empty
     // when none was given or its identifier was not hexadecimal.
     std::string ComIOConfig;

@@ -36,7 +36,8 @@ TOrvex::TLockedArea TOrvex::LockArea(int32_t memory, const std::string& area) co
 
 TOrvex::TModelView TOrvex::LockModel() const {
     TCallLock lock = LockCalls();
-    return TModelView{std::move(lock), Impl->Ram.get(), Impl->Eeprom.get(), *Impl->Context};
+    return TModelView{std::move(lock), Impl->Ram.get(), Impl->Eeprom.get(), *Impl->Context,
+                      Impl->DownloadThread != nullptr};
 }
 
 TVariant TOrvex::ReadVariable(int32_t memory, const std::string& area, const std::string& variable) {

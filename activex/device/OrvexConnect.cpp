@@ -128,7 +128,11 @@ TConnectStatus TOrvex::Connect(int32_t PrimaryAddress) {
 }
 
 bool TOrvex::Disconnect() {
+    // The download thread uses the maps and parameters freed below.
+    const std::lock_guard downloads(Impl->DownloadMutex);
+    Impl->StopDownload();
     const TCallLock lock = LockCalls();
+    Impl->DLArea.reset();
     if (!Connected) return true;
     Impl->Ram.reset();
     Impl->Eeprom.reset();

@@ -322,6 +322,30 @@ TEST(ConversionTools, DateTimeFormattingUsesTheFormatSettings) {
     EXPECT_THROW(EncodeDateTime(2023, 2, 29), EConvertError);
 }
 
+TEST(ConversionTools, DateTimeTextsReadBackWithTheFormatThatWroteThem) {
+    const TDateTime value = EncodeDateTime(2024, 3, 5, 7, 8, 9, 45);
+    for (const char* format : {"yyyy-mm-dd_hh.nn.ss.zzz", "d/m/yy h:n:s.z", "dd.mm.yyyy hh:nn:ss.zzz"}) {
+        SCOPED_TRACE(format);
+        TDateTime read = 0;
+        ASSERT_TRUE(TryParseDateTime(format, FormatDateTime(format, value), read));
+        EXPECT_EQ(dateText(read), dateText(value));
+    }
+    TDateTime read = 0;
+    for (const char* text : {"2024-02-30", "2024-03-05x", "2024/03/05", "", "2024-03-"})
+        EXPECT_FALSE(TryParseDateTime("yyyy-mm-dd", text, read)) << text;
+
+    // The short date, with or without the long time, in the settings in force.
+    const TFormatSettings saved = GetFormatSettings();
+    TFormatSettings settings = saved;
+    settings.ShortDateFormat = "mm/dd/yyyy";
+    settings.LongTimeFormat = "hh:nn:ss";
+    SetFormatSettings(settings);
+    EXPECT_EQ(dateText(StrToDateTime("03/05/2024 07:08:09")), "2024-03-05 07:08:09.000");
+    EXPECT_EQ(dateText(StrToDateTime("03/05/2024")), "2024-03-05 00:00:00.000");
+    EXPECT_THROW(StrToDateTime("05.03.2024"), EConvertError);
+    SetFormatSettings(saved);
+}
+
 TEST(ConversionTools, TempDirectoryIsPrivateAndEndsWithSlash) {
     const std::string saved = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
     const ovtest::TempFolder folder("ovis-tmp-");

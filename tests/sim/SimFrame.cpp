@@ -1,5 +1,6 @@
 #include "tests/sim/SimFrame.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace sim {
@@ -29,6 +30,19 @@ Bytes encodeLong(uint8_t c, uint8_t a, uint8_t ci, const Bytes& data) {
 Bytes encode(const Frame& frame) {
     return frame.kind == Frame::Kind::Short ? encodeShort(frame.c, frame.a)
                                             : encodeLong(frame.c, frame.a, frame.ci, frame.data);
+}
+
+void putLittleEndian(Bytes& bytes, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+Bytes floatBytes(float value) {
+    uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    Bytes bytes;
+    putLittleEndian(bytes, bits, 4);
+    return bytes;
 }
 
 std::string toHex(const Bytes& bytes) {

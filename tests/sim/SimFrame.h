@@ -33,6 +33,11 @@ Bytes encodeShort(uint8_t c, uint8_t a);
 Bytes encodeLong(uint8_t c, uint8_t a, uint8_t ci, const Bytes& data);
 Bytes encode(const Frame& frame);
 
+// Appends the low `count` bytes of the value, least significant first.
+void putLittleEndian(Bytes& bytes, uint32_t value, int count);
+// The IEEE 754 single-precision bytes of the value, in memory order.
+Bytes floatBytes(float value);
+
 // Upper-case hex text, two digits a byte.
 std::string toHex(const Bytes& bytes);
 // Throws std::invalid_argument on an odd length or a non-hex digit.

@@ -39,6 +39,8 @@ public:
     // Changes the images as a test sets a meter up.
     void setRam(size_t address, const Bytes& bytes);
     void setEeprom(size_t address, const Bytes& bytes);
+    // An RSP_UD with the meter's header and these data records.
+    std::optional<Bytes> userDataAnswer(const Bytes& records) { return respondUserData(records); }
 
 protected:
     std::optional<Bytes> answerExtra(const Frame& frame) override;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/Clock.h"
+#include "tests/sim/SimDatalog.h"
 
 namespace sim {
 
@@ -19,6 +20,7 @@ constexpr uint8_t kManufacturerRecord = 0x0F;
 constexpr uint8_t kTestAddress = 254;
 constexpr size_t kLineBytes = 16;
 
+constexpr uint8_t kReadRamFrame = 0xA1;
 constexpr uint8_t kReadEeprom = 0xA2;
 constexpr uint8_t kWriteRam = 0xA3;
 constexpr uint8_t kWriteEeprom = 0xA4;
@@ -26,6 +28,8 @@ constexpr uint8_t kRadioCommand = 0xA5;
 constexpr uint8_t kRadioRead = 0xA7;
 constexpr uint8_t kRadioWrite = 0xA9;
 
+constexpr uint8_t kApplicationReset = 0x50;
+constexpr uint8_t kBenchResult = 0xA7;
 constexpr uint8_t kDataSend = 0x51;
 constexpr uint8_t kBoardCommand = 0xA8;
 constexpr uint8_t kFirstSwitch = 0xB8;
@@ -87,14 +91,6 @@ private:
     const bool lineAddressed_;
 };
 
-Bytes floatBytes(float value) {
-    uint32_t bits = 0;
-    static_assert(sizeof bits == sizeof value);
-    std::memcpy(&bits, &value, sizeof bits);
-    return Bytes{static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
-                 static_cast<uint8_t>(bits >> 24)};
-}
-
 bool isSendUserData(uint8_t c) { return c == 0x53 || c == 0x73; }
 
 std::string trim(const std::string& text) {
@@ -116,6 +112,7 @@ struct MapLine {
     std::string ramAddress;  // hexadecimal, "-" for none
     size_t offset = 0;
     std::string eepromAddress;
+    std::string type;
 };
 
 std::optional<MapLine> parseLine(const std::string& text) {
@@ -129,7 +126,8 @@ std::optional<MapLine> parseLine(const std::string& text) {
     }
     if (fields.size() != 10) return std::nullopt;
     try {
-        return MapLine{fields[0], fields[2], std::stoul(fields[3]), fields[5], std::stoul(fields[7]), fields[8]};
+        return MapLine{fields[0], fields[2], std::stoul(fields[3]), fields[5], std::stoul(fields[7]), fields[8],
+                       fields[1]};
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -156,10 +154,6 @@ Bytes areaContent(const std::vector<MapLine>& lines, size_t keyIndex) {
         content[end - 1] = static_cast<uint8_t>(~sum & 0xFF);
     }
     return content;
-}
-
-void putLittleEndian(Bytes& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace
@@ -264,7 +258,13 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
         }
         placeGrids(memory);
     }
+    if (config_.datalogRing) {
+        if (memory.eeprom.empty()) memory.eeprom.assign(SimMemoryMeter::kMemorySize, 0);
+        place(memory.eeprom, kDatalogAddress, datalogRing());
+    }
     memory_ = std::make_unique<ProductMemory>(std::move(memory), lineAddressed());
+    resetGeneral();
+    applyTestConditions();
 }
 
 void SimProductMeter::placeGrids(MemoryMeterConfig& memory) {
@@ -287,6 +287,20 @@ void SimProductMeter::placeGrids(MemoryMeterConfig& memory) {
 }
 
 SimProductMeter::~SimProductMeter() { stop(); }
+
+bool SimProductMeter::failsEepromRead(const Frame& frame) {
+    if (frame.kind != Frame::Kind::Long || !isSendUserData(frame.c) || frame.ci != kReadEeprom ||
+        (frame.a != config_.primaryAddress && frame.a != kTestAddress))
+        return false;
+    std::lock_guard lock(mutex_);
+    const int read = ++eepromReads_;
+    if (faults_.failEepromRead <= 0) return false;
+    return read == faults_.failEepromRead || (faults_.failLaterEepromReads && read > faults_.failEepromRead);
+}
+
+bool SimProductMeter::isBench() const {
+    return config_.productType == 7 || (config_.productType >= 19 && config_.productType <= 22);
+}
 
 bool SimProductMeter::lineAddressed() const {
     return config_.productType != kProductAdvanced && config_.productType != kProductKt310;
@@ -358,6 +372,8 @@ Bytes SimProductMeter::ram(size_t address, size_t count) const { return memory_-
 
 Bytes SimProductMeter::eeprom(size_t address, size_t count) const { return memory_->eeprom(address, count); }
 
+void SimProductMeter::setRam(size_t address, const Bytes& bytes) { memory_->setRam(address, bytes); }
+
 bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
     const auto variable = variables_.find(upper(name));
     if (variable == variables_.end()) return false;
@@ -385,6 +401,7 @@ bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
 void SimProductMeter::setFaults(const ProductMeterFaults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
+    eepromReads_ = 0;
 }
 
 std::vector<Bytes> SimProductMeter::receivedFrames() const {
@@ -412,18 +429,33 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (config_.productType == kRadioModuleType &&
             (frame.ci == kRadioCommand || frame.ci == kRadioRead || frame.ci == kRadioWrite))
             return answerRadio(frame);
+        if (isBench() && frame.ci == kBenchResult) return answerBenchResult(frame);
         if (config_.productType != kRadioModuleType && memory_->acceptsAddress(frame.a))
             if (std::optional<Bytes> answer = answerMakerCommand(frame, faults)) return answer;
         Bytes& d = frame.data;
+        if (frame.ci == kApplicationReset && d.size() == 1 && faults.unansweredReset == d[0]) return std::nullopt;
         if (faults.storeDifferent && (frame.ci == kWriteRam || frame.ci == kWriteEeprom) && d.size() > 3) d[3] ^= 0x01;
+        if (coversSilentAddress(frame, faults)) return std::nullopt;
     }
     std::optional<Bytes> answer = memory_->answerTo(frame);
+    if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c) && frame.ci == kWriteRam)
+        applyTestConditions();
     // A switch frame sets the speed, also after a restart.
     if (answer && frame.kind == Frame::Kind::Long && frame.ci >= kFirstSwitch && frame.ci <= kLastSwitch) {
         std::lock_guard lock(mutex_);
         restartSpeed_.reset();
     }
     return answer;
+}
+
+bool SimProductMeter::coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const {
+    const std::optional<uint16_t>& at = frame.ci == kReadRamFrame ? faults.silentRamReadAt
+                                        : frame.ci == kWriteRam    ? faults.silentRamWriteAt
+                                                                   : std::nullopt;
+    const Bytes& d = frame.data;
+    if (!at || d.size() < 3) return false;
+    const unsigned address = d[1] | d[2] << 8;
+    return *at >= address && *at < address + d[0];
 }
 
 std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, const ProductMeterFaults& faults) {
@@ -441,6 +473,7 @@ std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, con
         makerCommands_.push_back(heard);
     }
     if (dataSend && faults.unansweredCommand == d[1]) return std::nullopt;
+    if (commandWord && faults.unansweredCommandWord) return std::nullopt;
     if (commandWord) runCommandWord(static_cast<uint16_t>(d[0] | d[1] << 8));
     if (boardCommand) runBoardCommand(d[0]);
     return Bytes{kAck};
@@ -494,6 +527,7 @@ void SimProductMeter::runBoardCommand(uint8_t command) {
     {
         std::lock_guard lock(mutex_);
         temperature = 20.0f + static_cast<float>(++readRamCount_);
+        if (conditions_.standAloneT) temperature = *conditions_.standAloneT;
     }
     setVariable("T", floatBytes(temperature));
 }
@@ -554,7 +588,7 @@ void SimProductMeter::onByte(uint8_t byte, int64_t quietMs) {
         speeds_.push_back(speed);
         faults = faults_;
     }
-    if (faults.silent || silentNow() || speed != listeningSpeed()) return;
+    if (faults.silent || silentNow() || speed != listeningSpeed() || failsEepromRead(reader_.frame())) return;
     std::optional<Bytes> answer = answerTo(reader_.frame(), faults);
     if (!answer) return;
     if (faults.corruptChecksum && answer->size() > 1) (*answer)[answer->size() - 2] ^= 0xFF;

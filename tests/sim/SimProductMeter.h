@@ -13,6 +13,8 @@
 // stand-alone board's commands CI A8, after which it is busy with the board.
 // The correction grids lie at EEPROM 0x1000 (a line number in line-addressed
 // EEPROM) and, with a stand-alone board, at the RAM grid address of the .prm.
+// The calculators serve the production tests' conditions (TestConditions);
+// the test bench (types 7 and 19 to 22) answers its result reads (A7).
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -35,7 +37,41 @@ struct ProductMeterFaults {
     bool corruptChecksum = false;  // long answers carry a wrong checksum
     int cutAnswerAfter = -1;       // send only this many bytes of each answer; -1 all
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
-    std::optional<uint8_t> unansweredCommand;  // a 51 0F command byte heard but not answered
+    // The k-th EEPROM read from now (counted from 1) stays unanswered; 0 none.
+    int failEepromRead = 0;
+    bool failLaterEepromReads = false;  // and every EEPROM read after it
+    std::optional<uint8_t> unansweredCommand{};  // a 51 0F command byte heard but not answered
+    std::optional<uint8_t> unansweredReset{};    // an application-reset sub-code heard but not answered
+    bool unansweredCommandWord = false;         // A5 command words heard but not answered
+    std::optional<uint16_t> silentRamReadAt;   // a RAM read covering this byte gets no answer
+    std::optional<uint16_t> silentRamWriteAt;  // a RAM write covering it is not stored nor acknowledged
+};
+
+// The calculator's side of the production tests (SimTestConditions.cpp).
+// After every RAM write the meter serves the requests of area General that are
+// queued and not masked, clears them from the queue, and refreshes its inputs:
+// RAM 32 bit 0x08 follows RAM 33 bit 0x10 through the repetition connector,
+// RAM 32 bit 0x40 and RAM 40 bit 0x02 are set while the buttons are not pushed.
+// At power-up every request of General is masked, none is queued and
+// Error_External is 0.
+struct TestConditions {
+    bool brokenConnector = false;
+    bool button1Pushed = false;
+    bool button2Pushed = false;
+    uint16_t optionBoard = 0;          // OptionDetect_CurrentValue once detection runs
+    uint16_t adcValue = 0;             // Test.ADC_Value after acquisition request 0x2000
+    float flowT = 0;                   // FlowData.T after acquisition request 0x0001
+    uint16_t outputAErrors = 0;        // Error_External bits set by output-A request 0x0100
+    uint16_t computingErrors = 0;      // Error_External bits set by computing request 0x1000
+    std::optional<float> standAloneT;  // StandAlone.T after a READRAM board command
+};
+
+// Results of the bench product (types 7 and 19 to 22) to its A7 reads.
+struct BenchResults {
+    float battery = 0;
+    uint8_t batteryLevel = 0;
+    uint32_t kdt = 0;
+    uint32_t volumeIndex = 0;
 };
 
 // Data records of a product's REQ_UD2 answer: energy 12345 kWh (04 06),
@@ -71,6 +107,7 @@ struct ProductMeterConfig {
     bool paced = false;
     Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
     std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
+    bool datalogRing = false;  // the data-log ring of SimDatalog.h at kDatalogAddress in the EEPROM
     uint32_t standAloneGrid = 0x3C8;    // RAM address of the stand-alone grid
     bool wrongGridChecksum = false;     // both grids carry a wrong checksum
     uint8_t flowmeterType = 2;          // Test.FlowmeterType after a flow-meter flash
@@ -118,11 +155,20 @@ public:
     MeterConfig current() const;
     // The speed the meter listens at now.
     int listeningSpeed() const;
+    void setRam(size_t address, const Bytes& bytes);
     // Puts the bytes (least significant first, at most the variable's size)
     // into the variable of that .map name (any case), in RAM and in EEPROM
     // where its area lies, and renews the area's checksum. False for a name
     // the map lacks.
     bool setVariable(const std::string& name, const Bytes& bytes);
+
+    // Production tests (SimTestConditions.cpp).
+    void setTestConditions(const TestConditions& conditions);
+    // The standard-pulse counter, RAM byte 24: set, or counted on (wrapping).
+    void setStandardPulses(uint8_t count);
+    void countStandardPulses(int pulses);
+    // Bench product: the results of its A7 reads.
+    void setBenchResults(const BenchResults& results);
 
     void setFaults(const ProductMeterFaults& faults);
     // Valid frames heard, and the line speed each came at.
@@ -145,7 +191,19 @@ private:
     // takes the EEPROM baud rate.
     bool silentNow();
     bool lineAddressed() const;
+    // Counts an EEPROM read addressed to the meter; true when the faults make it fail.
+    bool failsEepromRead(const Frame& frame);
     void placeGrids(MemoryMeterConfig& memory);
+    bool isBench() const;
+    bool coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const;
+    std::optional<Bytes> answerBenchResult(const Frame& frame);
+    // Serves the queued requests and refreshes the inputs.
+    void applyTestConditions();
+    void resetGeneral();
+    // A number of `size` bytes in a RAM variable, least significant byte first
+    // unless `mostSignificantFirst`; 0 for a variable the memory does not have.
+    uint32_t ramNumber(const std::string& name, size_t size, bool mostSignificantFirst) const;
+    void setRamNumber(const std::string& name, size_t size, bool mostSignificantFirst, uint32_t value);
 
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
@@ -166,7 +224,10 @@ private:
     std::vector<int> speeds_;
     Bytes radioSettings_ = Bytes(10, 0);
     std::vector<Bytes> radioCommands_;
+    TestConditions conditions_;
+    BenchResults benchResults_;
     uint8_t accessNumber_ = 0;
+    int eepromReads_ = 0;  // since the last setFaults
     std::vector<Bytes> makerCommands_;
     std::map<std::string, Bytes> boardFlash_;
     size_t temperatureSet_ = 0;

@@ -280,7 +280,7 @@ public:
     TOrvex orvex;
 };
 
-TEST(OrvexModemTest, DialResultsGiveTheLink) {
+TEST(OrvexModemLinkTest, DialResultsGiveTheLink) {
     using sim::DialOutcome;
     struct Case {
         const char* name;
@@ -310,7 +310,7 @@ TEST(OrvexModemTest, DialResultsGiveTheLink) {
     }
 }
 
-TEST(OrvexModemTest, ADialledLinkIsAskedOnceHungUpAndEnded) {
+TEST(OrvexModemLinkTest, ADialledLinkIsAskedOnceHungUpAndEnded) {
     ModemBench bench(quickModem());
     TOrvex& orvex = bench.orvex;
     ASSERT_EQ(orvex.CreateModemConnection(9600, kPort, "0123456"), MODEMCONNECTION_OK);
@@ -332,7 +332,7 @@ TEST(OrvexModemTest, ADialledLinkIsAskedOnceHungUpAndEnded) {
     EXPECT_FALSE(bench.modem->online());
 }
 
-TEST(OrvexModemTest, AModemLinkAsksOnceAtThePresentSpeed) {
+TEST(OrvexModemLinkTest, AModemLinkAsksOnceAtThePresentSpeed) {
     ModemBench bench(quickModem());
     TOrvex& orvex = bench.orvex;
     ASSERT_EQ(orvex.CreateModemConnection(9600, kPort, "0123456"), MODEMCONNECTION_OK);
@@ -344,7 +344,7 @@ TEST(OrvexModemTest, AModemLinkAsksOnceAtThePresentSpeed) {
     EXPECT_EQ(orvex.GetLinkKind(), LINK_MODEM);
 }
 
-TEST(OrvexModemTest, AListeningConnectionIsAModemLink) {
+TEST(OrvexModemLinkTest, AListeningConnectionIsAModemLink) {
     ModemBench bench(quickModem());
     TOrvex& orvex = bench.orvex;
     ASSERT_TRUE(orvex.CreateModemListeningConnection(9600, kPort));

@@ -1,0 +1,70 @@
+#include "tests/sim/SimErrorLog.h"
+
+namespace sim {
+
+namespace {
+
+struct Triple {
+    ErrorLogEntry entry;
+    bool emptyDate;
+};
+
+std::vector<Triple> triples(uint8_t subCode) {
+    switch (subCode) {
+    case 20:
+        return {{{0x0001, 0x00FF, 2009, 6, 15, 14, 30}, false},
+                {{0x0104, 0x0FFF, 2010, 1, 2, 0, 0}, false},
+                {{0x0002, 0x0002, 2000, 1, 1, 0, 0}, true},
+                {{0x7FFF, 0x0000, 2026, 12, 31, 23, 59}, false},
+                {{0x0010, 0x1234, 2011, 2, 28, 8, 5}, false}};
+    case 21:
+        return {{{0x0200, 0x0300, 2012, 7, 14, 12, 0}, false}, {{0x0400, 0x0500, 2013, 11, 3, 1, 1}, false}};
+    default:
+        return {};
+    }
+}
+
+void putWord(Bytes& bytes, uint16_t value) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+Bytes telegram(uint8_t subCode) {
+    if (subCode == 23) return {};
+    Bytes records = {0x0C, 0x78, 0x78, 0x56, 0x34, 0x12};
+    for (const Triple& t : triples(subCode)) {
+        records.insert(records.end(), {0x02, 0xFD, 0x17});
+        putWord(records, t.entry.flag);
+        records.insert(records.end(), {0x42, 0xFD, 0x17});
+        putWord(records, t.entry.mask);
+        records.insert(records.end(), {0x04, 0x6D});
+        if (t.emptyDate) {
+            records.insert(records.end(), {0x00, 0x00, 0x00, 0x00});
+        } else {
+            const ErrorLogEntry& e = t.entry;
+            const int year = e.year - 2000;
+            records.insert(records.end(), {static_cast<uint8_t>(e.minute), static_cast<uint8_t>(e.hour),
+                                           static_cast<uint8_t>(e.day | (year & 0x07) << 5),
+                                           static_cast<uint8_t>(e.month | (year >> 3) << 4)});
+        }
+    }
+    return records;
+}
+
+}  // namespace
+
+std::map<uint8_t, Bytes> errorLogTelegrams() {
+    std::map<uint8_t, Bytes> telegrams;
+    for (uint8_t subCode = kFirstErrorLogFrame; subCode <= kLastErrorLogFrame; ++subCode)
+        telegrams[subCode] = telegram(subCode);
+    return telegrams;
+}
+
+std::vector<ErrorLogEntry> errorLogEntries(uint8_t subCode) {
+    std::vector<ErrorLogEntry> entries;
+    for (const Triple& t : triples(subCode))
+        if (!t.emptyDate) entries.push_back(t.entry);
+    return entries;
+}
+
+}  // namespace sim
