@@ -28,17 +28,6 @@ QChar Separator() {
     return QLatin1Char(DecimalSeparator());
 }
 
-// Writes the bytes whole; a short or failed write leaves no file behind.
-void WriteWholeFile(const QString& filePath, const QByteArray& bytes) {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) throw EResourceError(ToStd(file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw EResourceError("fwrite() error");
-    }
-    if (!file.commit()) throw EResourceError("fwrite() error");
-}
-
 struct TUnitScale {
     char Family;
     int8_t Step;  // the scale exponent divided by 3
@@ -82,6 +71,16 @@ void WriteStringToStream(QIODevice& stream, const QString& text) {
     stream.write(text.toUtf8());
 }
 
+void SaveBytesToFile(const QString& filePath, const QByteArray& bytes) {
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) throw EFCreateError(ToStd(file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw EFCreateError("fwrite() error");
+    }
+    if (!file.commit()) throw EFCreateError("fwrite() error");
+}
+
 void SaveBitmapResourceToFile(const QString& resourceName, const QString& filePath) {
     const QImage image(QStringLiteral(":/bitmaps/") + resourceName);
     if (image.isNull()) throw EResourceError(GetSystemErrorText(ENOENT));
@@ -99,7 +98,11 @@ void SaveResourceToFile(const QString& resourceName, const QString& filePath) {
     if (!resource.open(QIODevice::ReadOnly)) throw EResourceError(GetSystemErrorText(ENOENT));
     const QByteArray bytes = resource.readAll();
     if (bytes.isEmpty()) throw EResourceError(GetSystemErrorText(ENODATA));
-    WriteWholeFile(filePath, bytes);
+    try {
+        SaveBytesToFile(filePath, bytes);
+    } catch (const EFCreateError& error) {
+        throw EResourceError(error.what());
+    }
 }
 
 TDateTime CombineDateAndTime(TDateTime date, TDateTime time) {

@@ -17,6 +17,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised when a file cannot be created or written.
+class EFCreateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the bytes as the whole file, replacing it; a failed write leaves the
+// former file in place. Raises EFCreateError.
+void SaveBytesToFile(const QString& filePath, const QByteArray& bytes);
+
 // The program's folder with its final "/": $OVIS_PROGRAM_DIR when set, else
 // the executable's folder.
 QString GetProgramFolder();

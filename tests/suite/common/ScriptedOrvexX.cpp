@@ -180,6 +180,12 @@ HRESULT TScriptedOrvexX::GetVariableValue(TMemoryType Memory, const BSTR& AreaNa
                   FromBstr(VariableName));
 }
 
+HRESULT TScriptedOrvexX::ResetValues(int32_t ResetParam, VARIANT_BOOL* Result) {
+    std::lock_guard lock(mutex_);
+    *Result = script_.ResetDone ? 1 : 0;
+    return Called(QStringLiteral("ResetValues %1").arg(ResetParam));
+}
+
 HRESULT TScriptedOrvexX::SetVariableValue(TMemoryType Memory, const BSTR& AreaName, const BSTR& VariableName,
                                           const VARIANT& NewValue, TSetVariableValue* Result) {
     std::lock_guard lock(mutex_);

@@ -39,6 +39,7 @@ public:
         std::deque<int> StdStatus;
         // Answers of INTF_StandAlone_Command in turn; true when none is left.
         std::deque<bool> CommandAnswers;
+        bool ResetDone = true;
     };
 
     TScript& Script() { return script_; }
@@ -75,6 +76,7 @@ public:
                              VARIANT* Result) override;
     HRESULT SetVariableValue(TMemoryType Memory, const BSTR& AreaName, const BSTR& VariableName,
                              const VARIANT& NewValue, TSetVariableValue* Result) override;
+    HRESULT ResetValues(int32_t ResetParam, VARIANT_BOOL* Result) override;
     HRESULT INTF_StandAlone_Command(TINTFStandAloneCommand Command, TINTFStandAloneCommandCode CommandCode,
                                     int32_t CommandParameter, VARIANT_BOOL* Result) override;
 

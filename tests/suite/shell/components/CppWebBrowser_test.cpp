@@ -1,0 +1,147 @@
+#include "configuration_suite/shell/components/CppWebBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "configuration_suite/shell/HTMLBaseClass.h"
+#include "configuration_suite/shell/SuiteHelpers.h"
+#include "mbus/ConversionTools.h"
+#include "tests/suite/common/SuiteRig.h"
+
+namespace {
+
+// The script's result, once the page has answered.
+QVariant Evaluate(TCppWebBrowser& browser, const QString& script) {
+    QVariant result;
+    QEventLoop loop;
+    browser.View()->page()->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+}
+
+// A mouse click on the page's first link, as the user gives it.
+void ClickLink(TCppWebBrowser& browser) {
+    const QVariantList at = Evaluate(browser,
+                                     "(function() { const r = document.links[0].getBoundingClientRect();"
+                                     " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                .toList();
+    ASSERT_EQ(at.size(), 2);
+    QTest::mouseClick(browser.View()->focusProxy(), Qt::LeftButton, {},
+                      QPoint(int(at[0].toDouble()), int(at[1].toDouble())));
+}
+
+// The page a report window writes: style sheet, image, heading, link.
+void WritePage(THTMLBaseClass& page, const QString& heading, const QString& link = "ShowAllProducts") {
+    page.WriteLine("<HTML><HEAD>");
+    page.WriteDefaultCSS();
+    page.WriteLine("</HEAD><BODY>");
+    page.WriteImage("db_explorer_48.bmp");
+    page.WriteLine("<H1>" + heading + "</H1>");
+    page.WriteBR();
+    page.WriteLink(link, "Show all products");
+    page.WriteLine("</BODY></HTML>");
+}
+
+class CppWebBrowser : public testing::Test {
+protected:
+    void SetUp() override {
+        browser.resize(400, 300);
+        browser.show();
+    }
+
+    TScriptedSuite suite;
+    TCppWebBrowser browser;
+};
+
+TEST_F(CppWebBrowser, PageFromMemoryKeepsItsStyleAndFindsItsImage) {
+    QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
+    int asked = 0;
+    QObject::connect(&browser, &TCppWebBrowser::BeforeNavigate2, [&](const QString&, bool*) { ++asked; });
+    EXPECT_FALSE(browser.HasDocument());
+
+    TOVISHTMLBaseClass page(suite.Variables.get());
+    WritePage(page, QString::fromUtf8("Caf\xC3\xA9 \xC2\xB0" "C"));
+    page.LoadInBrowser(&browser);
+    // The first load shows "about:blank" first.
+    EXPECT_TRUE(browser.HasDocument());
+    EXPECT_EQ(browser.LocationURL(), "about:blank");
+    ASSERT_TRUE(complete.wait(20000));
+    EXPECT_NE(browser.LocationURL(), "about:blank");
+    EXPECT_EQ(asked, 0);
+
+    EXPECT_EQ(Evaluate(browser, "document.images[0].complete && document.images[0].naturalWidth > 0").toBool(), true);
+    EXPECT_EQ(Evaluate(browser, "getComputedStyle(document.querySelector('H1')).color").toString(), "rgb(240, 96, 0)");
+    EXPECT_EQ(Evaluate(browser, "document.querySelector('H1').textContent").toString(),
+              QString::fromUtf8("Caf\xC3\xA9 \xC2\xB0" "C"));
+
+    // A second load replaces the page from the start of the bytes.
+    TOVISHTMLBaseClass second(suite.Variables.get());
+    WritePage(second, "Second");
+    second.LoadInBrowser(&browser);
+    ASSERT_TRUE(complete.wait(20000));
+    EXPECT_EQ(Evaluate(browser, "document.querySelectorAll('H1').length + document.querySelector('H1').textContent")
+                  .toString(),
+              "1Second");
+}
+
+TEST_F(CppWebBrowser, ClickedLinkIsReportedAndStaysWhenCancelled) {
+    QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
+    const QString next = QString::fromStdString(GetTempDirectory()) + "browser_test_next.htm";
+    SaveBytesToFile(next, "<P>next</P>");
+    TOVISHTMLBaseClass page(suite.Variables.get());
+    WritePage(page, "Links", "browser_test_next.htm");
+    page.LoadInBrowser(&browser);
+    ASSERT_TRUE(complete.wait(20000));
+    const QString shown = browser.LocationURL();
+
+    QStringList asked;
+    bool cancel = true;
+    QObject::connect(&browser, &TCppWebBrowser::BeforeNavigate2, [&](const QString& url, bool* cancelled) {
+        asked << url;
+        *cancelled = cancel;
+    });
+    ClickLink(browser);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, 20000));
+    EXPECT_EQ(asked[0], QUrl::fromLocalFile(next).toString());
+    EXPECT_FALSE(complete.wait(500));
+    EXPECT_EQ(browser.LocationURL(), shown);
+
+    // Let through, the link is followed.
+    cancel = false;
+    ClickLink(browser);
+    ASSERT_TRUE(complete.wait(20000));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(browser.LocationURL(), asked[1]);
+
+    // History leads back to the page, through the hook.
+    browser.GoBack();
+    ASSERT_TRUE(complete.wait(20000));
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(browser.LocationURL(), shown);
+}
+
+TEST_F(CppWebBrowser, PopupMenuReplacesTheBrowsersOwn) {
+    QMenu menu;
+    menu.addAction("Print");
+    browser.SetPopupMenu(&menu);
+    EXPECT_EQ(browser.View()->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit browser.View()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+    browser.SetPopupMenu(nullptr);
+    EXPECT_EQ(browser.View()->contextMenuPolicy(), Qt::DefaultContextMenu);
+}
+
+}  // namespace
