@@ -41,44 +41,57 @@ HRESULT TOrvexXImpl::DecodeT0(int32_t Product_T0, int32_t* Result) {
 }
 
 HRESULT TOrvexXImpl::TEST_RunMode(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_RunMode()); });
 }
+
 HRESULT TOrvexXImpl::TEST_BackgroundMode(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_BackgroundMode()); });
 }
+
 HRESULT TOrvexXImpl::TEST_FullDisplay(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_FullDisplay()); });
 }
+
 HRESULT TOrvexXImpl::TEST_NoDisplay(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_NoDisplay()); });
 }
+
 HRESULT TOrvexXImpl::TEST_OddDisplay(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_OddDisplay()); });
 }
+
 HRESULT TOrvexXImpl::TEST_EvenDisplay(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_EvenDisplay()); });
 }
+
 HRESULT TOrvexXImpl::TEST_EEPROMLow(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_EEPROMLow()); });
 }
+
 HRESULT TOrvexXImpl::TEST_EEPROMHigh(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_EEPROMHigh()); });
 }
+
 HRESULT TOrvexXImpl::TEST_Temperature(int32_t TempCount, TTestTemperature* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_Temperature(TempCount); });
 }
+
 HRESULT TOrvexXImpl::TEST_GExp(TTestGExp* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_GExp(); });
 }
+
 HRESULT TOrvexXImpl::TEST_AverageTin(float* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_AverageTin(); });
 }
+
 HRESULT TOrvexXImpl::TEST_AverageTout(float* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_AverageTout(); });
 }
+
 HRESULT TOrvexXImpl::TEST_CRC(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_CRC()); });
 }
+
 HRESULT TOrvexXImpl::get_VTrigCommandDelayMs(int32_t* Value) {
     return Member(Value, [&] { return orvex_->GetVTrigCommandDelayMs(); });
 }
@@ -149,45 +162,68 @@ HRESULT TOrvexXImpl::CORR_GetCorrectionValues(int32_t IndexTemp, int32_t IndexQ,
 }
 
 HRESULT TOrvexXImpl::TEST_StartClock(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_StartClock()); });
 }
+
 HRESULT TOrvexXImpl::TEST_StopClock(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_StopClock()); });
 }
+
 HRESULT TOrvexXImpl::TEST_Microcomm(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_Microcomm()); });
 }
+
 HRESULT TOrvexXImpl::TEST_RepetitionConnector(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_RepetitionConnector()); });
 }
+
 HRESULT TOrvexXImpl::TEST_OptionBoard(int32_t* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_OptionBoard(); });
 }
+
 HRESULT TOrvexXImpl::TEST_ADC(int32_t* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_ADC(); });
 }
+
 HRESULT TOrvexXImpl::TEST_CreateManufacturerFlashBData(const BSTR& SerialNumber, DATE DateTime,
                                                        int32_t MetroSoftwareVersion, int32_t AppliSoftwareVersion,
                                                        const BSTR& HardwareVersionPart1,
                                                        const BSTR& HardwareVersionPart2, TCardType CardType,
                                                        const BSTR& SubcontractingRef, BSTR* Result) {
-    return E_NOTIMPL;
+    // The two software versions go out as their low 8 bits.
+    return Member(Result, [&] {
+        return FromAnsi(orvex_->TEST_CreateManufacturerFlashBData(
+            ToAnsi(SerialNumber), DateTime, static_cast<uint8_t>(MetroSoftwareVersion),
+            static_cast<uint8_t>(AppliSoftwareVersion), ToAnsi(HardwareVersionPart1), ToAnsi(HardwareVersionPart2),
+            CardType, ToAnsi(SubcontractingRef)));
+    });
 }
+
 HRESULT TOrvexXImpl::TEST_StoreManufacturerData(const BSTR& SerialNumber, DATE DateTime, int32_t MetroSoftwareVersion,
                                                 int32_t AppliSoftwareVersion, const BSTR& HardwareVersionPart1,
                                                 const BSTR& HardwareVersionPart2, TCardType CardType,
                                                 const BSTR& SubcontractingRef, VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    // The two software versions go out as their low 8 bits.
+    return Member(Result, [&] {
+        return ToVariantBool(orvex_->TEST_StoreManufacturerData(
+            ToAnsi(SerialNumber), DateTime, static_cast<uint8_t>(MetroSoftwareVersion),
+            static_cast<uint8_t>(AppliSoftwareVersion), ToAnsi(HardwareVersionPart1), ToAnsi(HardwareVersionPart2),
+            CardType, ToAnsi(SubcontractingRef)));
+    });
 }
+
 HRESULT TOrvexXImpl::TEST_ConfigureDeviceSpecific(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_ConfigureDeviceSpecific()); });
 }
+
 HRESULT TOrvexXImpl::TEST_BP1(TTestBP* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_BP1(); });
 }
+
 HRESULT TOrvexXImpl::TEST_BP2(TTestBP* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_BP2(); });
 }
+
 HRESULT TOrvexXImpl::INTF_ChangeOutput(TINTFOutput Output, TINTFOutputLevel Level, VARIANT_BOOL* Result) {
     return Member(Result, [&] { return ToVariantBool(orvex_->INTF_ChangeOutput(Output, Level)); });
 }
@@ -197,8 +233,9 @@ HRESULT TOrvexXImpl::INTF_Command(TINTFCommand Command, int32_t Param, VARIANT_B
 }
 
 HRESULT TOrvexXImpl::TEST_Set3V(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_Set3V()); });
 }
+
 HRESULT TOrvexXImpl::get_CORR_MainGridNumber(int32_t* Value) {
     return Member(Value, [&] { return orvex_->GetCORR_MainGridNumber(); });
 }
@@ -234,14 +271,17 @@ HRESULT TOrvexXImpl::MBUS_SetPrimaryAdress(int32_t Address, VARIANT_BOOL* Result
 }
 
 HRESULT TOrvexXImpl::TEST_STDPulsesStart(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_STDPulsesStart()); });
 }
+
 HRESULT TOrvexXImpl::TEST_AsyncMicrocomm(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_AsyncMicrocomm()); });
 }
+
 HRESULT TOrvexXImpl::TEST_STDPulsesStop(int32_t* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_STDPulsesStop(); });
 }
+
 HRESULT TOrvexXImpl::INTF_StandAlone_Command(TINTFStandAloneCommand Command, TINTFStandAloneCommandCode CommandCode,
                                              int32_t CommandParameter, VARIANT_BOOL* Result) {
     return Member(
@@ -311,11 +351,13 @@ HRESULT TOrvexXImpl::put_CORR_SA_SecondaryGridNumber(int32_t Value) {
 }
 
 HRESULT TOrvexXImpl::TEST_GExpStandAlone(TTestGExp* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->TEST_GExpStandAlone(); });
 }
+
 HRESULT TOrvexXImpl::TEST_Reset3V(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TEST_Reset3V()); });
 }
+
 HRESULT TOrvexXImpl::get_MBUS_Retries(int32_t* Value) {
     return Member(Value, [&] { return orvex_->GetMBUS_Retries(); });
 }
@@ -330,46 +372,65 @@ HRESULT TOrvexXImpl::MBUS_DataloggingConfig(int32_t VariableSelection, int32_t P
 }
 
 HRESULT TOrvexXImpl::DATALOG_Download(int32_t From, int32_t To, VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->DATALOG_Download(From, To)); });
 }
+
 HRESULT TOrvexXImpl::DATALOG_DownloadStatus(int32_t* Result) {
-    return E_NOTIMPL;
+    // Polled while the download thread runs: no lock.
+    return UnlockedMember(Result, [&] { return orvex_->DATALOG_DownloadStatus(); });
 }
+
 HRESULT TOrvexXImpl::DATALOG_SetConfig(int32_t Config) {
-    return E_NOTIMPL;
+    return Action([&] { orvex_->DATALOG_SetConfig(Config); });
 }
+
 HRESULT TOrvexXImpl::DATALOG_GetRecordValue(int32_t RecordIndex, int32_t ValueIndex, VARIANT* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return FromDeviceVariant(orvex_->DATALOG_GetRecordValue(RecordIndex, ValueIndex)); });
 }
+
 HRESULT TOrvexXImpl::DATALOG_AbortDownload() {
-    return E_NOTIMPL;
+    // Reaches a running download without waiting for the call lock.
+    return Guarded([&] { orvex_->DATALOG_AbortDownload(); });
 }
+
 HRESULT TOrvexXImpl::MODEM_SetAlertPhoneNumber(TModemCountryCode CountryCode, const BSTR& PhoneNumber,
                                                VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result,
+                  [&] { return ToVariantBool(orvex_->MODEM_SetAlertPhoneNumber(CountryCode, ToAnsi(PhoneNumber))); });
 }
+
 HRESULT TOrvexXImpl::MODEM_SetPhoneNumber(TModemCountryCode CountryCode, const BSTR& PhoneNumber,
                                           VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result,
+                  [&] { return ToVariantBool(orvex_->MODEM_SetPhoneNumber(CountryCode, ToAnsi(PhoneNumber))); });
 }
+
 HRESULT TOrvexXImpl::MODEM_SetCallDate(TModemCallActivation ModemActivation, DATE CallDate, VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->MODEM_SetCallDate(ModemActivation, CallDate)); });
 }
+
 HRESULT TOrvexXImpl::ERRORLOG_Get(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->ERRORLOG_Get()); });
 }
+
 HRESULT TOrvexXImpl::ERRORLOG_DateTime(int32_t Index, DATE* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return orvex_->ERRORLOG_DateTime(Index); });
 }
+
 HRESULT TOrvexXImpl::ERRORLOG_ErrorFlag(int32_t Index, DATE* Result) {
-    return E_NOTIMPL;
+    // The integer as a date of the same value.
+    return Member(Result, [&] { return static_cast<DATE>(orvex_->ERRORLOG_ErrorFlag(Index)); });
 }
+
 HRESULT TOrvexXImpl::ERRORLOG_ErrorMask(int32_t Index, DATE* Result) {
-    return E_NOTIMPL;
+    // The integer as a date of the same value.
+    return Member(Result, [&] { return static_cast<DATE>(orvex_->ERRORLOG_ErrorMask(Index)); });
 }
+
 HRESULT TOrvexXImpl::get_ERRORLOG_Count(int32_t* Value) {
-    return E_NOTIMPL;
+    return Member(Value, [&] { return orvex_->GetERRORLOG_Count(); });
 }
+
 HRESULT TOrvexXImpl::MBUS_SetPeakIntegTime(int32_t PeakIntegTime, VARIANT_BOOL* Result) {
     return Member(Result, [&] { return ToVariantBool(orvex_->MBUS_SetPeakIntegTime(PeakIntegTime)); });
 }
@@ -384,32 +445,44 @@ HRESULT TOrvexXImpl::MBUS_SetTariffThresholds(TTariffMode Threshold1Type, float 
 
 HRESULT TOrvexXImpl::TESTBENCH_TemperatureTest(TTemperatureMode TempMode, TTempDiff TempDiff, TTempOut TempOut,
                                                VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result,
+                  [&] { return ToVariantBool(orvex_->TESTBENCH_TemperatureTest(TempMode, TempDiff, TempOut)); });
 }
+
 HRESULT TOrvexXImpl::TESTBENCH_BatteryLevelTest(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TESTBENCH_BatteryLevelTest()); });
 }
+
 HRESULT TOrvexXImpl::TESTBENCH_KdTTest(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TESTBENCH_KdTTest()); });
 }
+
 HRESULT TOrvexXImpl::TESTBENCH_VolumeStart(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TESTBENCH_VolumeStart()); });
 }
+
 HRESULT TOrvexXImpl::TESTBENCH_VolumeStop(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TESTBENCH_VolumeStop()); });
 }
+
 HRESULT TOrvexXImpl::TESTBENCH_VolumeReset(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TESTBENCH_VolumeReset()); });
 }
+
 HRESULT TOrvexXImpl::TESTBENCH_UltraxConfigRead(VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TESTBENCH_UltraxConfigRead()); });
 }
+
 HRESULT TOrvexXImpl::TESTBENCH_ReadResult(TResultType ResultType, VARIANT* Result) {
-    return E_NOTIMPL;
+    return Member(Result, [&] { return FromDeviceVariant(orvex_->TESTBENCH_ReadResult(ResultType)); });
 }
+
 HRESULT TOrvexXImpl::TESTBENCH_TriggerAndReadTemp(float* Tin, float* Tout, float* TDiff, VARIANT_BOOL* Result) {
-    return E_NOTIMPL;
+    // The operation writes the three temperatures into the caller's floats.
+    if (!Tin || !Tout || !TDiff) return E_POINTER;
+    return Member(Result, [&] { return ToVariantBool(orvex_->TESTBENCH_TriggerAndReadTemp(*Tin, *Tout, *TDiff)); });
 }
+
 HRESULT TOrvexXImpl::KT400_Set_ComIO_Config1(
     TRelayType RelayType1, TRelayTypeMode RelayType1Mode, TRelayType RelayType2, TRelayTypeMode RelayType2Mode,
     TAnalogType AnalogType1, TAnalogTypeMode AnalogType1Mode, TAnalogType AnalogType2, TAnalogTypeMode AnalogType2Mode,

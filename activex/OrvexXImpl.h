@@ -7,8 +7,7 @@
 // while it calls the one operation or reads the one field, converts the
 // result into its out value and returns S_OK. An exception becomes
 // DISP_E_EXCEPTION with the thread's error object set; the out value stays as
-// it was. The members of the commands, tests, grids, data log, modem settings
-// and radio module whose operations are not built yet answer E_NOTIMPL.
+// it was.
 #include <functional>
 #include <memory>
 #include <string>

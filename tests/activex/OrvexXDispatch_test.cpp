@@ -1,15 +1,19 @@
 // IOrvexX through Invoke: every accessor of the table is reached by its
 // dispatch identifier with arguments of its types, on a control that records
-// which slot ran.
+// which slot ran, and every one is built on the control itself.
 #include "activex/OrvexXDispatch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "activex/OrvexXImpl.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -737,6 +741,27 @@ TEST(OrvexXDispatchTest, EveryRowReachesItsSlot) {
         EXPECT_EQ(OrvexXIDsOfNames(names, 1, &id), S_OK);
         EXPECT_EQ(id, row.id);
     }
+}
+
+// The control without a link or a product: every accessor runs its member,
+// none answers "not implemented". The waits for the absent meter pass on the
+// manual clock.
+TEST(OrvexXDispatchTest, EveryRowIsBuiltOnTheControl) {
+    platform::ManualClock clock;
+    platform::ScopedClock scoped(clock);
+    TOrvexXImpl* control = new TOrvexXImpl;
+    // The wait for a call holds the request worker until the end: it goes last.
+    std::vector<Row> rows(std::begin(kRows), std::end(kRows));
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const Row& row) { return row.name != std::string("ModemListen"); });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.name);
+        float floats[3] = {};
+        std::vector<VARIANT> args = ArgumentsOf(row.arguments, floats);
+        VARIANT result;
+        EXPECT_NE(InvokeRow(*control, row, args, &result), E_NOTIMPL);
+    }
+    EXPECT_EQ(control->Release(), 0u);
 }
 
 TEST(OrvexXDispatchTest, RefusedCalls) {

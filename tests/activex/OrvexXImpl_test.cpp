@@ -138,11 +138,10 @@ TEST(OrvexXImplTest, MemberCallConventions) {
     EXPECT_EQ(control->SetRTS(&result), S_OK);
     EXPECT_EQ(result, 1);
 
-    // Readers before any connection, and the members not built yet.
+    // Readers before any connection.
     TProductType type = PRODUCTTYPE_BENCH;
     EXPECT_EQ(control->get_Connect_ProductType(&type), S_OK);
     EXPECT_EQ(type, PRODUCTTYPE_COMPACT_REMOVABLE);
-    EXPECT_EQ(control->DATALOG_AbortDownload(), E_NOTIMPL);
 
     // The type information is not available; error information is, for IOrvexX.
     uint32_t count = 9;

@@ -1,8 +1,11 @@
 // Two host threads on one control: the second reaches it through the global
 // interface table and reads the identity, the last answer's header and an
-// area while the first reads another area (whose answers replace the header).
+// area while the first reads another area (whose answers replace the header);
+// the data-log status and abort while another call holds the device object.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "activex/GlobalInterfaceTable.h"
@@ -43,4 +46,28 @@ TEST(OrvexXThreadsTest, ASecondThreadWorksThroughTheGlobalInterfaceTable) {
     second.join();
     EXPECT_EQ(table.RevokeInterfaceFromGlobal(cookie), S_OK);
     EXPECT_EQ(table.RevokeInterfaceFromGlobal(cookie), E_INVALIDARG);
+}
+
+// The download's status and abort answer while another call holds the device
+// object: here a board command waiting for the busy interface product.
+TEST(OrvexXThreadsTest, DownloadStatusAndAbortTakeNoCallLock) {
+    sim::ProductMeterConfig config = sim::sampleProduct(ovtest::kSampleProducts, "INTERFACE_20-10");
+    config.boardBusyMs = 2000;
+    ovtest::ControlBench bench(config);
+    ASSERT_EQ(bench.Connect(), CONNECT_OK);
+    std::atomic<bool> finished{false};
+    VARIANT_BOOL sent = 0;
+    std::thread board([&] {
+        EXPECT_EQ(bench.control->INTF_StandAlone_Command(INTF_SA_READFLASH_MANUF, INTF_SA_NO_COMMAND_CODE, 0, &sent),
+                  S_OK);
+        finished = true;
+    });
+    while (bench.meter.makerCommands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int32_t status = -1;
+    EXPECT_EQ(bench.control->DATALOG_DownloadStatus(&status), S_OK);
+    EXPECT_EQ(bench.control->DATALOG_AbortDownload(), S_OK);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(status, 0);
+    board.join();
+    EXPECT_EQ(sent, 1);
 }

@@ -3,12 +3,16 @@
 // members that narrow or widen a value, and the suite's road through them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "activex/IOrvexX.h"
 #include "tests/activex/library/LibraryRig.h"
+#include "tests/sim/SimDatalog.h"
+#include "tests/sim/SimErrorLog.h"
 
 using namespace ovtest;
 
@@ -85,6 +89,18 @@ std::vector<std::string> ComIOConfiguration(Session& s, int32_t bDisplayProtocol
     return s.NewCommands();
 }
 
+// The compact product whose first error-log entry has the flags 3 and the mask
+// 5, with the sample entries of the second frame after it.
+sim::ProductMeterConfig ErrorLogOfMaskFive() {
+    sim::ProductMeterConfig config = Sample(kCompact);
+    config.telegrams = sim::errorLogTelegrams();
+    config.telegrams[sim::kFirstErrorLogFrame] = {0x0C, 0x78, 0x78, 0x56, 0x34, 0x12,  // fabrication number
+                                                  0x02, 0xFD, 0x17, 0x03, 0x00,        // error flags
+                                                  0x42, 0xFD, 0x17, 0x05, 0x00,        // error mask
+                                                  0x04, 0x6D, 0x1E, 0x0A, 0x4C, 0x3C};  // 2026-12-12 10:30
+    return config;
+}
+
 struct NarrowingCase {
     const char* what;
     sim::ProductMeterConfig config;
@@ -126,6 +142,61 @@ const std::vector<NarrowingCase>& NarrowingCases() {
                  ASSERT_EQ((c.*reader)(&state), S_OK);
                  EXPECT_EQ(state, 1);
              }
+         }},
+        {"TEST_StoreManufacturerData stores the software versions' low bytes", Sample(kCompact),
+         [](Session& s) {
+             IOrvexX& c = *s.control;
+             const DATE date = 46095.0;  // 2026-03-14
+             BSTR image;
+             ASSERT_EQ(c.TEST_CreateManufacturerFlashBData(u"12345678", date, 0x123, 0x145, u"HW1", u"B2",
+                                                           CARDTYPE_COMPACT_PT500, u"SUB-7", &image),
+                       S_OK);
+             VARIANT_BOOL stored = 0;
+             ASSERT_TRUE(Ok(c.TEST_StoreManufacturerData(u"12345678", date, 0x123, 0x145, u"HW1", u"B2",
+                                                         CARDTYPE_COMPACT_PT500, u"SUB-7", &stored),
+                            stored));
+             sim::SimProductMeter& meter = s.meter();
+             EXPECT_EQ(meter.eeprom(*meter.eepromVariable("MetroSoftwareVersion"), 1), sim::Bytes{0x23});
+             EXPECT_EQ(meter.eeprom(*meter.eepromVariable("AppliSoftwareVersion"), 1), sim::Bytes{0x45});
+             // The image created is the one stored, arguments in the member's order.
+             const auto place = *meter.eepromArea("MANUFACTURING");
+             const std::string created = Utf8(image);
+             EXPECT_EQ(created, sim::toHex(meter.eeprom(place.address, created.size() / 2)));
+             VARIANT card;
+             ASSERT_EQ(c.GetVariableValue(MEM_EEPROM, u"Manufacturing", u"CardType", &card), S_OK);
+             EXPECT_EQ(card.lVal, CARDTYPE_COMPACT_PT500);
+         }},
+        {"TESTBENCH_TriggerAndReadTemp writes the caller's three floats", Sample(kCompact),
+         [](Session& s) {
+             float tin = -1, tout = -1, tdiff = -1;
+             VARIANT_BOOL read = 0;
+             ASSERT_TRUE(Ok(s.control->TESTBENCH_TriggerAndReadTemp(&tin, &tout, &tdiff, &read), read));
+             EXPECT_EQ(tin, 60.5f);
+             EXPECT_EQ(tout, 40.25f);
+             EXPECT_EQ(tdiff, 20.25f);
+             read = 7;
+             EXPECT_EQ(s.control->TESTBENCH_TriggerAndReadTemp(&tin, nullptr, &tdiff, &read), E_POINTER);
+             EXPECT_EQ(read, 7);
+         }},
+        {"ERRORLOG_ErrorMask of an entry whose mask is 5 gives the DATE 5.0", ErrorLogOfMaskFive(),
+         [](Session& s) {
+             IOrvexX& c = *s.control;
+             VARIANT_BOOL read = 0;
+             ASSERT_TRUE(Ok(c.ERRORLOG_Get(&read), read));
+             int32_t count = 0;
+             ASSERT_EQ(c.get_ERRORLOG_Count(&count), S_OK);
+             EXPECT_EQ(count, 1 + static_cast<int32_t>(sim::errorLogEntries(21).size()));
+             DATE value = -1;
+             ASSERT_EQ(c.ERRORLOG_ErrorMask(0, &value), S_OK);
+             EXPECT_EQ(value, 5.0);
+             ASSERT_EQ(c.ERRORLOG_ErrorFlag(0, &value), S_OK);
+             EXPECT_EQ(value, 3.0);
+             ASSERT_EQ(c.ERRORLOG_ErrorMask(1, &value), S_OK);
+             EXPECT_EQ(value, sim::errorLogEntries(21)[0].mask);
+             ASSERT_EQ(c.ERRORLOG_DateTime(0, &value), S_OK);
+             EXPECT_NEAR(value, 46368.0 + 10.5 / 24, 1e-6);  // 2026-12-12 10:30
+             ASSERT_EQ(c.ERRORLOG_ErrorMask(count, &value), S_OK);
+             EXPECT_EQ(value, 0.0);
          }},
         {"WRX_Connect with Port 7 and with Port 1 behave alike", RadioModule(),
          [](Session& s) {
@@ -241,4 +312,89 @@ TEST(OrvexX1MembersTest, TheSuitesStandAloneBoardSequence) {
     EXPECT_EQ(value, static_cast<int32_t>(sim::sampleGrid().flows[1]));
     ASSERT_EQ(c.CORR_SA_GetCorrectionValues(1, 0, &value), S_OK);
     EXPECT_EQ(value, sim::sampleGrid().corrections[2]);
+}
+
+// The suite's road on the KT310 product: data-log configuration, download and
+// records, error log, modem settings, I/O board, peak and tariff settings,
+// reset values and the manufacturer restart, one call after the other.
+TEST(OrvexX1MembersTest, TheSuitesRoadOnTheKt310) {
+    sim::ProductMeterConfig config = Sample(kKt310);
+    config.datalogRing = true;
+    config.telegrams = sim::errorLogTelegrams();
+    Session s(config);
+    IOrvexX& c = *s.control;
+    VARIANT_BOOL done = 0;
+
+    // Data-log configuration: the selection and a period of 60 minutes.
+    ASSERT_TRUE(Ok(c.MBUS_DataloggingConfig(sim::kDatalogSelection, 60, &done), done));
+    EXPECT_EQ(s.NewCommands(), std::vector<std::string>{"510F08" "23200400" "3C00"});
+
+    // Download of the whole ring, polled every 200 ms until the status passes 1008.
+    ASSERT_TRUE(Ok(c.DATALOG_Download(0, 1007, &done), done));
+    int32_t status = 0;
+    for (int polls = 0; status <= 1008 && polls < 600; ++polls) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(c.DATALOG_DownloadStatus(&status), S_OK);
+    }
+    ASSERT_EQ(status, 1923);  // done
+    EXPECT_EQ(c.DATALOG_SetConfig(sim::kDatalogSelection), S_OK);
+    for (int32_t record : {0, static_cast<int32_t>(sim::kDatalogNegativeRecord), 1007}) {
+        SCOPED_TRACE(record);
+        const auto i = static_cast<size_t>(record);
+        VARIANT value;
+        ASSERT_EQ(c.DATALOG_GetRecordValue(record, 1, &value), S_OK);
+        EXPECT_EQ(value.vt, VT_R4);
+        EXPECT_EQ(value.fltVal, sim::datalogPower(i));
+        ASSERT_EQ(c.DATALOG_GetRecordValue(record, 2, &value), S_OK);
+        EXPECT_EQ(value.fltVal, sim::datalogFlow(i));
+        ASSERT_EQ(c.DATALOG_GetRecordValue(record, 3, &value), S_OK);
+        ASSERT_EQ(value.vt, VT_BSTR);
+        EXPECT_EQ(Utf8(value.bstrVal), sim::toHex(sim::datalogEnergy(i)));
+        ASSERT_EQ(c.DATALOG_GetRecordValue(record, 4, &value), S_OK);
+        ASSERT_EQ(value.vt, VT_BSTR);
+        EXPECT_EQ(Utf8(value.bstrVal), std::to_string(sim::datalogTimeOverThreshold(i)));
+        ASSERT_EQ(c.DATALOG_GetRecordValue(record, 5, &value), S_OK);
+        EXPECT_EQ(value.vt, VT_DATE);
+        ASSERT_EQ(c.DATALOG_GetRecordValue(record, 7, &value), S_OK);
+        EXPECT_EQ(value.vt, VT_I4);
+        EXPECT_EQ(value.lVal, sim::datalogErrorWord(i));
+    }
+
+    // Error log.
+    ASSERT_TRUE(Ok(c.ERRORLOG_Get(&done), done));
+    std::vector<sim::ErrorLogEntry> entries = sim::errorLogEntries(20);
+    for (const sim::ErrorLogEntry& e : sim::errorLogEntries(21)) entries.push_back(e);
+    int32_t count = 0;
+    ASSERT_EQ(c.get_ERRORLOG_Count(&count), S_OK);
+    ASSERT_EQ(count, static_cast<int32_t>(entries.size()));
+    for (int32_t i = 0; i < count; ++i) {
+        DATE mask = 0;
+        ASSERT_EQ(c.ERRORLOG_ErrorMask(i, &mask), S_OK);
+        EXPECT_EQ(static_cast<int32_t>(mask), entries[static_cast<size_t>(i)].mask) << i;
+    }
+
+    // Modem settings.
+    ASSERT_TRUE(Ok(c.MODEM_SetAlertPhoneNumber(COUNTRY_FRANCE, u"0612345678", &done), done));
+    ASSERT_TRUE(Ok(c.MODEM_SetPhoneNumber(COUNTRY_SUISSE, u"0041223456789", &done), done));
+    ASSERT_TRUE(Ok(c.MODEM_SetCallDate(MODEM_CALL_ACTIVE, 46368.0 + 10.5 / 24, &done), done));
+    const std::vector<std::string> modem = s.NewCommands();
+    ASSERT_EQ(modem.size(), 4u);
+    const char* modemCommands[] = {"510F0B", "510F05", "510F06", "510F04"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(modem[i].substr(0, 6), modemCommands[i]) << modem[i];
+    EXPECT_EQ(modem[3], "510F0401" "1E0A4C3C");
+
+    // The I/O board's configuration, first then second half.
+    const std::vector<std::string> board = ComIOConfiguration(s, 1);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0].substr(0, 6), "510F0C");
+
+    // Peak integration time and tariff thresholds.
+    ASSERT_TRUE(Ok(c.MBUS_SetPeakIntegTime(15, &done), done));
+    ASSERT_TRUE(Ok(c.MBUS_SetTariffThresholds(TARIFFMODE_INLET_TEMP, 55.5f, TARIFFMODE_POWER, 10.25f, &done), done));
+    EXPECT_EQ(s.NewCommands(), (std::vector<std::string>{"510F020F00", "510F030105" "00005E42" "00002441"}));
+
+    // Reset values, then the manufacturer restart.
+    ASSERT_TRUE(Ok(c.ResetValues(RESET_PEAKS | RESET_TARIFF, &done), done));
+    ASSERT_TRUE(Ok(c.ManufacturerCommands(MANUF_RESTART_PRODUCT, 0, &done), done));
+    EXPECT_EQ(s.NewCommands(), (std::vector<std::string>{"510F0712", "A500020000"}));
 }
