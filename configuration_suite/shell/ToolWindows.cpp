@@ -22,13 +22,13 @@ bool TToolWindows::Available(const QString& name) {
     return false;
 }
 
-bool TToolWindows::OpenModal(const QString& name, QWidget* owner) {
+bool TToolWindows::OpenModal(const QString& name, QWidget* owner, bool withShade) {
     if (!Available(name)) return false;
-    Variables->SetShade(true);
+    if (withShade) Variables->SetShade(true);
     TToolWindow made = factories_[name](owner, Variables);
     if (made.Ready) made.Window->exec();
     made.Window.reset();
-    Variables->SetShade(false);
+    if (withShade) Variables->SetShade(false);
     return made.Ready;
 }
 

@@ -44,9 +44,10 @@ public:
     // True when the window is built; otherwise says so in a message.
     bool Available(const QString& name);
 
-    // Lays the shade, makes the window, shows it modally when it is ready,
-    // frees it and removes the shade. False when the window was not shown.
-    bool OpenModal(const QString& name, QWidget* owner);
+    // Lays the shade (unless told not to), makes the window, shows it
+    // modally when it is ready, frees it and removes the shade. False when
+    // the window was not shown.
+    bool OpenModal(const QString& name, QWidget* owner, bool withShade = true);
     // Hides the main window and shows the window modeless. When it closes,
     // the main window shows again, `Connected` becomes false and the window
     // is released. False when the window is not built.
