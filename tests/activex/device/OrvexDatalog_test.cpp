@@ -174,7 +174,7 @@ TEST_F(OrvexDatalogTest, AnAbortInTheSecondPartFailsTheDownload) {
 }
 
 TEST(OrvexDatalogNoProductTest, DownloadNeedsAProductWithAnEepromMap) {
-    ovtest::ShortSleepClock clock;
+    ovtest::RecordingClock clock;
     const platform::ScopedClock scoped(clock);
     ovtest::PseudoTerminal pty;
     sim::ProductMeterConfig radio;

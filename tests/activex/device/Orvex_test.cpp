@@ -46,7 +46,7 @@ std::string readSample(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-using ShortSleepClock = ovtest::RecordingClock;
+using ovtest::RecordingClock;
 using Bench = ovtest::ProductBench;
 
 sim::ProductMeterConfig product(const std::string& stem) { return ovtest::sampleProduct(stem); }
@@ -103,7 +103,7 @@ TEST(OrvexLinkTest, ParameterErrorsComeBeforeAnyPortActivity) {
 }
 
 TEST(OrvexLinkTest, DirectLinkOpensPausesResumesAndClosesOnAPseudoTerminal) {
-    ShortSleepClock clock;
+    RecordingClock clock;
     const platform::ScopedClock scoped(clock);
     ovtest::PseudoTerminal pty;
     platform::setComPortPath(kPort, pty.slavePath());
@@ -143,7 +143,7 @@ TEST(OrvexLinkTest, APortThatDoesNotOpenLeavesNoLink) {
 }
 
 TEST(OrvexLinkTest, StoppingTheWaitForACallCancelsIt) {
-    ShortSleepClock clock;
+    RecordingClock clock;
     const platform::ScopedClock scoped(clock);
     ovtest::PseudoTerminal pty;
     platform::setComPortPath(kPort, pty.slavePath());
@@ -272,7 +272,7 @@ public:
         }
     }
 
-    ShortSleepClock clock;
+    RecordingClock clock;
     platform::ScopedClock scopedClock{clock};
     ovtest::ScopedSimulatedSerial serial{kPort};
     sim::SimMeter meter{sim::MeterConfig{}};
@@ -669,7 +669,7 @@ TEST_F(OrvexAccessTest, PauseAndResumeKeepTheProduct) {
 
 TEST_F(OrvexAccessTest, OnlyTheExactFlashAreaNameWaitsAfterTheWrite) {
     ASSERT_EQ(orvex.ReadArea(MEM_RAM, "DeviceSpecificFlash"), READSTATUS_OK);
-    ShortSleepClock& clock = bench.clock;
+    RecordingClock& clock = bench.clock;
     struct Case {
         const char* area;
         bool silent;

@@ -13,7 +13,7 @@
 #include "activex/device/Orvex.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
-#include "tests/common/ShortSleepClock.h"
+#include "tests/common/RecordingClock.h"
 #include "tests/sim/SimDatalog.h"
 #include "tests/sim/SimErrorLog.h"
 #include "tests/sim/SimProductMeter.h"
@@ -75,7 +75,7 @@ struct ProductRig {
         }
     }
 
-    ShortSleepClock clock;
+    RecordingClock clock;
     platform::ScopedClock scopedClock{clock};
     PseudoTerminal pty;
     sim::SimProductMeter meter;
