@@ -390,6 +390,12 @@ QString TFrameRBU_Common::GetSerialNumber() {
                                                               QStringLiteral("Mbus_ManufacturerNb"));
 }
 
+bool TFrameRBU_Common::SetWrittenConfigIntoDatabase() { return true; }
+bool TFrameRBU_Common::SetTemplateConfigIntoDatabase() { return true; }
+bool TFrameRBU_Common::GetConfigFromTemplate() { return true; }
+bool TFrameRBU_Common::SetReadConfigIntoDatabase() { return true; }
+bool TFrameRBU_Common::ReplaceCodeSoftVariables(ILabelDocument* /*document*/) { return true; }
+
 bool TFrameRBU_Common::HasAlarms() { return ui->alarmDisplay->isVisibleTo(this); }
 
 void TFrameRBU_Common::ShowDisplayAlarm(bool show) {

@@ -13,6 +13,7 @@
 #include "mbus/FormatSettings.h"
 
 namespace Ui { class TFrameRBU_Common; }
+class ILabelDocument;
 class QAction;
 class QMenu;
 class TApplicationVariables;
@@ -29,6 +30,12 @@ public:
     virtual void FindDisplayConfigurations() = 0;
     virtual bool SetConfigIntoActiveX(bool lockChoice);
     virtual bool GetConfigFromActiveX();
+    // Copies between the frame and the database row objects, and the sticker fill.
+    virtual bool SetWrittenConfigIntoDatabase();
+    virtual bool SetTemplateConfigIntoDatabase();
+    virtual bool GetConfigFromTemplate();
+    virtual bool SetReadConfigIntoDatabase();
+    virtual bool ReplaceCodeSoftVariables(ILabelDocument* document);
     virtual bool HasAlarms();
     // Nominal flow in L/h, 0 when the product has none.
     virtual int GetQp() = 0;
