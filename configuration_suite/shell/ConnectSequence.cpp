@@ -106,9 +106,13 @@ bool TConnectSequence::Execute(const TConnectSettings& settings, uint8_t mode) {
 }
 
 void TConnectSequence::RecordKnownProduct() {
+    if (!RecordConnectedProduct(Variables)) Variables->ErrorMessage(LoadStr(1049));
+}
+
+bool RecordConnectedProduct(TApplicationVariables* variables) {
     Log(AdvLog, LogCategory::Processing, "Saving product information into KnownProducts table");
     const TDateTime now = CurrentDateTime();
-    const std::shared_ptr<IOrvexX> x = Variables->GetActiveX();
+    const std::shared_ptr<IOrvexX> x = variables->GetActiveX();
     const int state = ReadInt(*x, &IOrvexX::get_Connect_ProductState, "Connect_ProductState");
     const QString testVersion = ReadText(*x, &IOrvexX::get_Connect_TestVersion, "Connect_TestVersion");
     const int type = ReadProductType(*x);
@@ -119,10 +123,9 @@ void TConnectSequence::RecordKnownProduct() {
         ReadText(*x, &IOrvexX::get_Connect_MetrologicalVersion, "Connect_MetrologicalVersion");
     const QString fabrication = ReadText(*x, &IOrvexX::get_Connect_FabricationNumber, "Connect_FabricationNumber");
 
-    const bool recorded = Variables->Database->KnownProductsEntry(
+    return variables->Database->KnownProductsEntry(
         fabrication.toStdString(), VersionTextToByte(metrological, "Metrological version"),
         VersionTextToByte(applicative, "Applicative version"), customer.toStdString(),
         VersionTextToByte(generation, "Generation"), static_cast<uint8_t>(type),
         VersionTextToByte(testVersion, "Test version"), static_cast<uint8_t>(state), now);
-    if (!recorded) Variables->ErrorMessage(LoadStr(1049));
 }

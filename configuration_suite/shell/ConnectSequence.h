@@ -21,6 +21,11 @@ struct TConnectSettings {
 // does not fit a byte, gives 0 and a warning in the log.
 uint8_t VersionTextToByte(const QString& text, const char* name);
 
+// Records the connected product, as the control identifies it, in
+// KnownProducts with the current date and time; false when the database
+// refused it.
+bool RecordConnectedProduct(TApplicationVariables* variables);
+
 class TConnectSequence {
 public:
     // The after-connect display of the product found; returns when it ends.

@@ -2,11 +2,17 @@
 
 #include <QWidget>
 
+#include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
-    // The windows built so far, by class name: none yet.
+    // The windows built so far, by class name.
+    Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
+        auto form = std::make_unique<TFormRBU>(owner, variables);
+        const bool ready = form->ProductLoaded;
+        return TToolWindow{std::move(form), ready};
+    });
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }

@@ -1,0 +1,503 @@
+// The product configuration form over a control stand-in with faults, the
+// suite's database and a model frame of the tests.
+#include "configuration_suite/configuration/FormRBU.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <deque>
+#include <map>
+
+#include "configuration_suite/configuration/FrameRBU_Common.h"
+#include "configuration_suite/database/IUConfigsTable.h"
+#include "configuration_suite/database/OVISDatabase.h"
+#include "configuration_suite/database/ProductConfigTables.h"
+#include "configuration_suite/shell/ApplicationVariables.h"
+#include "configuration_suite/shell/ConnectSequence.h"
+#include "configuration_suite/shell/StringTable.h"
+#include "platform/Clock.h"
+#include "tests/suite/common/RecordingLabelApplication.h"
+#include "tests/suite/common/RecordingShellUi.h"
+#include "tests/suite/common/ScriptedOrvexX.h"
+#include "tests/suite/database/rig/DatabaseRig.h"
+
+namespace {
+
+// The stand-in with per-area write results and the maker's restart command.
+class TFaultyOrvexX : public TScriptedOrvexX {
+public:
+    std::map<QString, TWriteArea> AreaWrites;
+    bool RestartAnswer = true;
+    // Connect answers in turn (CONNECT_OK when none is left).
+    std::deque<TDirectConnection> DirectConnections;
+
+    HRESULT WriteArea(TMemoryType Memory, const BSTR& AreaName, TWriteArea* Result) override {
+        const HRESULT called = TScriptedOrvexX::WriteArea(Memory, AreaName, Result);
+        const auto found = AreaWrites.find(FromBstr(AreaName));
+        if (found != AreaWrites.end()) *Result = found->second;
+        return called;
+    }
+    HRESULT ManufacturerCommands(TManufacturerCommands Command, int32_t NbPulseSimu, VARIANT_BOOL* Result) override {
+        Restarts.append(QStringLiteral("ManufacturerCommands %1 %2").arg(Command).arg(NbPulseSimu));
+        *Result = RestartAnswer ? 1 : 0;
+        return S_OK;
+    }
+    HRESULT CreateDirectConnection(int32_t Speed, int32_t COMPort, TDirectConnection* Result) override {
+        const HRESULT called = TScriptedOrvexX::CreateDirectConnection(Speed, COMPort, Result);
+        if (!DirectConnections.empty()) {
+            *Result = DirectConnections.front();
+            DirectConnections.pop_front();
+        }
+        return called;
+    }
+    HRESULT GetVariableValue(TMemoryType Memory, const BSTR& AreaName, const BSTR& VariableName,
+                             VARIANT* Result) override {
+        const HRESULT called = TScriptedOrvexX::GetVariableValue(Memory, AreaName, VariableName, Result);
+        if (FromBstr(VariableName) == QStringLiteral("State_LockedState") && !LockedStates.empty()) {
+            *Result = OleVariant::I4(LockedStates.front());
+            LockedStates.pop_front();
+        }
+        return called;
+    }
+    QStringList Restarts;
+    // State_LockedState of the state checks in turn (the script's value when none is left).
+    std::deque<int> LockedStates;
+};
+
+// Questions (Yes/No, Yes/Retry/Cancel) answer from a script, No when it is
+// empty; every other message is acknowledged.
+class TAnsweringUi : public TRecordingShellUi {
+public:
+    int MessageDlgEx(const QString& text, TMsgDlgButtons buttons, const QString& title, TGlyphType glyph,
+                     int helpContext) override {
+        TRecordingShellUi::MessageDlgEx(text, buttons, title, glyph, helpContext);
+        if (!buttons.Contains(mbYes)) return mrOk;
+        if (Questions.empty()) return mrNo;
+        const int answer = Questions.front();
+        Questions.pop_front();
+        return answer;
+    }
+    std::deque<int> Questions;
+};
+
+// What the model frame of the tests answers.
+struct TFrameScript {
+    bool ReadOk = true;
+    // Results of the next reads, before ReadOk.
+    std::deque<bool> Reads;
+    bool WriteOk = true;
+    bool Alarms = false;
+    bool DisplayChanged = false;
+    int Qp = 1500;
+    QString Serial = QStringLiteral("1234");
+    int PrimaryAddress = 7;
+    QStringList Calls;
+};
+
+class TTestModelFrame : public TFrameRBU_Common {
+public:
+    TTestModelFrame(QWidget* owner, TFrameScript& script) : TFrameRBU_Common(owner), Script(script) {}
+    void FindDisplayConfigurations() override {}
+    int GetQp() override { return Script.Qp; }
+    QString GetSerialNumber() override { return Script.Serial; }
+    bool HasAlarms() override { return Script.Alarms; }
+    bool GetConfigFromActiveX() override {
+        Script.Calls.append(QStringLiteral("GetConfigFromActiveX"));
+        SetColors(false);
+        EnergyUnit = ReadEnergyUnit + (Script.DisplayChanged ? 1 : 0);
+        if (Script.Reads.empty()) return Script.ReadOk;
+        const bool read = Script.Reads.front();
+        Script.Reads.pop_front();
+        return read;
+    }
+    bool SetConfigIntoActiveX(bool lockChoice) override {
+        Script.Calls.append(QStringLiteral("SetConfigIntoActiveX %1").arg(lockChoice));
+        return Script.WriteOk;
+    }
+    bool SetReadConfigIntoDatabase() override {
+        AppVariables->Database->IUConfigsRead->PrimaryAddress = Script.PrimaryAddress;
+        return true;
+    }
+    bool SetWrittenConfigIntoDatabase() override {
+        AppVariables->Database->IUConfigsWrite->PrimaryAddress = Script.PrimaryAddress + 1;
+        return true;
+    }
+    bool GetConfigFromTemplate() override {
+        Script.Calls.append(QStringLiteral("GetConfigFromTemplate"));
+        SetColors(true);
+        return true;
+    }
+    bool ReplaceCodeSoftVariables(ILabelDocument* /*document*/) override {
+        Script.Calls.append(QStringLiteral("ReplaceCodeSoftVariables"));
+        return true;
+    }
+
+    TFrameScript& Script;
+};
+
+QString Error(const QString& text) { return QStringLiteral("<FONT color=\"clRed\"><B>") + text + QStringLiteral("</B></FONT>"); }
+QString Info(const QString& text) { return QStringLiteral("<FONT color=\"clGreen\">") + text + QStringLiteral("</FONT>"); }
+
+class FormRBUTest : public ::testing::Test {
+public:
+    FormRBUTest() {
+        Variables = std::make_unique<TApplicationVariables>(nullptr, nullptr, [this] {
+            return std::shared_ptr<IOrvexX>(&Control, [](IOrvexX*) {});
+        });
+        Variables->SetShellUi(&Ui);
+        Started = Variables->Database->ConnectMySQL();
+        MySQL = Variables->Database->MySQL;
+        SetProduct(PRODUCTTYPE_COMPACT_REMOVABLE, QStringLiteral("1234"));
+        // Locked after the restart.
+        Control.Script().Values[QStringLiteral("State_LockedState")] = OleVariant::I4(LOCKED);
+    }
+    ~FormRBUTest() override {
+        Form.reset();
+        Variables->Database->DisconnectMySQL();
+        Variables.reset();
+    }
+    void SetUp() override { ASSERT_TRUE(Started); }
+
+    // The connected product, as the connection sequence leaves it.
+    void SetProduct(TProductType type, const QString& fabrication) {
+        TScriptedOrvexX::TScript& script = Control.Script();
+        script.ProductType = type;
+        script.FabricationNumber = fabrication;
+        Variables->ConnectedProduct->SetIdentity({type, script.MetrologicalVersion, script.ApplicativeVersion,
+                                                  script.ProductState, 2400, fabrication});
+        ASSERT_TRUE(RecordConnectedProduct(Variables.get()));
+    }
+    void Open() {
+        Form = std::make_unique<TFormRBU>(nullptr, Variables.get(), [this](TProductType, QWidget* owner) {
+            Frame = new TTestModelFrame(owner, Script);
+            return Frame;
+        });
+        QObject::connect(Form.get(), &QDialog::finished, [this] { ++Closed; });
+    }
+    template <class T = QWidget>
+    T* Child(const char* name) const {
+        T* child = Form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    QString Text(const char* label) const { return Child<QLabel>(label)->text(); }
+    // The messages shown, as "title|text".
+    QStringList Messages() const {
+        QStringList messages;
+        for (const QString& event : Ui.Events)
+            if (event.startsWith(QStringLiteral("Message "))) messages.append(event.mid(8));
+        return messages;
+    }
+    int Count(const std::string& sql) const { return std::stoi(Rows(MySQL, sql).at(0).at(0)); }
+    QStringList ControlCalls() const { return Control.Calls(); }
+
+    platform::ManualClock Clock;
+    platform::ScopedClock ClockInForce{Clock};
+    TFaultyOrvexX Control;
+    TAnsweringUi Ui;
+    std::unique_ptr<TApplicationVariables> Variables;
+    bool Started = false;
+    MYSQL* MySQL = nullptr;
+    TFrameScript Script;
+    TTestModelFrame* Frame = nullptr;
+    std::unique_ptr<TFormRBU> Form;
+    int Closed = 0;
+};
+
+// ---- Loading the product
+
+TEST_F(FormRBUTest, LoadingCreatesAnEntryReadAndAReadRowAndShowsTheProduct) {
+    Open();
+    EXPECT_TRUE(Form->ProductLoaded);
+    EXPECT_EQ(Ui.Events, (QStringList{QStringLiteral("ShowWait Reading product current configuration|"),
+                                      QStringLiteral("HideWait")}));
+    // The entry's key is padded like the known product's, or the foreign key refuses it.
+    EXPECT_EQ(Rows(MySQL, "SELECT IUCONFIG_ManufacturerNumber, IUCONFIG_Status FROM IUConfigs"),
+              (TRows{{"00001234", "1"}}));
+    EXPECT_EQ(Rows(MySQL, "SELECT CONFIGREAD_Config = (SELECT IUCONFIG_ConfigID FROM IUConfigs), "
+                          "CONFIGREAD_PrimaryAddress FROM IUConfigsRead"),
+              (TRows{{"1", "7"}}));
+    EXPECT_EQ(Text("lblSerialNumber"), QStringLiteral("00001234"));
+    EXPECT_EQ(Text("lblQp"), QStringLiteral("1500 L/h"));
+    EXPECT_EQ(Text("lblProductType"), Variables->ConnectedProduct->GetProductTypeName());
+    EXPECT_EQ(Text("lblMetroVersion"), QStringLiteral("19"));
+    EXPECT_EQ(Text("lblAppliVersion"), QStringLiteral("45"));
+    EXPECT_TRUE(Child("pnlTemplate")->isHidden());
+    EXPECT_TRUE(Child("btWrite")->isEnabled());
+    EXPECT_EQ(Frame->parentWidget(), Child("panelFrame"));
+    EXPECT_FALSE(Frame->FenwiraFlag);
+    // The initial states.
+    EXPECT_TRUE(Child<QCheckBox>("chkLockProduct")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>("chkPrint")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>("chkAutoApply")->isChecked());
+    EXPECT_EQ(Text("lblActiveTemplate"), QStringLiteral("-"));
+    EXPECT_EQ(Text("lblStickerTemplates"), QStringLiteral("-"));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Product configuration"));
+    EXPECT_EQ(Form->size(), QSize(641, 749));
+}
+
+TEST_F(FormRBUTest, LoadingEdgeCases) {
+    struct Case {
+        const char* name;
+        TProductType type;
+        bool readOk;
+        int qp;
+        bool loaded;
+        QStringList messages;
+        TRows entry;    // IUConfigs
+        int readRows;
+        bool covered;   // the template commands
+        bool fenwira;
+    };
+    const Case cases[] = {
+        {"flowmeter refused", PRODUCTTYPE_FLOWMETER, true, 1500, false,
+         {QStringLiteral("Error|") + Error(QStringLiteral("This type of product is not managed"))}, {{"0"}}, 0, false,
+         false},
+        {"interface stores no rows", PRODUCTTYPE_INTERFACE, true, 1500, true, {}, {{"1"}}, 0, true, false},
+        {"water meter", PRODUCTTYPE_WATERMETER, true, 0, true, {}, {{"1"}}, 1, false, true},
+        {"read failed", PRODUCTTYPE_COMPACT_REMOVABLE, false, 1500, false, {}, {{"0"}}, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Exec(MySQL, "DELETE FROM IUConfigs"));
+        Ui.Events.clear();
+        Script.ReadOk = c.readOk;
+        Script.Qp = c.qp;
+        SetProduct(c.type, QStringLiteral("1234"));
+        Frame = nullptr;
+        Open();
+        EXPECT_EQ(Form->ProductLoaded, c.loaded);
+        EXPECT_EQ(Messages(), c.messages);
+        EXPECT_EQ(Ui.Events.last(), c.messages.isEmpty() ? QStringLiteral("HideWait") : QStringLiteral("Message ") + c.messages.last());
+        EXPECT_EQ(Rows(MySQL, "SELECT IUCONFIG_Status FROM IUConfigs"), c.entry);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM IUConfigsRead JOIN IUConfigs ON CONFIGREAD_Config=IUCONFIG_ConfigID"),
+                  c.readRows);
+        EXPECT_EQ(Child("pnlTemplate")->isVisibleTo(Form.get()), c.covered);
+        EXPECT_EQ(Child("btWrite")->isEnabled(), c.loaded);
+        if (c.type == PRODUCTTYPE_FLOWMETER) {
+            EXPECT_EQ(Frame, nullptr);
+        } else {
+            EXPECT_EQ(Frame->FenwiraFlag, c.fenwira);
+        }
+        if (c.qp == 0) EXPECT_EQ(Text("lblQp"), QStringLiteral("- L/h"));
+        Form.reset();
+    }
+}
+
+// ---- The template check before writing
+
+TEST_F(FormRBUTest, CheckTemplateAsksOnlyWhenAnAppliedTemplateWasChanged) {
+    Open();
+    EXPECT_TRUE(Form->CheckTemplate());
+    Child<QLabel>("lblActiveTemplate")->setText(QStringLiteral("Night"));
+    Frame->SetColors(true);
+    EXPECT_TRUE(Form->CheckTemplate());
+    EXPECT_TRUE(Messages().isEmpty());
+
+    Frame->SetColors(false);
+    Ui.Questions = {mrYes, mrNo};
+    EXPECT_TRUE(Form->CheckTemplate());
+    EXPECT_FALSE(Form->CheckTemplate());
+    const QString question = QStringLiteral("Warning|Values to write do not match the selected template.\n"
+                                            "Do you want to proceed anyway ?");
+    EXPECT_EQ(Messages(), (QStringList{question, question}));
+    EXPECT_EQ(Ui.LastGlyph, gtConfirmation);
+
+    // "No" leaves everything untouched.
+    Ui.Questions = {mrNo};
+    Form->btWriteClick();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IUConfigsWrite"), 0);
+    EXPECT_EQ(Closed, 0);
+    EXPECT_FALSE(Script.Calls.contains(QStringLiteral("SetConfigIntoActiveX 1")));
+}
+
+// ---- The write sequence
+
+TEST_F(FormRBUTest, ConfigureWritesLocksRestartsReconnectsAndOffersTheNextProduct) {
+    Script.DisplayChanged = true;
+    Open();
+    Ui.Events.clear();
+    const auto start = platform::steadyNow();
+    Form->btWriteClick();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(platform::steadyNow() - start);
+
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Information|") + Info(QStringLiteral("Configuration successful")),
+                                      QStringLiteral("Fast product switching|Do you want to configure another product ?")}));
+    EXPECT_EQ(Closed, 1);
+    EXPECT_EQ(Rows(MySQL, "SELECT CONFIGWRITE_Config = (SELECT IUCONFIG_ConfigID FROM IUConfigs), "
+                          "CONFIGWRITE_PrimaryAddress FROM IUConfigsWrite"),
+              (TRows{{"1", "8"}}));
+    EXPECT_EQ(Script.Calls.last(), QStringLiteral("SetConfigIntoActiveX 1"));
+    const QStringList calls = ControlCalls();
+    const QStringList writes = calls.filter(QRegularExpression(QStringLiteral("^(ResetValues|WriteArea|SetVariableValue|Disconnect|Connect )")));
+    ASSERT_EQ(writes.size(), 8) << writes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(writes[0], QStringLiteral("SetVariableValue 1 DeviceSpecific State_LockedState 0"));
+    EXPECT_EQ(writes[1], QStringLiteral("ResetValues 1"));
+    EXPECT_EQ(writes[2], QStringLiteral("WriteArea 1 DeviceSpecific"));
+    EXPECT_EQ(writes[3], QStringLiteral("WriteArea 1 Settable"));
+    EXPECT_TRUE(writes[4].startsWith(QStringLiteral("SetVariableValue 1 Variable Calendar_DateAndTime ")));
+    EXPECT_EQ(writes[5], QStringLiteral("WriteArea 1 Variable"));
+    EXPECT_EQ(writes[6], QStringLiteral("Disconnect"));
+    EXPECT_TRUE(writes[7].startsWith(QStringLiteral("Connect ")));
+    EXPECT_EQ(Control.Restarts, (QStringList{QStringLiteral("ManufacturerCommands 512 0")}));
+    // FDR 2000, three writes of 1000, 1500 before reconnecting, the state check's 1000.
+    EXPECT_EQ(elapsed.count(), 2000 + 3 * 1000 + 1500 + 1000);
+    EXPECT_EQ(Ui.Events.filter(QStringLiteral("ShowWait")),
+              (QStringList{QStringLiteral("ShowWait Configuring product ...|"),
+                           QStringLiteral("ShowWait Configuring product ...|Restarting product"),
+                           QStringLiteral("ShowWait Configuring product ...|Disconnecting from product"),
+                           QStringLiteral("ShowWait Configuring product ...|Connecting ...")}));
+}
+
+TEST_F(FormRBUTest, EveryFailureOfTheWriteSequenceIsToldAndClosesTheForm) {
+    struct Case {
+        const char* name;
+        std::function<void(FormRBUTest&)> fault;
+        QStringList errors;
+        bool closed = true;
+        int writtenRows = 1;
+    };
+    const auto unlockedAfterRestart = [](FormRBUTest& t) {
+        t.Control.Script().Values[QStringLiteral("State_LockedState")] = OleVariant::I4(UNLOCKED);
+    };
+    const auto writeFails = [](const char* area, TWriteArea result) {
+        return [area, result](FormRBUTest& t) { t.Control.AreaWrites[QString::fromLatin1(area)] = result; };
+    };
+    const Case cases[] = {
+        {"alarms", [](FormRBUTest& t) { t.Script.Alarms = true; },
+         {QStringLiteral("You must clear all alarms before continuing")}, false, 0},
+        {"no sticker template", [](FormRBUTest& t) { t.Child<QCheckBox>("chkPrint")->setChecked(true); },
+         {QStringLiteral("Please choose at least one sticker template")}, false, 0},
+        {"refused values", [](FormRBUTest& t) { t.Script.WriteOk = false; },
+         {QStringLiteral("Error setting new values of variables.")}},
+        {"lock refused", [](FormRBUTest& t) { t.Control.Script().SetResult = SETVALUE_BAD_VARIANT_TYPE; },
+         {QStringLiteral("Error setting new values of variables.")}},
+        {"FDR reset refused",
+         [](FormRBUTest& t) {
+             t.Frame->EnergyUnit = t.Frame->ReadEnergyUnit + 1;
+             t.Control.Script().ResetDone = false;
+         },
+         {QStringLiteral("Communication error")}},
+        {"DeviceSpecific not found", writeFails("DeviceSpecific", WRITEAREA_AREA_NOT_FOUND),
+         {QStringLiteral("DeviceSpecific : Area not found"), QStringLiteral("Unable to write DeviceSpecific area")}},
+        {"DeviceSpecific silent meter", writeFails("DeviceSpecific", WRITEAREA_COMM_ERROR_WHEN_WRITING),
+         {QStringLiteral("DeviceSpecific : Communication error while writing"),
+          QStringLiteral("Unable to write DeviceSpecific area")}},
+        {"DeviceSpecific read back differs", writeFails("DeviceSpecific", WRITEAREA_CHECK_ERROR),
+         {QStringLiteral("DeviceSpecific : Checking error"), QStringLiteral("Unable to write DeviceSpecific area")}},
+        {"DeviceSpecific unknown value", writeFails("DeviceSpecific", WRITEAREA_VARIABLE_VALUE_UNKNOWN),
+         {QStringLiteral("DeviceSpecific : At least one variable value is unknown"),
+          QStringLiteral("Unable to write DeviceSpecific area")}},
+        {"DeviceSpecific silent when checking", writeFails("DeviceSpecific", WRITEAREA_COMM_ERROR_WHEN_CHECKING),
+         {QStringLiteral("DeviceSpecific : Communication error while reading"),
+          QStringLiteral("Unable to write DeviceSpecific area")}},
+        {"DeviceSpecific not writable", writeFails("DeviceSpecific", WRITEAREA_AREA_NOT_WRITABLE),
+         {QStringLiteral("DeviceSpecific : area not writable"), QStringLiteral("Unable to write DeviceSpecific area")}},
+        {"Settable silent meter", writeFails("Settable", WRITEAREA_COMM_ERROR_WHEN_WRITING),
+         {QStringLiteral("Unable to write Settable area")}},
+        {"Variable silent meter", writeFails("Variable", WRITEAREA_COMM_ERROR_WHEN_WRITING),
+         {QStringLiteral("Unable to write Variable area")}},
+        {"restart not answered", [](FormRBUTest& t) { t.Control.RestartAnswer = false; },
+         {QStringLiteral("Error resetting product.\nProduct was configured properly but you should restart it by hand.")}},
+        {"disconnect refused", [](FormRBUTest& t) { t.Control.Script().Disconnected = false; },
+         {QStringLiteral("Error while disconnecting from product")}},
+        {"still unlocked with the lock box on", unlockedAfterRestart,
+         {QStringLiteral("Product is not in normal state.\nThere has been a problem with the configuration.")}},
+        {"locked with the lock box off",
+         [](FormRBUTest& t) { t.Child<QCheckBox>("chkLockProduct")->setChecked(false); },
+         {QStringLiteral("Product is not in normal state.\nThere has been a problem with the configuration.")}},
+        {"state not read after the restart",
+         [](FormRBUTest& t) { t.Control.Script().ReadStatus[QStringLiteral("DeviceSpecific")] = READSTATUS_COMM_ERROR; },
+         {QStringLiteral("Communication error")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Exec(MySQL, "DELETE FROM IUConfigs"));
+        Control.Script().ResetDone = true;
+        Control.Script().SetResult = SETVALUE_OK;
+        Control.Script().Disconnected = true;
+        Control.Script().ReadStatus.clear();
+        Control.Script().Values[QStringLiteral("State_LockedState")] = OleVariant::I4(LOCKED);
+        Control.AreaWrites.clear();
+        Control.RestartAnswer = true;
+        Script = TFrameScript();
+        Closed = 0;
+        Open();
+        c.fault(*this);
+        Ui.Events.clear();
+        Form->btWriteClick();
+        QStringList expected;
+        for (const QString& error : c.errors) expected.append(QStringLiteral("Error|") + Error(error));
+        EXPECT_EQ(Messages(), expected);
+        EXPECT_EQ(Closed, c.closed ? 1 : 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM IUConfigsWrite JOIN IUConfigs ON CONFIGWRITE_Config=IUCONFIG_ConfigID"),
+                  c.writtenRows);
+        // The wait form is gone before the first message.
+        const qsizetype firstMessage = Ui.Events.indexOf(QRegularExpression(QStringLiteral("Message .*")));
+        if (Ui.Events.contains(QStringLiteral("ShowWait Configuring product ...|")))
+            EXPECT_EQ(Ui.Events.value(firstMessage - 1), QStringLiteral("HideWait"));
+        Form.reset();
+    }
+}
+
+TEST_F(FormRBUTest, TheInterfaceGoesFromTheFrameWriteToSuccessWithoutTouchingTheProduct) {
+    SetProduct(PRODUCTTYPE_INTERFACE, QStringLiteral("20001"));
+    Open();
+    ASSERT_TRUE(Form->ProductLoaded);
+    EXPECT_TRUE(Form->CheckTemplate());
+    Control.Script().Values.clear();
+    const qsizetype before = ControlCalls().size();
+    Form->btWriteClick();
+    EXPECT_EQ(ControlCalls().size(), before);
+    EXPECT_TRUE(Control.Restarts.isEmpty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IUConfigsWrite"), 0);
+    EXPECT_EQ(Messages().first(), QStringLiteral("Information|") + Info(QStringLiteral("Configuration successful")));
+}
+
+// ---- Fast product switching
+
+TEST_F(FormRBUTest, FastSwitchingAsksAgainAfterEachFailureAndLoadsTheNextProduct) {
+    Open();
+    Child<QCheckBox>("chkLockProduct")->setChecked(false);
+    Child<QLabel>("lblActiveTemplate")->setText(QStringLiteral("Night"));
+    Frame->SetColors(true);
+    Child<QCheckBox>("chkAutoApply")->setChecked(true);
+    // After the restart: unlocked as chosen. Then a port that does not open,
+    // a locked product, a product that cannot be read, and the next product.
+    Control.DirectConnections = {DIRECTCONNECTION_PORT_NOT_OPEN, DIRECTCONNECTION_OK, DIRECTCONNECTION_OK,
+                                 DIRECTCONNECTION_OK};
+    Control.LockedStates = {UNLOCKED, LOCKED, UNLOCKED, UNLOCKED};
+    Script.Reads = {false, true};
+    Ui.Questions = {mrYes, mrYes, mrYes, mrYes};
+    Control.Script().FabricationNumber = QStringLiteral("777");
+    Control.Script().MetrologicalVersion = QStringLiteral("1A");  // not decimal
+    Ui.Events.clear();
+    Form->btWriteClick();
+
+    EXPECT_EQ(Closed, 0);
+    EXPECT_TRUE(Form->ProductLoaded);
+    EXPECT_TRUE(Child("btWrite")->isEnabled());
+    const QStringList messages = Messages();
+    EXPECT_EQ(messages.filter(QStringLiteral("Do you want to configure another product ?")).size(), 4);
+    EXPECT_EQ(messages.filter(QStringLiteral("Please connect the next product and click OK")).size(), 4);
+    EXPECT_EQ(messages.filter(QStringLiteral("The product must be in production mode (programmed and unlocked)\n"
+                                             "Please disconnect from product and reconnect when product is in correct state"))
+                  .size(),
+              1);
+    EXPECT_EQ(ControlCalls().filter(QStringLiteral("TerminateDirectConnection")).size() >= 1, true);
+    EXPECT_EQ(Rows(MySQL, "SELECT KNOWNPROD_MetrologicalVersion FROM KnownProducts WHERE "
+                          "KNOWNPROD_ManufacturerNumber='00000777'"),
+              (TRows{{"26"}}));
+    // The configured product's entry, the unread one (status 0, no read row), the loaded one.
+    EXPECT_EQ(Rows(MySQL, "SELECT IUCONFIG_ManufacturerNumber, IUCONFIG_Status, (SELECT COUNT(*) FROM IUConfigsRead "
+                          "WHERE CONFIGREAD_Config=IUCONFIG_ConfigID) FROM IUConfigs ORDER BY IUCONFIG_ConfigID"),
+              (TRows{{"00001234", "1", "1"}, {"00000777", "0", "0"}, {"00000777", "1", "1"}}));
+    EXPECT_EQ(Script.Calls.last(), QStringLiteral("GetConfigFromTemplate"));
+    EXPECT_TRUE(Frame->IsTemplateColored());
+}
+
+}  // namespace
