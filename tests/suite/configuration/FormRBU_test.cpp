@@ -437,7 +437,9 @@ TEST_F(FormRBUTest, EveryFailureOfTheWriteSequenceIsToldAndClosesTheForm) {
         EXPECT_EQ(Count("SELECT COUNT(*) FROM IUConfigsWrite JOIN IUConfigs ON CONFIGWRITE_Config=IUCONFIG_ConfigID"),
                   c.writtenRows);
         // The wait form is gone before the first message.
-        const qsizetype firstMessage = Ui.Events.indexOf(QRegularExpression(QStringLiteral("Message .*")));
+        qsizetype firstMessage = 0;
+        while (firstMessage < Ui.Events.size() && !Ui.Events[firstMessage].startsWith(QStringLiteral("Message ")))
+            ++firstMessage;
         if (Ui.Events.contains(QStringLiteral("ShowWait Configuring product ...|")))
             EXPECT_EQ(Ui.Events.value(firstMessage - 1), QStringLiteral("HideWait"));
         Form.reset();
