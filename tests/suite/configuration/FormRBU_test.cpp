@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QFile>
 #include <deque>
 #include <map>
 
@@ -17,6 +19,7 @@
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
+#include "configuration_suite/labels/LabelApplication.h"
 #include "configuration_suite/shell/ConnectSequence.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "platform/Clock.h"
@@ -500,6 +503,156 @@ TEST_F(FormRBUTest, FastSwitchingAsksAgainAfterEachFailureAndLoadsTheNextProduct
               (TRows{{"00001234", "1", "1"}, {"00000777", "0", "0"}, {"00000777", "1", "1"}}));
     EXPECT_EQ(Script.Calls.last(), QStringLiteral("GetConfigFromTemplate"));
     EXPECT_TRUE(Frame->IsTemplateColored());
+}
+
+// ---- Stickers
+
+// Label template files in a temporary folder; "missing" ones are never written.
+class StickerTest : public FormRBUTest {
+public:
+    QString File(const char* name, bool exists = true) {
+        const QString path = Folder.filePath(QString::fromLatin1(name));
+        if (exists) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        return path;
+    }
+    void ApplyTemplate(const QStringList& files) {
+        Variables->Database->UserConfigs->StickerTemplates = files.join(QLatin1Char('\n')).toStdString();
+        Form->btApplyTemplateClick();
+    }
+    QTemporaryDir Folder;
+    std::shared_ptr<RecordingLabelApplication> Labels = std::make_shared<RecordingLabelApplication>();
+};
+
+TEST_F(StickerTest, ApplyingATemplateRebuildsTheListWithoutItsMissingFiles) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> files;  // name, exists
+        bool printBefore;
+        QString shown;
+        int removed;
+        bool printAfter;
+    };
+    const Case cases[] = {
+        {"second missing", {{"a.lab", true}, {"b.lab", false}}, true, QStringLiteral("a.lab / "), 1, true},
+        {"none listed", {}, true, QStringLiteral("-"), 0, false},
+        {"all missing", {{"c.lab", false}, {"d.lab", false}}, true, QStringLiteral("-"), 2, true},
+        {"Windows paths of the old database", {{"C:\\Labels\\e.lab", false}}, false, QStringLiteral("-"), 1, false},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files;
+        for (const auto& [name, exists] : c.files)
+            files.append(QString::fromLatin1(name).startsWith(QLatin1String("C:")) ? QString::fromLatin1(name)
+                                                                                    : File(name, exists));
+        Child<QCheckBox>("chkPrint")->setChecked(c.printBefore);
+        Ui.Events.clear();
+        ApplyTemplate(files);
+        EXPECT_EQ(Text("lblStickerTemplates"), c.shown);
+        EXPECT_EQ(Child<QCheckBox>("chkPrint")->isChecked(), c.printAfter);
+        const QStringList messages = Messages();
+        ASSERT_EQ(messages.size(), c.removed);
+        // From the last to the first.
+        for (int i = 0; i < c.removed; ++i)
+            EXPECT_EQ(messages[i], QStringLiteral("Error|") +
+                                       Error(files[files.size() - 1 - i] +
+                                             QStringLiteral("\nThis sticker template file does not exist. Removed")));
+    }
+    // Every file missing and printing on: Configure refuses.
+    ApplyTemplate({File("f.lab", false)});
+    Child<QCheckBox>("chkPrint")->setChecked(true);
+    Ui.Events.clear();
+    Form->btWriteClick();
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Error|") + Error(QStringLiteral("Please choose at least one sticker template"))}));
+}
+
+TEST_F(StickerTest, PrintingFillsTheFormsVariablesAndAsksUntilPrinted) {
+    Open();
+    Form->SetLabelApplication(Labels);
+    Child<QLabel>("lblActiveTemplate")->setText(QStringLiteral("Zoë Ω"));
+    const QString first = File("first.lab"), second = File("second.lab");
+    RecordingLabelApplication::Document& one =
+        Labels->Declare(first, {QStringLiteral("OVIS_SERIAL_NUMBER"), QStringLiteral("OVIS_METROLOGICAL_VERSION"),
+                                QStringLiteral("OVIS_APPLICATIVE_VERSION"), QStringLiteral("OVIS_TEMPLATE_NAME"),
+                                QStringLiteral("ovis_serial_number"), QStringLiteral("OTHER")});
+    RecordingLabelApplication::Document& two = Labels->Declare(second, {QStringLiteral("OVIS_TEMPLATE_NAME")}, 77);
+    ApplyTemplate({first, second});
+    EXPECT_EQ(Text("lblStickerTemplates"), QStringLiteral("first.lab / second.lab / "));
+    EXPECT_EQ(Child<QLabel>("lblStickerTemplates")->toolTip(), QStringLiteral("first.lab / second.lab / "));
+
+    // Retry prints the first again; the second's print error is told and asked about.
+    Ui.Questions = {mrRetry, mrYes, mrCancel};
+    Ui.Events.clear();
+    EXPECT_TRUE(Form->PrintStickers());
+    EXPECT_TRUE(Form->CodeSoftUsed);
+    EXPECT_EQ(one.printed, 2);
+    EXPECT_EQ(two.printed, 0);
+    EXPECT_EQ(Labels->opened, (QStringList{first, first, second}));
+    EXPECT_EQ(Labels->closeAlls, 3);
+    EXPECT_EQ(one.Value(QStringLiteral("OVIS_SERIAL_NUMBER")), QStringLiteral("00001234"));
+    EXPECT_EQ(one.Value(QStringLiteral("OVIS_METROLOGICAL_VERSION")), QStringLiteral("19"));
+    EXPECT_EQ(one.Value(QStringLiteral("OVIS_APPLICATIVE_VERSION")), QStringLiteral("45"));
+    EXPECT_EQ(one.Value(QStringLiteral("OVIS_TEMPLATE_NAME")), QStringLiteral("Zoë Ω"));
+    EXPECT_FALSE(one.variables[4]->set);  // a name in another case
+    EXPECT_FALSE(one.variables[5]->set);
+    EXPECT_EQ(Script.Calls.filter(QStringLiteral("ReplaceCodeSoftVariables")).size(), 3);
+    const QString question = QStringLiteral("Sticker printing|Was the sticker printed correctly ?");
+    EXPECT_EQ(Messages(), (QStringList{question, question,
+                                       QStringLiteral("Error|") + Error(QStringLiteral("Error while printing label")),
+                                       question}));
+    EXPECT_EQ(Ui.Events.first(), QStringLiteral("ShowWait Configuring product ...|Printing sticker"));
+    EXPECT_EQ(Ui.Events.last(), QStringLiteral("Message ") + question);
+
+    // No template name: an empty text.
+    Child<QLabel>("lblActiveTemplate")->setText(QStringLiteral("-"));
+    Ui.Questions = {mrYes};
+    EXPECT_TRUE(Form->PrintSticker(first));
+    EXPECT_EQ(one.Value(QStringLiteral("OVIS_TEMPLATE_NAME")), QString());
+    Form.reset();
+    EXPECT_EQ(Labels->quits, 1);
+}
+
+TEST_F(StickerTest, AnUnreadableFirstFileStopsThePrintingWithTheApplicationsCode) {
+    Open();
+    Form->SetLabelApplication(Labels);
+    const QString first = File("unreadable.lab"), second = File("b.lab"), third = File("c.lab");
+    Labels->Declare(second, {});
+    Labels->Declare(third, {});
+    ApplyTemplate({first, second, third});
+    Ui.Events.clear();
+    EXPECT_FALSE(Form->PrintStickers());
+    EXPECT_EQ(Labels->opened, (QStringList{first}));
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Error|") + Error(QStringLiteral("Error while opening sticker template (1)"))}));
+    EXPECT_EQ(Ui.Events.value(Ui.Events.size() - 2), QStringLiteral("HideWait"));
+    Form.reset();
+    EXPECT_EQ(Labels->quits, 1);
+}
+
+TEST_F(StickerTest, TheLabelApplicationQuitsOnlyWhenTheFormPrinted) {
+    Open();
+    Form->SetLabelApplication(Labels);
+    Form.reset();
+    EXPECT_EQ(Labels->quits, 0);
+}
+
+TEST_F(StickerTest, ConfigureWithStickersPrintsBeforeSuccess) {
+    Open();
+    Form->SetLabelApplication(Labels);
+    const QString file = File("s.lab");
+    Labels->Declare(file, {QStringLiteral("OVIS_SERIAL_NUMBER")});
+    ApplyTemplate({file});
+    Child<QCheckBox>("chkPrint")->setChecked(true);
+    Ui.Questions = {mrYes, mrNo};
+    Form->btWriteClick();
+    EXPECT_EQ(Labels->documents[file]->printed, 1);
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[0], QStringLiteral("Sticker printing|Was the sticker printed correctly ?"));
+    EXPECT_EQ(messages[1], QStringLiteral("Information|") + Info(QStringLiteral("Configuration successful")));
+    EXPECT_EQ(Closed, 1);
 }
 
 }  // namespace
