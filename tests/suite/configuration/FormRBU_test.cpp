@@ -22,6 +22,7 @@
 #include "configuration_suite/labels/LabelApplication.h"
 #include "configuration_suite/shell/ConnectSequence.h"
 #include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/shell/ToolWindows.h"
 #include "platform/Clock.h"
 #include "tests/suite/common/RecordingLabelApplication.h"
 #include "tests/suite/common/RecordingShellUi.h"
@@ -289,6 +290,15 @@ TEST_F(FormRBUTest, LoadingEdgeCases) {
         if (c.qp == 0) EXPECT_EQ(Text("lblQp"), QStringLiteral("- L/h"));
         Form.reset();
     }
+}
+
+TEST_F(FormRBUTest, TheToolsFrameShowsTheFormOnlyWhenTheProductWasLoaded) {
+    SetProduct(PRODUCTTYPE_FLOWMETER, QStringLiteral("1234"));
+    Ui.Events.clear();
+    EXPECT_FALSE(Variables->ToolWindows->OpenModal(QStringLiteral("TFormRBU"), nullptr));
+    EXPECT_EQ(Ui.Events.first(), QStringLiteral("Shade 1"));
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Error|") + Error(QStringLiteral("This type of product is not managed"))}));
+    EXPECT_EQ(Ui.Events.last(), QStringLiteral("Shade 0"));
 }
 
 // ---- The template check before writing
