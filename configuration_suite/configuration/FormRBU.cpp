@@ -460,6 +460,3 @@ bool TFormRBU::PrintSticker(const QString& templateFile) {
             return true;
     }
 }
-
-// TEMP until the label layer lands.
-std::unique_ptr<ILabelApplication> CreateLabelApplication() { return nullptr; }
