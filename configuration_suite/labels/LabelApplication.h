@@ -9,11 +9,11 @@
 // GetLastError codes; 0 is success and nothing else.
 namespace LabelError {
 constexpr int None = 0;
-constexpr int FileNotReadable = 1;     // the template file (or an image it names) cannot be read
-constexpr int NotATemplate = 2;        // the file is not a label template
+constexpr int FileNotReadable = 1;      // the template file (or an image it names) cannot be read
+constexpr int NotATemplate = 2;         // the file is not a label template
 constexpr int PrinterNotAvailable = 3;  // the named or default printer does not exist
-constexpr int OutputNotWritten = 4;    // the PDF file or the print job could not be written
-constexpr int NoSuchVariable = 5;      // a variable index outside 1..Count
+constexpr int OutputNotWritten = 4;     // the PDF file or the print job could not be written
+constexpr int NoSuchVariable = 5;       // a variable index outside 1..Count
 }  // namespace LabelError
 
 class ILabelVariable {

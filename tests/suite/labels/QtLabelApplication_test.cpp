@@ -18,11 +18,12 @@ namespace {
 
 const QStringList kFormVariables{"OVIS_SERIAL_NUMBER", "OVIS_METROLOGICAL_VERSION", "OVIS_APPLICATIVE_VERSION",
                                  "OVIS_TEMPLATE_NAME"};
-const QStringList kCommonVariables{
-    "OVIS_APPLICATION", "OVIS_POSITION",     "OVIS_SECONDARY_ADDRESS", "OVIS_WM1_PULSE_WEIGHT",
-    "OVIS_WM2_PULSE_WEIGHT", "OVIS_DAY",     "OVIS_MONTH",             "OVIS_YEAR_4D",
-    "OVIS_YEAR_2D",     "OVIS_HOUR",         "OVIS_MINUT",             "OVIS_ENERGY_UNIT",
-    "OVIS_PRIMARY_ADDRESS", "OVIS_COOLING_THRESHOLD", "OVIS_PEAK_PERIOD", "OVIS_KT20_EMULATION"};
+const QStringList kCommonVariables{"OVIS_APPLICATION",      "OVIS_POSITION",         "OVIS_SECONDARY_ADDRESS",
+                                   "OVIS_WM1_PULSE_WEIGHT", "OVIS_WM2_PULSE_WEIGHT", "OVIS_DAY",
+                                   "OVIS_MONTH",            "OVIS_YEAR_4D",          "OVIS_YEAR_2D",
+                                   "OVIS_HOUR",             "OVIS_MINUT",            "OVIS_ENERGY_UNIT",
+                                   "OVIS_PRIMARY_ADDRESS",  "OVIS_COOLING_THRESHOLD", "OVIS_PEAK_PERIOD",
+                                   "OVIS_KT20_EMULATION"};
 const QStringList kAllVariables =
     kFormVariables + kCommonVariables + QStringList{"OVIS_BAUDRATE", "OVIS_INPUT_PULSE_WEIGHT"};
 
@@ -260,7 +261,7 @@ TEST_F(LabelApplicationTest, DeliveredStickerTemplatesHoldTheirFamilysVariables)
     for (const StickerCase& c : cases) {
         SCOPED_TRACE(c.file);
         ILabelDocument* document = application_.Documents()->Open(
-            QStringLiteral(OV_SOURCE_DIR "/configuration_suite/products/") + c.file, 0);
+            QStringLiteral(OV_SAMPLE_PRODUCTS_DIR "/") + c.file, 0);
         ASSERT_NE(document, nullptr) << application_.GetLastError();
         QStringList names;
         for (int index = 1; index <= document->Variables()->Count(); ++index)
