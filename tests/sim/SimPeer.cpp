@@ -71,6 +71,7 @@ void SimPeer::run() {
                     : std::numeric_limits<int64_t>::max();
             heardAnything_ = true;
             lastActivity_ = now;
+            ++heard_;
             onByte(buffer[i], quiet);
         }
     }
@@ -90,6 +91,7 @@ bool SimPeer::writeAll(const uint8_t* data, size_t count) {
 }
 
 void SimPeer::send(const Bytes& bytes, int pacedBaud) {
+    sent_ += bytes.size();
     if (pacedBaud <= 0) {
         writeAll(bytes.data(), bytes.size());
     } else {

@@ -24,6 +24,9 @@ public:
     // Ends the thread; harmless when not started.
     void stop();
     bool running() const { return thread_.joinable(); }
+    // Bytes heard from the library and written to it since the start.
+    uint64_t bytesHeard() const { return heard_; }
+    uint64_t bytesSent() const { return sent_; }
 
 protected:
     // On the peer thread: one received byte and the time the line was quiet
@@ -44,6 +47,8 @@ private:
     int fd_ = -1;
     int wakePipe_[2] = {-1, -1};
     std::atomic<bool> stopping_{false};
+    std::atomic<uint64_t> heard_{0};
+    std::atomic<uint64_t> sent_{0};
     std::thread thread_;
     std::chrono::steady_clock::time_point lastActivity_;  // peer thread only
     bool heardAnything_ = false;                            // peer thread only

@@ -1,0 +1,133 @@
+// One configuration cycle of the compact sample as a technician repeats it
+// product after product: the configuration form reads the product, a pulse
+// weight and the display configuration are changed, and "Configure" writes
+// the areas, resets the FDR values, restarts, reconnects and checks the state.
+// The simulated meter answers paced at 2400 and 19200 bit/s on a
+// pseudo-terminal; the built control, the suite's embedded database; real
+// clock. For each speed it prints the time measured and what the line and
+// the prescribed pauses take:
+//   wire_ms    the bytes heard and sent by the meter at 11 bits a byte
+//   pauses_ms  1000 after each of the three area reads and writes, 2000 after
+//              the FDR reset, the restart's 1000, 1500 before reconnecting,
+//              the connection's scan pause and the state check's 1000
+//   ratio      measured_ms / (wire_ms + pauses_ms)
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+
+#include "configuration_suite/configuration/FormRBU.h"
+#include "configuration_suite/configuration/FrameRBU_Common.h"
+#include "configuration_suite/database/OVISDatabase.h"
+#include "configuration_suite/shell/ApplicationVariables.h"
+#include "configuration_suite/shell/ConnectSequence.h"
+#include "platform/SerialDevice.h"
+#include "tests/common/PseudoTerminal.h"
+#include "tests/common/TempFolder.h"
+#include "tests/sim/SimProductMeter.h"
+#include "tests/suite/common/ProductRig.h"
+#include "tests/suite/common/RecordingShellUi.h"
+
+namespace {
+
+constexpr const char* kProduct = "COMPACT_19-45";
+constexpr double kBitsPerByte = 11.0;
+constexpr double kPausesMs = 3 * 1000 + 3 * 1000 + 2000 + 1000 + 1500 + 10 + 1000;
+
+// Answers every question with No: the cycle ends at "another product ?".
+class TNoUi : public TRecordingShellUi {
+public:
+    int MessageDlgEx(const QString& text, TMsgDlgButtons buttons, const QString& title, TGlyphType glyph,
+                     int helpContext) override {
+        TRecordingShellUi::MessageDlgEx(text, buttons, title, glyph, helpContext);
+        return buttons.Contains(mbYes) ? mrNo : mrOk;
+    }
+};
+
+// One cycle at the meter's speed; the measured time in ms, negative when the
+// cycle failed.
+double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& wireMs) {
+    sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, kProduct);
+    config.baudrate = baudrate;
+    config.paced = true;
+    ovtest::PseudoTerminal pty;
+    sim::SimProductMeter meter(config);
+    meter.setVariable("State_LockedState", {UNLOCKED});
+    meter.setVariable("WM1_PulseValue", {0});
+    meter.setVariable("Energy_DisplayUnit", {0});
+    meter.setVariable("Energy_DisplayDecimNb", {3});
+    meter.setVariable("Volume_DisplayDecimNb", {3});
+    meter.setVariable("Volume_Fdiv", {1});
+    platform::setComPortPath(1, pty.slavePath());
+    meter.start(pty.masterFd());
+    TOrvexClass& client = *variables.OrvexClass;
+    if (!client.CreateDirectConnection(baudrate, true) || !RecordConnectedProduct(&variables)) return -1;
+
+    ui.Events.clear();
+    const uint64_t heard = meter.bytesHeard(), sent = meter.bytesSent();
+    const auto start = std::chrono::steady_clock::now();
+    bool configured = false;
+    {
+        TFormRBU form(nullptr, &variables);
+        if (form.ProductLoaded) {
+            TFrameRBU_Common& frame = *form.ProductFrame;
+            frame.SetWM1(2);
+            frame.SetDisplayConfiguration(1);
+            form.findChild<QWidget*>(QStringLiteral("chkLockProduct"))->setProperty("checked", false);
+            form.btWriteClick();
+            configured = ui.Events.contains(
+                QStringLiteral("Message Information|<FONT color=\"clGreen\">Configuration successful</FONT>"));
+        }
+    }
+    const double measured =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    wireMs = static_cast<double>(meter.bytesHeard() - heard + meter.bytesSent() - sent) * kBitsPerByte * 1000.0 /
+             baudrate;
+    client.Disconnect();
+    meter.stop();
+    if (!configured) std::fprintf(stderr, "%s\n", qPrintable(ui.Events.join(QLatin1Char('\n'))));
+    return configured ? measured : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ovtest::TempFolder program("ovis-bench-program-");
+    ovtest::TempFolder registry("ovis-bench-registry-");
+    setenv("OVIS_PROGRAM_DIR", program.path().c_str(), 1);
+    setenv("OVIS_REGISTRY_DIR", registry.path().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    CopySampleProducts();
+    if (!RegisterBuiltControl()) {
+        std::fprintf(stderr, "the built control could not be registered\n");
+        return 1;
+    }
+    int status = 0;
+    {
+        TNoUi ui;
+        TApplicationVariables variables(nullptr, nullptr);
+        variables.SetShellUi(&ui);
+        if (!variables.Database->ConnectMySQL()) {
+            std::fprintf(stderr, "no database\n");
+            return 1;
+        }
+        std::printf("%s, one read, change and configure cycle, paced meter, real clock\n", kProduct);
+        std::printf("%8s %11s %9s %9s %6s\n", "bit/s", "measured", "wire_ms", "pauses_ms", "ratio");
+        for (const int baudrate : {2400, 19200}) {
+            double wireMs = 0;
+            const double measured = Cycle(variables, ui, baudrate, wireMs);
+            if (measured < 0) {
+                std::fprintf(stderr, "the cycle at %d bit/s failed\n", baudrate);
+                status = 1;
+                continue;
+            }
+            std::printf("%8d %11.1f %9.1f %9.1f %6.3f\n", baudrate, measured, wireMs, kPausesMs,
+                        measured / (wireMs + kPausesMs));
+        }
+        variables.Database->DisconnectMySQL();
+    }
+    return status;
+}
