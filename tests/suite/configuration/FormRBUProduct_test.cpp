@@ -5,12 +5,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <deque>
 
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/configuration/FrameRBU_Common.h"
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
+#include "configuration_suite/labels/LabelApplication.h"
 #include "configuration_suite/shell/ConnectSequence.h"
 #include "tests/suite/common/ProductRig.h"
 #include "tests/suite/database/rig/DatabaseRig.h"
@@ -47,6 +51,7 @@ protected:
     FormRBUProductTest() : Product("COMPACT_19-45") {
         sim::SimProductMeter& m = *Product.Meter;
         m.setVariable("State_LockedState", {UNLOCKED});
+        m.setVariable("Mbus_ManufacturerNb", {'0', '0', '4', '2', '7', '1', '1', '9'});
         m.setVariable("WM1_PulseValue", {0});
         m.setVariable("Energy_DisplayUnit", {0});
         m.setVariable("Energy_DisplayDecimNb", {3});
@@ -92,23 +97,51 @@ protected:
 };
 
 TEST_F(FormRBUProductTest, TheCompactSampleIsReadChangedConfiguredAndRecorded) {
+    QTemporaryDir pdfs;
+    ASSERT_TRUE(SetLabelOutput(pdfs.path()));
     Open();
     ASSERT_TRUE(Form->ProductLoaded) << Ui.Events.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Rows(MySQL, "SELECT IUCONFIG_Status, (SELECT COUNT(*) FROM IUConfigsRead) FROM IUConfigs"),
               (TRows{{"1", "1"}}));
     TFrameRBU_Common& frame = *Form->ProductFrame;
+    // A template of the product's values with the family's sticker, made active.
+    TUserConfigsTable& stored = *Variables->Database->UserConfigs;
+    ASSERT_TRUE(frame.SetTemplateConfigIntoDatabase());
+    stored.Name = "Zoë Ω";
+    stored.StickerTemplates = OV_SAMPLE_PRODUCTS_DIR "/Sticker_KTWave2.lab";
+    ASSERT_TRUE(stored.Insert(MySQL));
+    Form->findChild<QLabel*>(QStringLiteral("lblActiveTemplate"))->setText(QStringLiteral("Zoë Ω"));
+    Form->btApplyTemplateClick();
+    EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("lblStickerTemplates"))->text(),
+              QStringLiteral("Sticker_KTWave2.lab / "));
+
     frame.findChild<QAction*>(QStringLiteral("N10L1"))->trigger();
     Form->findChild<QCheckBox*>(QStringLiteral("chkLockProduct"))->setChecked(false);
+    Form->findChild<QCheckBox*>(QStringLiteral("chkPrint"))->setChecked(true);
+    const QString serial = Form->findChild<QLabel*>(QStringLiteral("lblSerialNumber"))->text();
+    EXPECT_EQ(serial, QStringLiteral("00427119"));
+    Ui.Questions = {mrYes, mrYes};  // write the changed template values; printed correctly
     Ui.Events.clear();
     Form->btWriteClick();
 
     const QStringList messages = Messages();
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_EQ(messages.first(), QStringLiteral("Information|<FONT color=\"clGreen\">Configuration successful</FONT>"))
+    EXPECT_TRUE(messages.contains(QStringLiteral("Information|<FONT color=\"clGreen\">Configuration successful</FONT>")))
         << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Closed, 1);
     EXPECT_EQ(Rows(MySQL, "SELECT CONFIGWRITE_WM1PulseWeight FROM IUConfigsWrite"), (TRows{{"2"}}));
     EXPECT_EQ(EepromByte("WM1_PulseValue"), 2);
+
+    const QStringList printed = QDir(pdfs.path()).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(printed.size(), 1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                             QDir(pdfs.path()).filePath(printed[0]), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString sticker = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& expected : {serial, QStringLiteral("19"), QStringLiteral("45"), QStringLiteral("Zoë Ω"),
+                                    QStringLiteral("10 L")})
+        EXPECT_TRUE(sticker.contains(expected)) << expected.toStdString() << " in\n" << sticker.toStdString();
 }
 
 }  // namespace
