@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "configuration_suite/configuration/FormLoadTemplate.h"
+#include "configuration_suite/configuration/FormRBUStickerTemplates.h"
+#include "configuration_suite/configuration/FormTemplateName.h"
 #include "configuration_suite/configuration/FrameRBU_Common.h"
 #include "configuration_suite/database/IUConfigsTable.h"
 #include "configuration_suite/database/OVISDatabase.h"
@@ -77,6 +80,10 @@ TFormRBU::TFormRBU(QWidget* owner, TApplicationVariables* variables, TModelFrame
     connect(ui->btWrite, &QAbstractButton::clicked, this, &TFormRBU::btWriteClick);
     connect(ui->btUndo, &QAbstractButton::clicked, this, &TFormRBU::btUndoClick);
     connect(ui->btApplyTemplate, &QAbstractButton::clicked, this, &TFormRBU::btApplyTemplateClick);
+    connect(ui->btSaveAsTemplate, &QAbstractButton::clicked, this, &TFormRBU::btSaveAsTemplateClick);
+    connect(ui->btSave, &QAbstractButton::clicked, this, &TFormRBU::btSaveClick);
+    connect(ui->btLoadTemplate, &QAbstractButton::clicked, this, &TFormRBU::btLoadTemplateClick);
+    connect(ui->btStickerTemplates, &QAbstractButton::clicked, this, &TFormRBU::btStickerTemplatesClick);
     Trace(LogCategory::Functions, "TFormRBU constructor");
     LoadProduct();
 }
@@ -459,4 +466,104 @@ bool TFormRBU::PrintSticker(const QString& templateFile) {
                                         0) != mrRetry)
             return true;
     }
+}
+
+// ---- Templates
+
+QString TFormRBU::StickerTemplatesText() const {
+    return StickerTemplateFiles ? StickerTemplateFiles->join(QLatin1Char('\n')) : QString();
+}
+
+bool TFormRBU::SaveRefusedForAlarms() {
+    if (!ProductFrame->HasAlarms()) return false;
+    AppVariables->ErrorMessage(LoadStr(14105));
+    Trace(LogCategory::Processing, "Save template aborted, alarms");
+    return true;
+}
+
+void TFormRBU::btSaveAsTemplateClick() {
+    Trace(LogCategory::Functions, "TFormRBU::btSaveAsTemplateClick");
+    if (SaveRefusedForAlarms()) return;
+    TFormTemplateName dialog(this, AppVariables);
+    if (dialog.exec() != QDialog::Accepted) return;
+    TOVISDatabase& database = *AppVariables->Database;
+    TUserConfigsTable& row = *database.UserConfigs;
+    // The row object is the current template: it changes only with a stored save.
+    const TUserConfigsTable kept = row;
+    if (!ProductFrame->SetTemplateConfigIntoDatabase()) {
+        row = kept;
+        AppVariables->DatabaseErrorMessage(LoadStr(1049));
+        return;
+    }
+    row.Name = dialog.GetTemplateName().toStdString();
+    row.CreationDate = CurrentDateTime();
+    row.ID = dialog.GetTemplateID();
+    row.StickerTemplates = StickerTemplatesText().toStdString();
+    if (!(dialog.IsCreate() ? row.Insert(database.MySQL) : row.Update(database.MySQL))) {
+        row = kept;
+        AppVariables->DatabaseErrorMessage(LoadStr(1049));
+        return;
+    }
+    AppVariables->InfoMessage(LoadStr(14044));
+    ui->lblActiveTemplate->setText(dialog.GetTemplateName());
+}
+
+void TFormRBU::btSaveClick() {
+    if (SaveRefusedForAlarms()) return;
+    TOVISDatabase& database = *AppVariables->Database;
+    TUserConfigsTable& row = *database.UserConfigs;
+    // No template was chosen in this run: Save would overwrite a row the user never chose.
+    if (row.ID == 0) {
+        btSaveAsTemplateClick();
+        return;
+    }
+    const auto* displayConfig = ProductFrame->findChild<QLineEdit*>(QStringLiteral("editDisplayConfig"));
+    if (displayConfig != nullptr && displayConfig->text() == LoadStr(14038)) {
+        AppVariables->ErrorMessage(LoadStr(14120));
+        Trace(LogCategory::Processing, "Save template aborted, custom selected for display");
+        return;
+    }
+    const TUserConfigsTable kept = row;
+    if (!ProductFrame->SetTemplateConfigIntoDatabase()) {
+        row = kept;
+        AppVariables->DatabaseErrorMessage(LoadStr(1049));
+        return;
+    }
+    if (AppVariables->HTMLMessageEx(LineFeed(14119, 1201), {mbYes, mbNo}, LoadStr(1020), gtConfirmation, 0) != mrYes) {
+        row = kept;
+        return;
+    }
+    row.CreationDate = CurrentDateTime();
+    row.StickerTemplates = StickerTemplatesText().toStdString();
+    if (!row.Update(database.MySQL)) {
+        row = kept;
+        AppVariables->DatabaseErrorMessage(LoadStr(1049));
+        return;
+    }
+    AppVariables->InfoMessage(LoadStr(14044));
+}
+
+void TFormRBU::btLoadTemplateClick() {
+    Trace(LogCategory::Functions, "TFormRBU::btLoadTemplateClick");
+    TFormLoadTemplate dialog(this, AppVariables);
+    if (dialog.exec() != QDialog::Accepted) return;
+    TOVISDatabase& database = *AppVariables->Database;
+    TUserConfigsTable& row = *database.UserConfigs;
+    const TUserConfigsTable kept = row;
+    row.ID = dialog.GetTemplateID();
+    if (!row.FindPrimary(database.MySQL)) {
+        row = kept;
+        AppVariables->DatabaseErrorMessage(LoadStr(1049));
+        return;
+    }
+    ui->lblActiveTemplate->setText(dialog.GetTemplateName());
+}
+
+void TFormRBU::btStickerTemplatesClick() {
+    Trace(LogCategory::Functions, "TFormRBU::btStickerTemplatesClick");
+    TFormRBUStickerTemplates dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!StickerTemplateFiles) StickerTemplateFiles = std::make_unique<QStringList>();
+    *StickerTemplateFiles = dialog.GetTemplateFiles();
+    ShowStickerTemplates();
 }

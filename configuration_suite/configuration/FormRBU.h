@@ -54,7 +54,12 @@ public:
 public slots:
     void btWriteClick();
     void btUndoClick();
+    void btSaveAsTemplateClick();
+    // Saves over the current template; with none chosen yet it acts as "Save as".
+    void btSaveClick();
+    void btLoadTemplateClick();
     void btApplyTemplateClick();
+    void btStickerTemplatesClick();
     void Label2Click();
     void Label7Click();
 
@@ -73,6 +78,10 @@ private:
     // A failure of the write sequence: wait form hidden, message, form closed.
     void Fail(const QString& message);
     void RebuildStickerTemplates();
+    // The sticker template list, one path a line.
+    QString StickerTemplatesText() const;
+    // Alarms refuse a template save, with a message.
+    bool SaveRefusedForAlarms();
     ILabelApplication& CodeSoftApp();
     bool IsInterface() const;
     QString ActiveTemplate() const;

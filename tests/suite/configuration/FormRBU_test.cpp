@@ -6,7 +6,10 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -25,6 +28,7 @@
 #include "configuration_suite/shell/ToolWindows.h"
 #include "platform/Clock.h"
 #include "tests/suite/common/RecordingLabelApplication.h"
+#include "tests/suite/common/ModalDriver.h"
 #include "tests/suite/common/RecordingShellUi.h"
 #include "tests/suite/common/ScriptedOrvexX.h"
 #include "tests/suite/database/rig/DatabaseRig.h"
@@ -99,6 +103,7 @@ struct TFrameScript {
     int Qp = 1500;
     QString Serial = QStringLiteral("1234");
     int PrimaryAddress = 7;
+    int WM1 = 0;  // the value a template takes
     QStringList Calls;
 };
 
@@ -130,8 +135,12 @@ public:
         AppVariables->Database->IUConfigsWrite->PrimaryAddress = Script.PrimaryAddress + 1;
         return true;
     }
+    bool SetTemplateConfigIntoDatabase() override {
+        AppVariables->Database->UserConfigs->WM1PulseWeight = Script.WM1;
+        return true;
+    }
     bool GetConfigFromTemplate() override {
-        Script.Calls.append(QStringLiteral("GetConfigFromTemplate"));
+        Script.Calls.append(QStringLiteral("GetConfigFromTemplate WM1=%1").arg(AppVariables->Database->UserConfigs->WM1PulseWeight));
         SetColors(true);
         return true;
     }
@@ -511,7 +520,7 @@ TEST_F(FormRBUTest, FastSwitchingAsksAgainAfterEachFailureAndLoadsTheNextProduct
     EXPECT_EQ(Rows(MySQL, "SELECT IUCONFIG_ManufacturerNumber, IUCONFIG_Status, (SELECT COUNT(*) FROM IUConfigsRead "
                           "WHERE CONFIGREAD_Config=IUCONFIG_ConfigID) FROM IUConfigs ORDER BY IUCONFIG_ConfigID"),
               (TRows{{"00001234", "1", "1"}, {"00000777", "0", "0"}, {"00000777", "1", "1"}}));
-    EXPECT_EQ(Script.Calls.last(), QStringLiteral("GetConfigFromTemplate"));
+    EXPECT_TRUE(Script.Calls.last().startsWith(QStringLiteral("GetConfigFromTemplate")));
     EXPECT_TRUE(Frame->IsTemplateColored());
 }
 
@@ -663,6 +672,104 @@ TEST_F(StickerTest, ConfigureWithStickersPrintsBeforeSuccess) {
     EXPECT_EQ(messages[0], QStringLiteral("Sticker printing|Was the sticker printed correctly ?"));
     EXPECT_EQ(messages[1], QStringLiteral("Information|") + Info(QStringLiteral("Configuration successful")));
     EXPECT_EQ(Closed, 1);
+}
+
+// ---- Templates
+
+class TemplateTest : public FormRBUTest {
+public:
+    void SaveAs(const QString& name) {
+        WhenModal([name](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("editTemplateName"))->setText(name);
+            ClickChild(dialog, QStringLiteral("btApply"));
+        });
+        Form->btSaveAsTemplateClick();
+    }
+    void Replace(const QString& name) {
+        WhenModal([name](QWidget* dialog) {
+            ClickChild(dialog, QStringLiteral("rbReplace"));
+            auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cboTemplateList"));
+            list->setCurrentIndex(list->findText(name));
+            ClickChild(dialog, QStringLiteral("btApply"));
+        });
+        Form->btSaveAsTemplateClick();
+    }
+    // Chooses the template in the load dialog; the names it listed.
+    QStringList Load(const QString& name) {
+        QStringList listed;
+        WhenModal([name, &listed](QWidget* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("lbTemplates"));
+            for (int i = 0; i < list->count(); ++i) listed.append(list->item(i)->text());
+            list->setCurrentRow(static_cast<int>(listed.indexOf(name)));
+            ClickChild(dialog, QStringLiteral("btApply"));
+        });
+        Form->btLoadTemplateClick();
+        return listed;
+    }
+    TRows Stored() const { return Rows(MySQL, "SELECT USERCONFIG_Name, USERCONFIG_WM1PulseWeight FROM UserConfigs ORDER BY USERCONFIG_ID"); }
+};
+
+TEST_F(TemplateTest, TemplatesAreCreatedReplacedWithoutQuestionListedByNameAndLoadedBack) {
+    Open();
+    const QString odd = QStringLiteral("It's \"odd\" \\ name");
+    const QString zoe = QStringLiteral("Zoë Ω");
+    Script.WM1 = 1;
+    SaveAs(QStringLiteral("Plain"));
+    Script.WM1 = 2;
+    SaveAs(odd);
+    Script.WM1 = 3;
+    SaveAs(zoe);
+    EXPECT_EQ(Text("lblActiveTemplate"), zoe);
+    Script.WM1 = 4;
+    Ui.Events.clear();
+    Replace(QStringLiteral("Plain"));
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Information|") + Info(QStringLiteral("Template created"))}));
+    EXPECT_EQ(Stored(), (TRows{{"Plain", "4"}, {odd.toStdString(), "2"}, {zoe.toStdString(), "3"}}));
+
+    EXPECT_EQ(Load(odd), (QStringList{odd, QStringLiteral("Plain"), zoe}));
+    EXPECT_EQ(Text("lblActiveTemplate"), odd);
+    Form->btApplyTemplateClick();
+    EXPECT_EQ(Script.Calls.last(), QStringLiteral("GetConfigFromTemplate WM1=2"));
+}
+
+TEST_F(TemplateTest, SaveRefusesCustomAndAnsweredNoLeavesTheStoredTemplateInForce) {
+    Open();
+    Script.WM1 = 3;
+    SaveAs(QStringLiteral("Night"));
+    auto* display = Frame->findChild<QLineEdit*>(QStringLiteral("editDisplayConfig"));
+    display->setText(QStringLiteral("Custom"));
+    Ui.Events.clear();
+    Form->btSaveClick();
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Error|") +
+                                       Error(QStringLiteral("You cannot save a template with a custom display configuration."))}));
+
+    display->setText(QStringLiteral("kWh - 3d|m3 - 3d"));
+    Script.WM1 = 5;
+    Ui.Questions = {mrNo};
+    Ui.Events.clear();
+    Form->btSaveClick();
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Warning|You are about to overwrite your existing template.\n"
+                                                      "Do you want to proceed anyway ?")}));
+    EXPECT_EQ(Stored(), (TRows{{"Night", "3"}}));
+    Form->btApplyTemplateClick();
+    EXPECT_EQ(Script.Calls.last(), QStringLiteral("GetConfigFromTemplate WM1=3"));
+
+    Ui.Questions = {mrYes};
+    Form->btSaveClick();
+    EXPECT_EQ(Stored(), (TRows{{"Night", "5"}}));
+}
+
+TEST_F(TemplateTest, SaveWithNoTemplateChosenAsksForANameInstead) {
+    Open();
+    ASSERT_EQ(Variables->Database->UserConfigs->ID, 0);
+    QString shown;
+    WhenModal([&shown](QWidget* dialog) {
+        shown = dialog->objectName();
+        ClickChild(dialog, QStringLiteral("btCancel"));
+    });
+    Form->btSaveClick();
+    EXPECT_EQ(shown, QStringLiteral("TFormTemplateName"));
+    EXPECT_EQ(Stored(), TRows{});
 }
 
 }  // namespace
