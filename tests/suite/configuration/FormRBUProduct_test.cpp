@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/configuration/FrameRBU_Common.h"
@@ -16,6 +17,7 @@
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "configuration_suite/labels/LabelApplication.h"
 #include "configuration_suite/shell/ConnectSequence.h"
+#include "platform/SerialDevice.h"
 #include "tests/suite/common/ProductRig.h"
 #include "tests/suite/database/rig/DatabaseRig.h"
 
@@ -27,6 +29,7 @@ public:
     int MessageDlgEx(const QString& text, TMsgDlgButtons buttons, const QString& title, TGlyphType glyph,
                      int helpContext) override {
         TRecordingShellUi::MessageDlgEx(text, buttons, title, glyph, helpContext);
+        if (OnMessage) OnMessage(text);
         if (!buttons.Contains(mbYes)) return mrOk;
         if (Questions.empty()) return mrNo;
         const int answer = Questions.front();
@@ -34,6 +37,7 @@ public:
         return answer;
     }
     std::deque<int> Questions;
+    std::function<void(const QString& text)> OnMessage;
 };
 
 // TEMP model frame until the compact frame lands.
@@ -116,11 +120,24 @@ TEST_F(FormRBUProductTest, TheCompactSampleIsReadChangedConfiguredAndRecorded) {
               QStringLiteral("Sticker_KTWave2.lab / "));
 
     frame.findChild<QAction*>(QStringLiteral("N10L1"))->trigger();
-    Form->findChild<QCheckBox*>(QStringLiteral("chkLockProduct"))->setChecked(false);
     Form->findChild<QCheckBox*>(QStringLiteral("chkPrint"))->setChecked(true);
+    Form->findChild<QCheckBox*>(QStringLiteral("chkAutoApply"))->setChecked(true);
     const QString serial = Form->findChild<QLabel*>(QStringLiteral("lblSerialNumber"))->text();
     EXPECT_EQ(serial, QStringLiteral("00427119"));
-    Ui.Questions = {mrYes, mrYes};  // write the changed template values; printed correctly
+    // Write the changed template values; printed correctly; another product.
+    Ui.Questions = {mrYes, mrYes, mrYes};
+    // The next product on the line when the form asks for it.
+    ovtest::PseudoTerminal nextPty;
+    std::unique_ptr<sim::SimProductMeter> next;
+    Ui.OnMessage = [&](const QString& text) {
+        if (!text.startsWith(QStringLiteral("Please connect the next product"))) return;
+        sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45");
+        config.fabricationNumber = 0x00000777;
+        next = std::make_unique<sim::SimProductMeter>(config);
+        next->setVariable("State_LockedState", {UNLOCKED});
+        platform::setComPortPath(1, nextPty.slavePath());
+        next->start(nextPty.masterFd());
+    };
     Ui.Events.clear();
     Form->btWriteClick();
 
@@ -128,9 +145,9 @@ TEST_F(FormRBUProductTest, TheCompactSampleIsReadChangedConfiguredAndRecorded) {
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.contains(QStringLiteral("Information|<FONT color=\"clGreen\">Configuration successful</FONT>")))
         << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Closed, 1);
     EXPECT_EQ(Rows(MySQL, "SELECT CONFIGWRITE_WM1PulseWeight FROM IUConfigsWrite"), (TRows{{"2"}}));
     EXPECT_EQ(EepromByte("WM1_PulseValue"), 2);
+    EXPECT_EQ(EepromByte("State_LockedState"), LOCKED);
 
     const QStringList printed = QDir(pdfs.path()).entryList({QStringLiteral("*.pdf")});
     ASSERT_EQ(printed.size(), 1);
@@ -142,6 +159,17 @@ TEST_F(FormRBUProductTest, TheCompactSampleIsReadChangedConfiguredAndRecorded) {
     for (const QString& expected : {serial, QStringLiteral("19"), QStringLiteral("45"), QStringLiteral("Zoë Ω"),
                                     QStringLiteral("10 L")})
         EXPECT_TRUE(sticker.contains(expected)) << expected.toStdString() << " in\n" << sticker.toStdString();
+
+    // The next product: recorded, read into a new entry, the template applied.
+    EXPECT_EQ(Closed, 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(Form->ProductLoaded);
+    EXPECT_EQ(Rows(MySQL, "SELECT COUNT(*) FROM KnownProducts WHERE KNOWNPROD_ManufacturerNumber='00000777'"),
+              (TRows{{"1"}}));
+    EXPECT_EQ(Rows(MySQL, "SELECT IUCONFIG_ManufacturerNumber, IUCONFIG_Status FROM IUConfigs ORDER BY IUCONFIG_ConfigID"),
+              (TRows{{"12345678", "1"}, {"00000777", "1"}}));
+    EXPECT_TRUE(Form->ProductFrame->IsTemplateColored());
+    next->stop();
 }
 
 }  // namespace
