@@ -120,6 +120,10 @@ TEST_F(FormRBUProductTest, TheCompactSampleIsReadChangedConfiguredAndRecorded) {
               QStringLiteral("Sticker_KTWave2.lab / "));
 
     frame.findChild<QAction*>(QStringLiteral("N10L1"))->trigger();
+    frame.SetDisplayConfiguration(1);
+    EXPECT_TRUE(frame.findChild<QLabel*>(QStringLiteral("lblResetFDR"))->isVisibleTo(&frame));
+    const int energyDecimals = frame.EnergyDecimals;
+    EXPECT_NE(energyDecimals, 3);
     Form->findChild<QCheckBox*>(QStringLiteral("chkPrint"))->setChecked(true);
     Form->findChild<QCheckBox*>(QStringLiteral("chkAutoApply"))->setChecked(true);
     const QString serial = Form->findChild<QLabel*>(QStringLiteral("lblSerialNumber"))->text();
@@ -148,6 +152,7 @@ TEST_F(FormRBUProductTest, TheCompactSampleIsReadChangedConfiguredAndRecorded) {
     EXPECT_EQ(Rows(MySQL, "SELECT CONFIGWRITE_WM1PulseWeight FROM IUConfigsWrite"), (TRows{{"2"}}));
     EXPECT_EQ(EepromByte("WM1_PulseValue"), 2);
     EXPECT_EQ(EepromByte("State_LockedState"), LOCKED);
+    EXPECT_EQ(EepromByte("Energy_DisplayDecimNb"), energyDecimals);
 
     const QStringList printed = QDir(pdfs.path()).entryList({QStringLiteral("*.pdf")});
     ASSERT_EQ(printed.size(), 1);
