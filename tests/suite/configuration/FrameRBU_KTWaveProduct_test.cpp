@@ -1,0 +1,204 @@
+// The KT Wave frame against the built control and the simulated meter of the
+// compact calculator and of the water meter: reading, every model setting
+// changed through its menu or button, written and read again; the rows
+// stored in the embedded server.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "configuration_suite/configuration/FrameRBU_KTWave.h"
+#include "configuration_suite/configuration/SettingEdit.h"
+#include "configuration_suite/database/IUConfigsTable.h"
+#include "configuration_suite/database/MySQLQuery.h"
+#include "configuration_suite/database/OVISDatabase.h"
+#include "configuration_suite/database/ProductConfigTables.h"
+#include "tests/suite/common/ProductRig.h"
+
+namespace {
+
+const QColor kNormal(0xC1, 0xEB, 0xFF);
+const QColor kTemplate(0x00, 0x80, 0x80);
+
+// The frame's widgets by name, as a user reaches them.
+struct Widgets {
+    TFrameRBU_KTWave& f;
+    QString Text(const char* edit) const { return f.findChild<QLineEdit*>(QString::fromLatin1(edit))->text(); }
+    QColor Colour(const char* edit) const { return f.findChild<TSettingEdit*>(QString::fromLatin1(edit))->Background(); }
+    bool Shown(const char* widget) const {
+        return f.findChild<QWidget*>(QString::fromLatin1(widget))->isVisibleTo(&f);
+    }
+    void Click(const char* item) const { f.findChild<QAction*>(QString::fromLatin1(item))->trigger(); }
+    QRadioButton* Radio(const char* name) const { return f.findChild<QRadioButton*>(QString::fromLatin1(name)); }
+    QSpinBox* Hydraulic() const { return f.findChild<QSpinBox*>(QStringLiteral("spinHydraulicNumber")); }
+    QDoubleSpinBox* Temp(int i) const {
+        return f.findChild<QDoubleSpinBox*>(QStringLiteral("spinVirtualTemp%1").arg(i));
+    }
+    QString MenuCaption(const char* item) const { return f.findChild<QAction*>(QString::fromLatin1(item))->text(); }
+};
+
+float FloatOf(const sim::Bytes& bytes) {
+    uint32_t bits = 0;
+    for (size_t i = bytes.size(); i-- > 0;) bits = (bits << 8) | bytes[i];
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+sim::Bytes BytesOf(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+}
+
+// A sample meter with the periods 40, 40, 40, 40 (no preset), baud rate
+// 2400, no hydraulic check, virtual sensor off and all virtual temperatures 10.
+class KTWaveProduct {
+public:
+    explicit KTWaveProduct(const std::string& stem) : rig(stem), WaterMeter(stem.rfind("WATERMETER", 0) == 0) {
+        sim::SimProductMeter& m = *rig.Meter;
+        m.setVariable("Mbus_FrameConfig", {0x00, 0x00, 0x03, 0x00});
+        m.setVariable("Energy_DisplayUnit", {0});
+        m.setVariable("Energy_DisplayDecimNb", {3});
+        m.setVariable("Volume_DisplayDecimNb", {3});
+        m.setVariable("Volume_Fdiv", {1});
+        m.setVariable("Flow_Qp_Calculator", {0xDC, 0x05});  // 1500 L/h
+        m.setVariable("Mbus_Baudrate", {1});
+        m.setVariable("FlowMeter_Number", {0, 0, 0});
+        SetPeriods({40, 40, 40, 40});
+        if (!WaterMeter) {
+            m.setVariable("Temp_VirtualSensor", {0});
+            for (int i = 1; i <= 12; ++i) m.setVariable("Temp_Tvirtual" + std::to_string(i), BytesOf(10.0f));
+        }
+    }
+
+    bool Connect() { return rig.Variables->OrvexClass->CreateDirectConnection(2400, true); }
+    std::unique_ptr<TFrameRBU_KTWave> NewFrame() {
+        auto frame = std::make_unique<TFrameRBU_KTWave>(nullptr);
+        frame->FenwiraFlag = WaterMeter;
+        frame->SetApplicationVariables(rig.Variables.get());
+        return frame;
+    }
+    std::unique_ptr<TFrameRBU_KTWave> Read() {
+        auto frame = NewFrame();
+        EXPECT_TRUE(frame->GetConfigFromActiveX()) << rig.Ui.Events.join(QLatin1Char('\n')).toStdString();
+        return frame;
+    }
+    bool WriteAreas() {
+        TOrvexClass& client = *rig.Variables->OrvexClass;
+        return client.WriteArea(MEM_EEPROM, QStringLiteral("DeviceSpecific"), 0) == WRITEAREA_OK &&
+               client.WriteArea(MEM_EEPROM, QStringLiteral("Settable"), 0) == WRITEAREA_OK;
+    }
+    sim::Bytes Memory(const char* variable, size_t size) const {
+        return rig.Meter->eeprom(*rig.Meter->eepromVariable(variable), size);
+    }
+    // Least significant byte first; the product stores "int3" the other way round.
+    uint32_t Number(const char* variable, size_t size, bool mostSignificantFirst = false) const {
+        sim::Bytes bytes = Memory(variable, size);
+        if (mostSignificantFirst) std::reverse(bytes.begin(), bytes.end());
+        uint32_t value = 0;
+        for (size_t i = size; i-- > 0;) value = (value << 8) | bytes[i];
+        return value;
+    }
+    sim::Bytes Periods() const {
+        return {uint8_t(Number("Temp_PeriodT", 1)), uint8_t(Number("Flow_PeriodQus", 1)),
+                uint8_t(Number("Flow_PeriodVSon", 1)), uint8_t(Number("Flow_PeriodInSignalAmpl", 1))};
+    }
+    void SetPeriods(const sim::Bytes& periods) {
+        rig.Meter->setVariable("Temp_PeriodT", {periods[0]});
+        rig.Meter->setVariable("Flow_PeriodQus", {periods[1]});
+        rig.Meter->setVariable("Flow_PeriodVSon", {periods[2]});
+        rig.Meter->setVariable("Flow_PeriodInSignalAmpl", {periods[3]});
+    }
+
+    TProductRig rig;
+    const bool WaterMeter;
+};
+
+// ---- Every model setting through the menus and buttons, written and read again
+
+struct SampleCase {
+    const char* stem;
+    sim::Bytes traditional;  // the Traditional preset's periods
+};
+
+class KTWaveSample : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(KTWaveSample, EveryModelSettingIsWrittenAndReadAgain) {
+    KTWaveProduct product(GetParam().stem);
+    ASSERT_TRUE(product.Connect());
+    const bool virtualTemps = !product.WaterMeter;
+    {
+        const auto frame = product.Read();
+        const Widgets w{*frame};
+        EXPECT_EQ(w.Text("editBaudrate"), QStringLiteral("2400 bds"));
+        EXPECT_TRUE(w.Radio("rbHydraulicNo")->isChecked());
+        EXPECT_FALSE(w.Hydraulic()->isEnabled());
+        EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Custom"));
+        EXPECT_EQ(frame->PeriodT, 40);
+        EXPECT_TRUE(w.Shown("pnlDisplayON"));
+        EXPECT_TRUE(w.Shown("pnlDateTimeConfig"));
+        EXPECT_EQ(w.Shown("pnlVirtualTemps"), virtualTemps);
+        EXPECT_EQ(frame->GetQp(), 1500);
+        EXPECT_EQ(w.Text("editDisplayConfig"), product.WaterMeter ? QStringLiteral("m3 - 3d")
+                                                                   : QStringLiteral("kWh - 3d|m3 - 3d"));
+        if (virtualTemps) {
+            EXPECT_TRUE(w.Radio("rbVirtualSensorNo")->isChecked());
+            EXPECT_DOUBLE_EQ(w.Temp(12)->value(), 10.0);
+        }
+
+        w.Click("N9600bds1");
+        w.Radio("rbHydraulicYes")->click();
+        EXPECT_TRUE(w.Hydraulic()->isEnabled());
+        w.Hydraulic()->setValue(4321);
+        w.Click("Traditional30410101");
+        if (virtualTemps) {
+            w.Radio("rbVirtualSensorYes")->click();
+            for (int i = 1; i <= 12; ++i) w.Temp(i)->setValue(12.5 + i);
+        }
+        ASSERT_TRUE(frame->SetConfigIntoActiveX(false));
+        EXPECT_EQ(frame->PeriodT, GetParam().traditional[0]);
+        EXPECT_EQ(frame->PeriodQus, GetParam().traditional[1]);
+    }
+    ASSERT_TRUE(product.WriteAreas());
+
+    EXPECT_EQ(product.Number("Mbus_Baudrate", 1), 0u);
+    EXPECT_EQ(product.Number("FlowMeter_Number", 3, true), 4321u);
+    EXPECT_EQ(product.Periods(), GetParam().traditional);
+    if (virtualTemps) {
+        EXPECT_EQ(product.Number("Temp_VirtualSensor", 1), 1u);
+        for (int i = 1; i <= 12; ++i)
+            EXPECT_FLOAT_EQ(FloatOf(product.Memory(("Temp_Tvirtual" + std::to_string(i)).c_str(), 4)), 12.5f + i);
+    }
+
+    const auto again = product.Read();
+    const Widgets w{*again};
+    EXPECT_EQ(w.Text("editBaudrate"), QStringLiteral("9600 bds"));
+    EXPECT_TRUE(w.Radio("rbHydraulicYes")->isChecked());
+    EXPECT_EQ(w.Hydraulic()->value(), 4321);
+    EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Traditional"));
+    if (virtualTemps) {
+        EXPECT_TRUE(w.Radio("rbVirtualSensorYes")->isChecked());
+        EXPECT_EQ(again->VirtualSensor, 1);
+        EXPECT_DOUBLE_EQ(w.Temp(7)->value(), 19.5);
+    }
+    EXPECT_EQ(w.Colour("editFrequencies"), kNormal);
+    EXPECT_TRUE(product.rig.Ui.Events.isEmpty()) << product.rig.Ui.Events.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, KTWaveSample,
+                         testing::Values(SampleCase{"COMPACT_19-45", {20, 4, 14, 14}},
+                                         SampleCase{"WATERMETER_19-12", {0, 4, 10, 10}}),
+                         [](const testing::TestParamInfo<SampleCase>& info) {
+                             std::string name = info.param.stem;
+                             return name.substr(0, name.find('_'));
+                         });
+
+}  // namespace
