@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "configuration_suite/configuration/FrameRBU_KTWave.h"
 #include "configuration_suite/configuration/SettingEdit.h"
@@ -21,6 +23,7 @@
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "tests/suite/common/ProductRig.h"
+#include "tests/suite/common/RecordingLabelApplication.h"
 
 namespace {
 
@@ -200,5 +203,190 @@ INSTANTIATE_TEST_SUITE_P(Samples, KTWaveSample,
                              std::string name = info.param.stem;
                              return name.substr(0, name.find('_'));
                          });
+
+// ---- The read and written rows in the embedded server
+
+// The database of this process in its own data folder, ended with the test.
+class ServerSession {
+public:
+    explicit ServerSession(TOVISDatabase& database) : Database(database), Started(database.ConnectMySQL()) {}
+    ~ServerSession() {
+        if (Started) Database.DisconnectMySQL();
+    }
+    // Inserts the configuration entry the rows belong to; its id.
+    int NewEntry() {
+        EXPECT_TRUE(Database.KnownProductsEntry("12345678", 0x19, 0x45, "00000000", 1, 0, 0, 2, 0));
+        Database.IUConfigs->ManufacturerNumber = "12345678";
+        EXPECT_TRUE(Database.IUConfigs->Insert(Database.MySQL));
+        return Database.IUConfigs->ConfigID;
+    }
+    // The stored row as column name -> text.
+    std::map<std::string, std::string> Row(const std::string& table, const std::string& prefix, int id) {
+        TMySQLQuery query(Database.MySQL);
+        EXPECT_TRUE(query.Open("SELECT * FROM " + table + " WHERE " + prefix + "ID=" + std::to_string(id)));
+        std::map<std::string, std::string> row;
+        for (const std::string& name : query.FieldNames) row[name.substr(prefix.size())] = query.FieldByName(name);
+        return row;
+    }
+
+    TOVISDatabase& Database;
+    const bool Started;
+};
+
+struct RowCase {
+    const char* stem;
+    std::vector<std::string> fastFlowChange;  // the preset's periods, FreqT to FreqSigAmp
+};
+
+class KTWaveRows : public testing::TestWithParam<RowCase> {};
+
+TEST_P(KTWaveRows, HoldTheFrameMembersAndTheWrittenPeriods) {
+    KTWaveProduct product(GetParam().stem);
+    ServerSession server(*product.rig.Variables->Database);
+    if (!server.Started) GTEST_SKIP() << "the server of this process was started already; run each test alone (ctest)";
+    ASSERT_TRUE(product.Connect());
+    TOVISDatabase& database = server.Database;
+    const int entry = server.NewEntry();
+
+    const auto frame = product.Read();
+    ASSERT_TRUE(frame->SetReadConfigIntoDatabase());
+    database.IUConfigsRead->Config = entry;
+    ASSERT_TRUE(database.IUConfigsRead->Insert(database.MySQL));
+
+    const Widgets w{*frame};
+    w.Click("N1200bds1");
+    w.Radio("rbHydraulicYes")->click();
+    w.Hydraulic()->setValue(777);
+    w.Click("Fastflowchange20110101");
+    w.Radio("rbVirtualSensorYes")->click();
+    w.Temp(5)->setValue(21.25);
+    // The form stores the written row before it puts the settings into the images.
+    ASSERT_TRUE(frame->SetWrittenConfigIntoDatabase());
+    database.IUConfigsWrite->Config = entry;
+    ASSERT_TRUE(database.IUConfigsWrite->Insert(database.MySQL));
+    ASSERT_TRUE(frame->SetConfigIntoActiveX(false));
+
+    auto read = server.Row("IUConfigsRead", "CONFIGREAD_", database.IUConfigsRead->ID);
+    EXPECT_EQ(read["Baudrate1"], "1");
+    EXPECT_EQ(read["Baudrate2"], "0");
+    EXPECT_EQ(read["HydraulicNumber"], "0");
+    EXPECT_EQ((std::vector<std::string>{read["FreqT"], read["FreqQus"], read["FreqVSon"], read["FreqSigAmp"]}),
+              (std::vector<std::string>{"40", "40", "40", "40"}));
+    EXPECT_EQ(read["Sanitary"], "0");
+    EXPECT_EQ(read["Tvirtual5"], product.WaterMeter ? "0" : "10");
+
+    auto written = server.Row("IUConfigsWrite", "CONFIGWRITE_", database.IUConfigsWrite->ID);
+    EXPECT_EQ(written["Baudrate1"], "2");
+    EXPECT_EQ(written["Baudrate2"], "0");
+    EXPECT_EQ(written["HydraulicNumber"], "777");
+    EXPECT_EQ((std::vector<std::string>{written["FreqT"], written["FreqQus"], written["FreqVSon"], written["FreqSigAmp"]}),
+              GetParam().fastFlowChange);
+    // Also from the hidden panel of the water meter.
+    EXPECT_EQ(written["Sanitary"], "1");
+    EXPECT_EQ(written["Tvirtual5"], "21.25");
+    EXPECT_EQ(written["Tvirtual12"], product.WaterMeter ? "0" : "10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, KTWaveRows,
+                         testing::Values(RowCase{"COMPACT_19-45", {"20", "1", "14", "14"}},
+                                         RowCase{"WATERMETER_19-12", {"0", "1", "10", "10"}}),
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                             std::string name = info.param.stem;
+                             return name.substr(0, name.find('_'));
+                         });
+
+// ---- Edge cases on the product
+
+// The periods read, the preset shown and the caption of the Default item.
+struct PresetCase {
+    sim::Bytes periods;
+    const char* shown;
+};
+
+struct PresetSample {
+    const char* stem;
+    const char* defaultCaption;
+    std::vector<PresetCase> cases;
+};
+
+class KTWavePresetRead : public testing::TestWithParam<PresetSample> {};
+
+TEST_P(KTWavePresetRead, ShowsThePresetOfThePeriods) {
+    KTWaveProduct product(GetParam().stem);
+    ASSERT_TRUE(product.Connect());
+    for (const PresetCase& c : GetParam().cases) {
+        SCOPED_TRACE(c.shown);
+        product.SetPeriods(c.periods);
+        const auto frame = product.Read();
+        const Widgets w{*frame};
+        EXPECT_EQ(w.Text("editFrequencies"), QString::fromLatin1(c.shown));
+        EXPECT_EQ(w.MenuCaption("Default20610101"), QString::fromLatin1(GetParam().defaultCaption));
+        EXPECT_EQ(frame->PeriodT, c.periods[0]);
+        EXPECT_EQ(frame->PeriodQus, c.periods[1]);
+        EXPECT_EQ(frame->PeriodVSon, c.periods[2]);
+        EXPECT_EQ(frame->PeriodInSignalAmpl, c.periods[3]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, KTWavePresetRead,
+    testing::Values(PresetSample{"WATERMETER_19-12",
+                                 "Default (0,3,5,5) sec",
+                                 {{{0, 6, 10, 10}, "Default"}, {{0, 2, 10, 10}, "Fast power change"}}},
+                    PresetSample{"COMPACT_19-45",
+                                 "Default (20 / 3 / 7 / 7) sec",
+                                 {{{0, 6, 10, 10}, "Custom"},
+                                  {{20, 1, 14, 14}, "Fast flow change"},
+                                  {{10, 4, 14, 14}, "Fast power change"},
+                                  {{40, 6, 14, 14}, "Default"}}}),
+    [](const testing::TestParamInfo<PresetSample>& info) {
+        std::string name = info.param.stem;
+        return name.substr(0, name.find('_'));
+    });
+
+// A rate the menu does not offer is shown by its speed, kept and written
+// back, and goes on the sticker as shown.
+TEST(FrameRBU_KTWaveProduct, BaudrateCodeOutsideTheMenuIsKept) {
+    KTWaveProduct product("COMPACT_19-45");
+    product.rig.Meter->setVariable("Mbus_Baudrate", {4});
+    ASSERT_TRUE(product.Connect());
+    {
+        const auto frame = product.Read();
+        const Widgets w{*frame};
+        EXPECT_EQ(w.Text("editBaudrate"), QStringLiteral("19200 bds"));
+        EXPECT_EQ(frame->GetBaudrate(), 4);
+        w.Click("Custom1");
+        ASSERT_TRUE(frame->SetConfigIntoActiveX(false));
+
+        RecordingLabelApplication labels;
+        auto& document = labels.Declare(QStringLiteral("kt.lbl"), {QStringLiteral("OVIS_BAUDRATE"), QStringLiteral("ovis_baudrate")});
+        ASSERT_TRUE(frame->ReplaceCodeSoftVariables(&document));
+        EXPECT_EQ(document.Value(QStringLiteral("OVIS_BAUDRATE")), QStringLiteral("19200 bds"));
+        EXPECT_TRUE(document.Value(QStringLiteral("ovis_baudrate")).isEmpty());
+    }
+    ASSERT_TRUE(product.WriteAreas());
+    EXPECT_EQ(product.Number("Mbus_Baudrate", 1), 4u);
+    // "Custom" kept the product's periods.
+    EXPECT_EQ(product.Periods(), (sim::Bytes{40, 40, 40, 40}));
+    EXPECT_EQ(product.Read()->GetBaudrate(), 4);
+}
+
+// The common read fails: nothing of the model is shown and the read answers false.
+TEST(FrameRBU_KTWaveProduct, AFailedAreaReadShowsNothing) {
+    KTWaveProduct product("COMPACT_19-45");
+    ASSERT_TRUE(product.Connect());
+    sim::ProductMeterFaults silent;
+    silent.silent = true;
+    product.rig.Meter->setFaults(silent);
+    const auto frame = product.NewFrame();
+    EXPECT_FALSE(frame->GetConfigFromActiveX());
+    const Widgets w{*frame};
+    EXPECT_TRUE(w.Text("editBaudrate").isEmpty());
+    EXPECT_TRUE(w.Text("editFrequencies").isEmpty());
+    EXPECT_FALSE(w.Radio("rbHydraulicNo")->isChecked());
+    EXPECT_FALSE(w.Radio("rbHydraulicYes")->isChecked());
+    EXPECT_EQ(w.Hydraulic()->value(), 1);
+    EXPECT_EQ(frame->PeriodT, 0);
+}
 
 }  // namespace
