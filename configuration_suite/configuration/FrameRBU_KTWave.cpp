@@ -66,6 +66,7 @@ void SetSpinBackground(QAbstractSpinBox* spin, const QColor& colour) {
 
 TFrameRBU_KTWave::TFrameRBU_KTWave(QWidget* owner)
     : TFrameRBU_Common(owner), model(std::make_unique<Ui::TFrameRBU_KTWave>()) {
+    setObjectName(QStringLiteral("TFrameRBU_KTWave"));  // the form's own design names the frame
     model->setupUi(this);
     for (QWidget* edit : {static_cast<QWidget*>(ui->editApplication), static_cast<QWidget*>(ui->lblNoneApplication),
                           static_cast<QWidget*>(ui->editPosition), static_cast<QWidget*>(ui->lblNonePosition),
