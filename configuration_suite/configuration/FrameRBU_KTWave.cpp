@@ -68,15 +68,11 @@ TFrameRBU_KTWave::TFrameRBU_KTWave(QWidget* owner)
     : TFrameRBU_Common(owner), model(std::make_unique<Ui::TFrameRBU_KTWave>()) {
     setObjectName(QStringLiteral("TFrameRBU_KTWave"));  // the form's own design names the frame
     model->setupUi(this);
-    for (QWidget* edit : {static_cast<QWidget*>(ui->editApplication), static_cast<QWidget*>(ui->lblNoneApplication),
-                          static_cast<QWidget*>(ui->editPosition), static_cast<QWidget*>(ui->lblNonePosition),
-                          static_cast<QWidget*>(ui->editCoolingTh), static_cast<QWidget*>(ui->lblNoneCooling),
-                          static_cast<QWidget*>(ui->editDisplayConfig), static_cast<QWidget*>(ui->spinPrimary),
-                          static_cast<QWidget*>(ui->editSecondary), static_cast<QWidget*>(ui->editWM1),
-                          static_cast<QWidget*>(ui->editWM2), static_cast<QWidget*>(ui->editPeak),
-                          static_cast<QWidget*>(ui->editBonus), static_cast<QWidget*>(ui->lblNoneBonus),
-                          static_cast<QWidget*>(ui->editKT20), static_cast<QWidget*>(ui->lblNoneKT20),
-                          static_cast<QWidget*>(ui->editDTConfig), static_cast<QWidget*>(ui->editDisplayON)})
+    for (QWidget* edit : std::initializer_list<QWidget*>{
+             ui->editApplication, ui->lblNoneApplication, ui->editPosition, ui->lblNonePosition, ui->editCoolingTh,
+             ui->lblNoneCooling, ui->editDisplayConfig, ui->spinPrimary, ui->editSecondary, ui->editWM1, ui->editWM2,
+             ui->editPeak, ui->editBonus, ui->lblNoneBonus, ui->editKT20, ui->lblNoneKT20, ui->editDTConfig,
+             ui->editDisplayON})
         edit->resize(kInheritedEditWidth, edit->height());
     // The display row's marks end before the virtual-temperature panel.
     ui->lblResetFDR->move(ui->editDisplayConfig->x() + kInheritedEditWidth + 5, ui->lblResetFDR->y());
@@ -84,8 +80,10 @@ TFrameRBU_KTWave::TFrameRBU_KTWave(QWidget* owner)
     ui->shapeDisplay->resize(model->pnlVirtualTemps->x() - ui->shapeDisplay->x() - 2, ui->shapeDisplay->height());
 
     model->spinHydraulicNumber->findChild<QLineEdit*>()->setMaxLength(5);
-    for (QDoubleSpinBox* spin : model->pnlVirtualTemps->findChildren<QDoubleSpinBox*>())
-        spin->findChild<QLineEdit*>()->setMaxLength(6);
+    for (int month = 1; month <= 12; ++month) {
+        VirtualTempSpins << findChild<QDoubleSpinBox*>(QStringLiteral("spinVirtualTemp%1").arg(month));
+        VirtualTempSpins.last()->findChild<QLineEdit*>()->setMaxLength(6);
+    }
 
     imglistBaudrate = {BaudrateIcon(4), BaudrateIcon(3), BaudrateIcon(2), BaudrateIcon(1)};
     popBaudrate = new QMenu(this);
@@ -223,8 +221,7 @@ void TFrameRBU_KTWave::SetColors(bool templateColor) {
     model->editBaudrate->SetBackground(colour);
     SetSpinBackground(model->spinHydraulicNumber, colour);
     model->editFrequencies->SetBackground(colour);
-    for (int i = 1; i <= 12; ++i)
-        SetSpinBackground(findChild<QDoubleSpinBox*>(QStringLiteral("spinVirtualTemp%1").arg(i)), colour);
+    for (QDoubleSpinBox* spin : VirtualTempSpins) SetSpinBackground(spin, colour);
 }
 
 // ---- The control's images
@@ -256,9 +253,8 @@ void TFrameRBU_KTWave::ReadModelSettings() {
     SetFreqs(CheckFreqs());
     if (model->pnlVirtualTemps->isVisibleTo(this)) {
         SetVirtualSensor(VariantToInt(value(DeviceSpecific, product.GetVirtualSensorVariableName())));
-        for (int i = 1; i <= 12; ++i)
-            findChild<QDoubleSpinBox*>(QStringLiteral("spinVirtualTemp%1").arg(i))
-                ->setValue(VariantToReal(value(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(i))));
+        for (int i = 0; i < 12; ++i)
+            VirtualTempSpins[i]->setValue(VariantToReal(value(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(i + 1))));
     }
 }
 
@@ -287,27 +283,29 @@ bool TFrameRBU_KTWave::SetConfigIntoActiveX(bool lockChoice) {
         if (result)
             result = SetVariableValue(DeviceSpecific, AppVariables->ConnectedProduct->GetVirtualSensorVariableName(),
                                       VARIANT::Int(VT_UI1, VirtualSensor));
-        for (int i = 1; i <= 12 && result; ++i)
-            result = SetVariableValue(
-                DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(i),
-                VARIANT::R4(float(findChild<QDoubleSpinBox*>(QStringLiteral("spinVirtualTemp%1").arg(i))->value())));
+        for (int i = 0; i < 12 && result; ++i)
+            result = SetVariableValue(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(i + 1),
+                                      VARIANT::R4(float(VirtualTempSpins[i]->value())));
     }
     return result;
 }
 
 // ---- Rows, template and sticker
 
-void TFrameRBU_KTWave::SetEntryRow(TIUConfigsEntryTable& row, const TPeriods& periods) {
+void TFrameRBU_KTWave::SetRowSettings(TProductConfigTable& row, std::array<float, 12>& tvirtual) {
     row.Baudrate1 = GetBaudrate();
     row.Baudrate2 = 0;
     row.HydraulicNumber = GetHydraulicNumber();
+    row.Sanitary = VirtualSensor;
+    for (int i = 0; i < 12; ++i) tvirtual[i] = float(VirtualTempSpins[i]->value());
+}
+
+void TFrameRBU_KTWave::SetEntryRow(TIUConfigsEntryTable& row, const TPeriods& periods) {
+    SetRowSettings(row, row.Tvirtual);
     row.FreqT = periods.T;
     row.FreqQus = periods.Qus;
     row.FreqVSon = periods.VSon;
     row.FreqSigAmp = periods.InSignalAmpl;
-    row.Sanitary = VirtualSensor;
-    for (int i = 0; i < 12; ++i)
-        row.Tvirtual[i] = float(findChild<QDoubleSpinBox*>(QStringLiteral("spinVirtualTemp%1").arg(i + 1))->value());
 }
 
 bool TFrameRBU_KTWave::SetReadConfigIntoDatabase() {
@@ -329,13 +327,8 @@ bool TFrameRBU_KTWave::SetTemplateConfigIntoDatabase() {
     Functions("TFrameRBU_KTWave::SetTemplateConfigIntoDatabase");
     if (!TFrameRBU_Common::SetTemplateConfigIntoDatabase()) return false;
     TUserConfigsTable& row = *AppVariables->Database->UserConfigs;
-    row.Baudrate1 = GetBaudrate();
-    row.Baudrate2 = 0;
-    row.HydraulicNumber = GetHydraulicNumber();
+    SetRowSettings(row, row.Tvirtual);
     row.FreqType = GetFreqType();
-    row.Sanitary = VirtualSensor;
-    for (int i = 0; i < 12; ++i)
-        row.Tvirtual[i] = float(findChild<QDoubleSpinBox*>(QStringLiteral("spinVirtualTemp%1").arg(i + 1))->value());
     Functions("--> TFrameRBU_KTWave::SetTemplateConfigIntoDatabase returns true");
     return true;
 }
@@ -350,8 +343,7 @@ bool TFrameRBU_KTWave::GetConfigFromTemplate() {
     // A code beyond a byte is no preset: the edit stays.
     SetFreqs(row.FreqType >= 0 && row.FreqType <= 0xFF ? static_cast<unsigned char>(row.FreqType) : kNoPreset);
     SetVirtualSensor(row.Sanitary);
-    for (int i = 0; i < 12; ++i)
-        findChild<QDoubleSpinBox*>(QStringLiteral("spinVirtualTemp%1").arg(i + 1))->setValue(row.Tvirtual[i]);
+    for (int i = 0; i < 12; ++i) VirtualTempSpins[i]->setValue(row.Tvirtual[i]);
     SetColors(true);
     return true;
 }

@@ -5,13 +5,16 @@
 // virtual temperature sensor with its twelve monthly temperatures.
 #include <QIcon>
 #include <QList>
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "configuration_suite/configuration/FrameRBU_Common.h"
 
 namespace Ui { class TFrameRBU_KTWave; }
+class QDoubleSpinBox;
 class TIUConfigsEntryTable;
+class TProductConfigTable;
 
 class TFrameRBU_KTWave : public TFrameRBU_Common {
     Q_OBJECT
@@ -78,11 +81,14 @@ private:
     // The periods the next write sends: the shown preset's, or the members.
     TPeriods PeriodsToWrite();
     void ReadModelSettings();
-    // The model's members of a read or written row.
+    // The model's members of every row, and of a read or written row.
+    void SetRowSettings(TProductConfigTable& row, std::array<float, 12>& tvirtual);
     void SetEntryRow(TIUConfigsEntryTable& row, const TPeriods& periods);
 
     std::unique_ptr<Ui::TFrameRBU_KTWave> model;
     QList<QIcon> imglistBaudrate;
+    // spinVirtualTemp1 .. spinVirtualTemp12.
+    QList<QDoubleSpinBox*> VirtualTempSpins;
     QMenu* popBaudrate;
     QMenu* popFrequencies;
 };
