@@ -19,6 +19,7 @@
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
+#include "platform/Clock.h"
 #include "tests/suite/common/RecordingLabelApplication.h"
 #include "tests/suite/common/RecordingShellUi.h"
 #include "tests/suite/common/ScriptedOrvexX.h"
@@ -89,6 +90,9 @@ public:
         return writes;
     }
 
+    // The pauses after the area reads cost nothing.
+    platform::ManualClock Clock;
+    platform::ScopedClock Scoped{Clock};
     TRefusingOrvexX Control;
     TRecordingShellUi Ui;
     std::unique_ptr<TApplicationVariables> Variables;
