@@ -150,6 +150,8 @@ TEST_P(KTWaveSample, EveryModelSettingIsWrittenAndReadAgain) {
         EXPECT_TRUE(w.Shown("pnlDateTimeConfig"));
         EXPECT_EQ(w.Shown("pnlVirtualTemps"), virtualTemps);
         EXPECT_EQ(frame->GetQp(), 1500);
+        // The catalogue of the model (water meter: "Fenwira") for the nominal flow.
+        EXPECT_EQ(frame->DisplayConfigs->GetCount(), product.WaterMeter ? 3 : 5);
         EXPECT_EQ(w.Text("editDisplayConfig"), product.WaterMeter ? QStringLiteral("m3 - 3d")
                                                                    : QStringLiteral("kWh - 3d|m3 - 3d"));
         if (virtualTemps) {
