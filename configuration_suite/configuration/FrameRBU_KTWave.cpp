@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <exception>
 #include <string>
+#include <tuple>
 
 #include "configuration_suite/configuration/SettingEdit.h"
 #include "configuration_suite/database/OVISDatabase.h"
@@ -53,7 +54,8 @@ QIcon BaudrateIcon(int bars) {
     QPainter painter(&picture);
     for (int i = 0; i < 4; ++i) {
         const int height = 5 + 5 * i;
-        painter.fillRect(2 + 5 * i, 23 - height, 4, height, i < bars ? QColor(0x00, 0x33, 0x66) : QColor(0xD2, 0xD3, 0xD8));
+        painter.fillRect(2 + 5 * i, 23 - height, 4, height,
+                         i < bars ? QColor(0x00, 0x33, 0x66) : QColor(0xD2, 0xD3, 0xD8));
     }
     return QIcon(picture);
 }
@@ -88,16 +90,23 @@ TFrameRBU_KTWave::TFrameRBU_KTWave(QWidget* owner)
     imglistBaudrate = {BaudrateIcon(4), BaudrateIcon(3), BaudrateIcon(2), BaudrateIcon(1)};
     popBaudrate = new QMenu(this);
     popBaudrate->setObjectName(QStringLiteral("popBaudrate"));
-    const auto addItem = [this](QMenu* menu, const char* name, const QString& caption, void (TFrameRBU_KTWave::*handler)()) {
+    const auto addItem = [this](QMenu* menu, const char* name, const QString& caption,
+                                void (TFrameRBU_KTWave::*handler)()) {
         QAction* item = menu->addAction(caption);
         item->setObjectName(QString::fromLatin1(name));
         connect(item, &QAction::triggered, this, handler);
         return item;
     };
-    addItem(popBaudrate, "N9600bds1", QStringLiteral("9600 bds"), &TFrameRBU_KTWave::N9600bds1Click)->setIcon(imglistBaudrate[0]);
-    addItem(popBaudrate, "N2400bds1", QStringLiteral("2400 bds"), &TFrameRBU_KTWave::N2400bds1Click)->setIcon(imglistBaudrate[1]);
-    addItem(popBaudrate, "N1200bds1", QStringLiteral("1200 bds"), &TFrameRBU_KTWave::N1200bds1Click)->setIcon(imglistBaudrate[2]);
-    addItem(popBaudrate, "N300bds1", QStringLiteral("300 bds"), &TFrameRBU_KTWave::N300bds1Click)->setIcon(imglistBaudrate[3]);
+    using THandler = void (TFrameRBU_KTWave::*)();
+    const std::tuple<const char*, const char*, THandler> rates[] = {
+        {"N9600bds1", "9600 bds", &TFrameRBU_KTWave::N9600bds1Click},
+        {"N2400bds1", "2400 bds", &TFrameRBU_KTWave::N2400bds1Click},
+        {"N1200bds1", "1200 bds", &TFrameRBU_KTWave::N1200bds1Click},
+        {"N300bds1", "300 bds", &TFrameRBU_KTWave::N300bds1Click}};
+    for (int image = 0; image < 4; ++image) {
+        const auto& [name, caption, handler] = rates[image];
+        addItem(popBaudrate, name, QString::fromLatin1(caption), handler)->setIcon(imglistBaudrate[image]);
+    }
 
     popFrequencies = new QMenu(this);
     popFrequencies->setObjectName(QStringLiteral("popFrequencies"));
@@ -254,7 +263,8 @@ void TFrameRBU_KTWave::ReadModelSettings() {
     if (model->pnlVirtualTemps->isVisibleTo(this)) {
         SetVirtualSensor(VariantToInt(value(DeviceSpecific, product.GetVirtualSensorVariableName())));
         for (int i = 0; i < 12; ++i)
-            VirtualTempSpins[i]->setValue(VariantToReal(value(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(i + 1))));
+            VirtualTempSpins[i]->setValue(
+                VariantToReal(value(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(i + 1))));
     }
 }
 

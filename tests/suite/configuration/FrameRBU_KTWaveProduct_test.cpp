@@ -34,10 +34,10 @@ const QColor kTemplate(0x00, 0x80, 0x80);
 struct Widgets {
     TFrameRBU_KTWave& f;
     QString Text(const char* edit) const { return f.findChild<QLineEdit*>(QString::fromLatin1(edit))->text(); }
-    QColor Colour(const char* edit) const { return f.findChild<TSettingEdit*>(QString::fromLatin1(edit))->Background(); }
-    bool Shown(const char* widget) const {
-        return f.findChild<QWidget*>(QString::fromLatin1(widget))->isVisibleTo(&f);
+    QColor Colour(const char* edit) const {
+        return f.findChild<TSettingEdit*>(QString::fromLatin1(edit))->Background();
     }
+    bool Shown(const char* widget) const { return f.findChild<QWidget*>(QString::fromLatin1(widget))->isVisibleTo(&f); }
     void Click(const char* item) const { f.findChild<QAction*>(QString::fromLatin1(item))->trigger(); }
     QRadioButton* Radio(const char* name) const { return f.findChild<QRadioButton*>(QString::fromLatin1(name)); }
     QSpinBox* Hydraulic() const { return f.findChild<QSpinBox*>(QStringLiteral("spinHydraulicNumber")); }
@@ -152,8 +152,8 @@ TEST_P(KTWaveSample, EveryModelSettingIsWrittenAndReadAgain) {
         EXPECT_EQ(frame->GetQp(), 1500);
         // The catalogue of the model (water meter: "Fenwira") for the nominal flow.
         EXPECT_EQ(frame->DisplayConfigs->GetCount(), product.WaterMeter ? 3 : 5);
-        EXPECT_EQ(w.Text("editDisplayConfig"), product.WaterMeter ? QStringLiteral("m3 - 3d")
-                                                                   : QStringLiteral("kWh - 3d|m3 - 3d"));
+        EXPECT_EQ(w.Text("editDisplayConfig"),
+                  product.WaterMeter ? QStringLiteral("m3 - 3d") : QStringLiteral("kWh - 3d|m3 - 3d"));
         if (virtualTemps) {
             EXPECT_TRUE(w.Radio("rbVirtualSensorNo")->isChecked());
             EXPECT_DOUBLE_EQ(w.Temp(12)->value(), 10.0);
@@ -281,8 +281,9 @@ TEST_P(KTWaveRows, HoldTheFrameMembersAndTheWrittenPeriods) {
     EXPECT_EQ(written["Baudrate1"], "2");
     EXPECT_EQ(written["Baudrate2"], "0");
     EXPECT_EQ(written["HydraulicNumber"], "777");
-    EXPECT_EQ((std::vector<std::string>{written["FreqT"], written["FreqQus"], written["FreqVSon"], written["FreqSigAmp"]}),
-              GetParam().fastFlowChange);
+    EXPECT_EQ(
+        (std::vector<std::string>{written["FreqT"], written["FreqQus"], written["FreqVSon"], written["FreqSigAmp"]}),
+        GetParam().fastFlowChange);
     // Also from the hidden panel of the water meter.
     EXPECT_EQ(written["Sanitary"], "1");
     EXPECT_EQ(written["Tvirtual5"], "21.25");
@@ -330,21 +331,21 @@ TEST_P(KTWavePresetRead, ShowsThePresetOfThePeriods) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Samples, KTWavePresetRead,
-    testing::Values(PresetSample{"WATERMETER_19-12",
-                                 "Default (0,3,5,5) sec",
-                                 {{{0, 6, 10, 10}, "Default"}, {{0, 2, 10, 10}, "Fast power change"}}},
-                    PresetSample{"COMPACT_19-45",
-                                 "Default (20 / 3 / 7 / 7) sec",
-                                 {{{0, 6, 10, 10}, "Custom"},
-                                  {{20, 1, 14, 14}, "Fast flow change"},
-                                  {{10, 4, 14, 14}, "Fast power change"},
-                                  {{40, 6, 14, 14}, "Default"}}}),
-    [](const testing::TestParamInfo<PresetSample>& info) {
-        std::string name = info.param.stem;
-        return name.substr(0, name.find('_'));
-    });
+INSTANTIATE_TEST_SUITE_P(Samples, KTWavePresetRead,
+                         testing::Values(PresetSample{"WATERMETER_19-12",
+                                                      "Default (0,3,5,5) sec",
+                                                      {{{0, 6, 10, 10}, "Default"},
+                                                       {{0, 2, 10, 10}, "Fast power change"}}},
+                                         PresetSample{"COMPACT_19-45",
+                                                      "Default (20 / 3 / 7 / 7) sec",
+                                                      {{{0, 6, 10, 10}, "Custom"},
+                                                       {{20, 1, 14, 14}, "Fast flow change"},
+                                                       {{10, 4, 14, 14}, "Fast power change"},
+                                                       {{40, 6, 14, 14}, "Default"}}}),
+                         [](const testing::TestParamInfo<PresetSample>& info) {
+                             std::string name = info.param.stem;
+                             return name.substr(0, name.find('_'));
+                         });
 
 // A rate the menu does not offer is shown by its speed, kept and written
 // back, and goes on the sticker as shown.
@@ -361,7 +362,8 @@ TEST(FrameRBU_KTWaveProduct, BaudrateCodeOutsideTheMenuIsKept) {
         ASSERT_TRUE(frame->SetConfigIntoActiveX(false));
 
         RecordingLabelApplication labels;
-        auto& document = labels.Declare(QStringLiteral("kt.lbl"), {QStringLiteral("OVIS_BAUDRATE"), QStringLiteral("ovis_baudrate")});
+        auto& document = labels.Declare(QStringLiteral("kt.lbl"),
+                                        {QStringLiteral("OVIS_BAUDRATE"), QStringLiteral("ovis_baudrate")});
         ASSERT_TRUE(frame->ReplaceCodeSoftVariables(&document));
         EXPECT_EQ(document.Value(QStringLiteral("OVIS_BAUDRATE")), QStringLiteral("19200 bds"));
         EXPECT_TRUE(document.Value(QStringLiteral("ovis_baudrate")).isEmpty());

@@ -76,16 +76,18 @@ public:
     }
     // The model's writes since the read, as "name value" (reals as "name").
     QStringList ModelWrites() const {
-        static const QStringList ModelNames = {
-            QStringLiteral("Mbus_Baudrate"),   QStringLiteral("FlowMeter_Number"), QStringLiteral("Temp_PeriodT"),
-            QStringLiteral("Flow_Period"),     QStringLiteral("Temp_VirtualSensor"), QStringLiteral("Temp_Tvirtual")};
+        static const QStringList ModelNames = {QStringLiteral("Mbus_Baudrate"),      QStringLiteral("FlowMeter_Number"),
+                                               QStringLiteral("Temp_PeriodT"),       QStringLiteral("Flow_Period"),
+                                               QStringLiteral("Temp_VirtualSensor"), QStringLiteral("Temp_Tvirtual")};
         QStringList writes;
         for (const QString& call : Control.Calls().filter(QStringLiteral("SetVariableValue"))) {
             const QStringList parts = call.split(QLatin1Char(' '));  // SetVariableValue memory area name value
             const QString& name = parts[3];
             const bool model = std::any_of(ModelNames.begin(), ModelNames.end(),
                                            [&name](const QString& prefix) { return name.startsWith(prefix); });
-            if (model) writes << (name.startsWith(QStringLiteral("Temp_Tvirtual")) ? name : name + QLatin1Char(' ') + parts[4]);
+            if (model)
+                writes << (name.startsWith(QStringLiteral("Temp_Tvirtual")) ? name
+                                                                            : name + QLatin1Char(' ') + parts[4]);
         }
         return writes;
     }
@@ -101,7 +103,9 @@ public:
 struct Widgets {
     TFrameRBU_KTWave& f;
     QString Text(const char* edit) const { return f.findChild<QLineEdit*>(QString::fromLatin1(edit))->text(); }
-    QColor Colour(const char* edit) const { return f.findChild<TSettingEdit*>(QString::fromLatin1(edit))->Background(); }
+    QColor Colour(const char* edit) const {
+        return f.findChild<TSettingEdit*>(QString::fromLatin1(edit))->Background();
+    }
     bool SpinTemplateColoured(const char* spin) const {
         return f.findChild<QAbstractSpinBox*>(QString::fromLatin1(spin))->styleSheet().contains(kTemplate.name());
     }
@@ -151,36 +155,55 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KTWaveWrite,
     testing::Values(
         // "Default" read, "Custom" chosen: the product keeps its periods.
-        WriteCase{"CustomWritesNoPeriod", PRODUCTTYPE_COMPACT_REMOVABLE, "45", {},
+        WriteCase{"CustomWritesNoPeriod",
+                  PRODUCTTYPE_COMPACT_REMOVABLE,
+                  "45",
+                  {},
                   [](const Widgets& w) { w.Click("Custom1"); },
-                  kBase + QStringList{QStringLiteral("Temp_VirtualSensor 0")} + VirtualTemps(1, 12), true},
-        WriteCase{"PresetInWriteOrder", PRODUCTTYPE_WATERMETER, "12", {},
+                  kBase + QStringList{QStringLiteral("Temp_VirtualSensor 0")} + VirtualTemps(1, 12),
+                  true},
+        WriteCase{"PresetInWriteOrder",
+                  PRODUCTTYPE_WATERMETER,
+                  "12",
+                  {},
                   [](const Widgets& w) { w.Click("Traditional30410101"); },
                   kBase + QStringList{QStringLiteral("Temp_PeriodT 0"), QStringLiteral("Flow_PeriodInSignalAmpl 10"),
-                                             QStringLiteral("Flow_PeriodVSon 10"), QStringLiteral("Flow_PeriodQus 4")},
+                                      QStringLiteral("Flow_PeriodVSon 10"), QStringLiteral("Flow_PeriodQus 4")},
                   true},
-        WriteCase{"DefaultOnCompact", PRODUCTTYPE_COMPACT_REMOVABLE, "44", {},
+        WriteCase{"DefaultOnCompact",
+                  PRODUCTTYPE_COMPACT_REMOVABLE,
+                  "44",
+                  {},
                   [](const Widgets& w) {
                       w.Click("Fastflowchange20110101");
                       w.Click("Default20610101");
                   },
                   kBase + QStringList{QStringLiteral("Temp_PeriodT 40"), QStringLiteral("Flow_PeriodInSignalAmpl 14"),
-                                             QStringLiteral("Flow_PeriodVSon 14"), QStringLiteral("Flow_PeriodQus 6")},
+                                      QStringLiteral("Flow_PeriodVSon 14"), QStringLiteral("Flow_PeriodQus 6")},
                   true},
         // Before 19-45 the panel is hidden: no virtual sensor, no temperature.
-        WriteCase{"HiddenPanelWritesNoVirtualValue", PRODUCTTYPE_COMPACT_REMOVABLE, "44", {},
+        WriteCase{"HiddenPanelWritesNoVirtualValue",
+                  PRODUCTTYPE_COMPACT_REMOVABLE,
+                  "44",
+                  {},
                   [](const Widgets& w) {
                       w.Radio("rbVirtualSensorYes")->click();
                       w.Temp(1)->setValue(30);
                   },
                   kBase + QStringList{QStringLiteral("Temp_PeriodT 40"), QStringLiteral("Flow_PeriodInSignalAmpl 14"),
-                                             QStringLiteral("Flow_PeriodVSon 14"), QStringLiteral("Flow_PeriodQus 6")},
+                                      QStringLiteral("Flow_PeriodVSon 14"), QStringLiteral("Flow_PeriodQus 6")},
                   true},
-        WriteCase{"ThirdTemperatureRefusedStopsTheRest", PRODUCTTYPE_COMPACT_REMOVABLE, "45",
-                  {QStringLiteral("Temp_Tvirtual3")}, [](const Widgets& w) { w.Click("Custom1"); },
-                  kBase + QStringList{QStringLiteral("Temp_VirtualSensor 0")} + VirtualTemps(1, 3), false},
+        WriteCase{"ThirdTemperatureRefusedStopsTheRest",
+                  PRODUCTTYPE_COMPACT_REMOVABLE,
+                  "45",
+                  {QStringLiteral("Temp_Tvirtual3")},
+                  [](const Widgets& w) { w.Click("Custom1"); },
+                  kBase + QStringList{QStringLiteral("Temp_VirtualSensor 0")} + VirtualTemps(1, 3),
+                  false},
         // The baud rate, number and periods are sent whatever came before; the virtual values are not.
-        WriteCase{"RefusedBaudrateStillSendsNumberAndPeriods", PRODUCTTYPE_COMPACT_REMOVABLE, "45",
+        WriteCase{"RefusedBaudrateStillSendsNumberAndPeriods",
+                  PRODUCTTYPE_COMPACT_REMOVABLE,
+                  "45",
                   {QStringLiteral("Mbus_Baudrate")},
                   [](const Widgets& w) {
                       w.Radio("rbHydraulicYes")->click();
@@ -235,47 +258,47 @@ TEST_P(KTWaveTemplate, IsApplied) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KTWaveTemplate,
-    testing::Values(
-        TemplateCase{"NonZeroHydraulicNumberKeepsTheProducts", [](TUserConfigsTable& t) { t.HydraulicNumber = 999; },
-                     [](const Widgets& w, TFrameRBU_KTWave& f) {
-                         EXPECT_TRUE(w.Radio("rbHydraulicYes")->isChecked());
-                         EXPECT_EQ(f.GetHydraulicNumber(), 555);
-                     }},
-        TemplateCase{"ZeroHydraulicNumberSwitchesTheCheckOff", [](TUserConfigsTable&) {},
-                     [](const Widgets& w, TFrameRBU_KTWave& f) {
-                         EXPECT_TRUE(w.Radio("rbHydraulicNo")->isChecked());
-                         EXPECT_FALSE(w.Hydraulic()->isEnabled());
-                         EXPECT_EQ(f.GetHydraulicNumber(), 0);
-                     }},
-        TemplateCase{"PresetBaudrateAndVirtualValues",
-                     [](TUserConfigsTable& t) {
-                         t.FreqType = 3;
-                         t.Baudrate1 = 4;
-                         t.Sanitary = 1;
-                         for (int i = 0; i < 12; ++i) t.Tvirtual[i] = 5.5f + i;
-                     },
-                     [](const Widgets& w, TFrameRBU_KTWave& f) {
-                         EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Fast power change"));
-                         EXPECT_EQ(w.Text("editBaudrate"), QStringLiteral("19200 bds"));
-                         EXPECT_EQ(f.GetBaudrate(), 4);
-                         EXPECT_TRUE(w.Radio("rbVirtualSensorYes")->isChecked());
-                         EXPECT_EQ(f.VirtualSensor, 1);
-                         EXPECT_DOUBLE_EQ(w.Temp(12)->value(), 16.5);
-                     }},
-        // A KT25 template holds its period in FreqType: the preset shown stays.
-        TemplateCase{"KT25PeriodLeavesThePreset", [](TUserConfigsTable& t) { t.FreqType = 40; },
-                     [](const Widgets& w, TFrameRBU_KTWave& f) {
-                         EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Default"));
-                         EXPECT_EQ(f.GetFreqType(), 1);
-                     }},
-        TemplateCase{"CodeBeyondAByteLeavesThePreset", [](TUserConfigsTable& t) { t.FreqType = 258; },
-                     [](const Widgets& w, TFrameRBU_KTWave&) {
-                         EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Default"));
-                     }},
-        TemplateCase{"CustomCode", [](TUserConfigsTable& t) { t.FreqType = 0; },
-                     [](const Widgets& w, TFrameRBU_KTWave&) {
-                         EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Custom"));
-                     }}),
+    testing::Values(TemplateCase{"NonZeroHydraulicNumberKeepsTheProducts",
+                                 [](TUserConfigsTable& t) { t.HydraulicNumber = 999; },
+                                 [](const Widgets& w, TFrameRBU_KTWave& f) {
+                                     EXPECT_TRUE(w.Radio("rbHydraulicYes")->isChecked());
+                                     EXPECT_EQ(f.GetHydraulicNumber(), 555);
+                                 }},
+                    TemplateCase{"ZeroHydraulicNumberSwitchesTheCheckOff", [](TUserConfigsTable&) {},
+                                 [](const Widgets& w, TFrameRBU_KTWave& f) {
+                                     EXPECT_TRUE(w.Radio("rbHydraulicNo")->isChecked());
+                                     EXPECT_FALSE(w.Hydraulic()->isEnabled());
+                                     EXPECT_EQ(f.GetHydraulicNumber(), 0);
+                                 }},
+                    TemplateCase{"PresetBaudrateAndVirtualValues",
+                                 [](TUserConfigsTable& t) {
+                                     t.FreqType = 3;
+                                     t.Baudrate1 = 4;
+                                     t.Sanitary = 1;
+                                     for (int i = 0; i < 12; ++i) t.Tvirtual[i] = 5.5f + i;
+                                 },
+                                 [](const Widgets& w, TFrameRBU_KTWave& f) {
+                                     EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Fast power change"));
+                                     EXPECT_EQ(w.Text("editBaudrate"), QStringLiteral("19200 bds"));
+                                     EXPECT_EQ(f.GetBaudrate(), 4);
+                                     EXPECT_TRUE(w.Radio("rbVirtualSensorYes")->isChecked());
+                                     EXPECT_EQ(f.VirtualSensor, 1);
+                                     EXPECT_DOUBLE_EQ(w.Temp(12)->value(), 16.5);
+                                 }},
+                    // A KT25 template holds its period in FreqType: the preset shown stays.
+                    TemplateCase{"KT25PeriodLeavesThePreset", [](TUserConfigsTable& t) { t.FreqType = 40; },
+                                 [](const Widgets& w, TFrameRBU_KTWave& f) {
+                                     EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Default"));
+                                     EXPECT_EQ(f.GetFreqType(), 1);
+                                 }},
+                    TemplateCase{"CodeBeyondAByteLeavesThePreset", [](TUserConfigsTable& t) { t.FreqType = 258; },
+                                 [](const Widgets& w, TFrameRBU_KTWave&) {
+                                     EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Default"));
+                                 }},
+                    TemplateCase{"CustomCode", [](TUserConfigsTable& t) { t.FreqType = 0; },
+                                 [](const Widgets& w, TFrameRBU_KTWave&) {
+                                     EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Custom"));
+                                 }}),
     [](const testing::TestParamInfo<TemplateCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameRBU_KTWave, ChoosingTheShownRateKeepsTheTemplateColourAnotherOneDoesNot) {
