@@ -28,6 +28,8 @@ const QColor NormalColour(0xC1, 0xEB, 0xFF);    // 0xFFEBC1
 const QColor TemplateColour(0x00, 0x80, 0x80);  // 0x808000
 
 constexpr int kInheritedEditWidth = 113;
+// Wide enough for the longest configuration text ("MWh - 3d|m3 - 2d").
+constexpr int kDisplayConfigWidth = 150;
 
 // Short names of the presets by code.
 constexpr int kPresetNames[] = {14038, 14039, 14040, 14042, 14041};
@@ -72,14 +74,16 @@ TFrameRBU_KTWave::TFrameRBU_KTWave(QWidget* owner)
     model->setupUi(this);
     for (QWidget* edit : std::initializer_list<QWidget*>{
              ui->editApplication, ui->lblNoneApplication, ui->editPosition, ui->lblNonePosition, ui->editCoolingTh,
-             ui->lblNoneCooling, ui->editDisplayConfig, ui->spinPrimary, ui->editSecondary, ui->editWM1, ui->editWM2,
+             ui->lblNoneCooling, ui->spinPrimary, ui->editSecondary, ui->editWM1, ui->editWM2,
              ui->editPeak, ui->editBonus, ui->lblNoneBonus, ui->editKT20, ui->lblNoneKT20, ui->editDTConfig,
              ui->editDisplayON})
         edit->resize(kInheritedEditWidth, edit->height());
-    // The display row's marks end before the virtual-temperature panel.
-    ui->lblResetFDR->move(ui->editDisplayConfig->x() + kInheritedEditWidth + 5, ui->lblResetFDR->y());
-    ui->lblResetFDR->resize(model->pnlVirtualTemps->x() - ui->lblResetFDR->x() - 4, ui->lblResetFDR->height());
-    ui->shapeDisplay->resize(model->pnlVirtualTemps->x() - ui->shapeDisplay->x() - 2, ui->shapeDisplay->height());
+    // The display row runs above the virtual-temperature panel.
+    QWidget* display = ui->editDisplayConfig;
+    display->resize(kDisplayConfigWidth, display->height());
+    ui->lblResetFDR->move(display->x() + kDisplayConfigWidth + 5, ui->lblResetFDR->y());
+    ui->shapeDisplay->resize(ui->lblResetFDR->x() + ui->lblResetFDR->width() - ui->shapeDisplay->x(),
+                             ui->shapeDisplay->height());
 
     model->spinHydraulicNumber->findChild<QLineEdit*>()->setMaxLength(5);
     for (int month = 1; month <= 12; ++month) {
