@@ -255,7 +255,7 @@ TEST_F(LabelApplicationTest, DeliveredStickerTemplatesHoldTheirFamilysVariables)
     const StickerCase cases[] = {
         {"Sticker_KTWave2.lab", kFormVariables + kCommonVariables + QStringList{"OVIS_BAUDRATE"}},
         {"Sticker_KT21.lab", kAllVariables},
-        {"Sticker_KT25_KT400.lab", kFormVariables},
+        {"Sticker_KT25_KT400.lab", kFormVariables + kCommonVariables},
         {"Sticker_Interface.lab", kFormVariables},
     };
     for (const StickerCase& c : cases) {
