@@ -22,13 +22,12 @@
 #include "configuration_suite/database/MySQLQuery.h"
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
-#include "tests/suite/common/ProductRig.h"
 #include "tests/suite/common/RecordingLabelApplication.h"
+#include "tests/suite/configuration/FrameProduct.h"
 
 namespace {
 
 const QColor kNormal(0xC1, 0xEB, 0xFF);
-const QColor kTemplate(0x00, 0x80, 0x80);
 
 // The frame's widgets by name, as a user reaches them.
 struct Widgets {
@@ -61,17 +60,14 @@ sim::Bytes BytesOf(float value) {
     return {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
 }
 
-// A sample meter with the periods 40, 40, 40, 40 (no preset), baud rate
-// 2400, no hydraulic check, virtual sensor off and all virtual temperatures 10.
-class KTWaveProduct {
+// The sample meter with known common settings, the periods 40, 40, 40, 40
+// (no preset), baud rate 2400, no hydraulic check, virtual sensor off and
+// all virtual temperatures 10.
+class KTWaveProduct : public FrameProduct {
 public:
-    explicit KTWaveProduct(const std::string& stem) : rig(stem), WaterMeter(stem.rfind("WATERMETER", 0) == 0) {
+    explicit KTWaveProduct(const std::string& stem)
+        : FrameProduct(stem), WaterMeter(stem.rfind("WATERMETER", 0) == 0) {
         sim::SimProductMeter& m = *rig.Meter;
-        m.setVariable("Mbus_FrameConfig", {0x00, 0x00, 0x03, 0x00});
-        m.setVariable("Energy_DisplayUnit", {0});
-        m.setVariable("Energy_DisplayDecimNb", {3});
-        m.setVariable("Volume_DisplayDecimNb", {3});
-        m.setVariable("Volume_Fdiv", {1});
         m.setVariable("Flow_Qp_Calculator", {0xDC, 0x05});  // 1500 L/h
         m.setVariable("Mbus_Baudrate", {1});
         m.setVariable("FlowMeter_Number", {0, 0, 0});
@@ -82,7 +78,6 @@ public:
         }
     }
 
-    bool Connect() { return rig.Variables->OrvexClass->CreateDirectConnection(2400, true); }
     std::unique_ptr<TFrameRBU_KTWave> NewFrame() {
         auto frame = std::make_unique<TFrameRBU_KTWave>(nullptr);
         frame->FenwiraFlag = WaterMeter;
@@ -93,11 +88,6 @@ public:
         auto frame = NewFrame();
         EXPECT_TRUE(frame->GetConfigFromActiveX()) << rig.Ui.Events.join(QLatin1Char('\n')).toStdString();
         return frame;
-    }
-    bool WriteAreas() {
-        TOrvexClass& client = *rig.Variables->OrvexClass;
-        return client.WriteArea(MEM_EEPROM, QStringLiteral("DeviceSpecific"), 0) == WRITEAREA_OK &&
-               client.WriteArea(MEM_EEPROM, QStringLiteral("Settable"), 0) == WRITEAREA_OK;
     }
     sim::Bytes Memory(const char* variable, size_t size) const {
         return rig.Meter->eeprom(*rig.Meter->eepromVariable(variable), size);
@@ -121,7 +111,6 @@ public:
         rig.Meter->setVariable("Flow_PeriodInSignalAmpl", {periods[3]});
     }
 
-    TProductRig rig;
     const bool WaterMeter;
 };
 

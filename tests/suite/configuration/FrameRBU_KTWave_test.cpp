@@ -20,6 +20,7 @@
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "platform/Clock.h"
+#include "tests/suite/common/CapturedLog.h"
 #include "tests/suite/common/RecordingLabelApplication.h"
 #include "tests/suite/common/RecordingShellUi.h"
 #include "tests/suite/common/ScriptedOrvexX.h"
@@ -403,6 +404,24 @@ TEST(FrameRBU_KTWave, StickerWithoutTheBaudrateVariable) {
     EXPECT_FALSE(document.variables[0]->set);
     auto& empty = labels.Declare(QStringLiteral("empty.lbl"), {});
     EXPECT_TRUE(frame->ReplaceCodeSoftVariables(&empty));
+}
+
+TEST(FrameRBU_KTWave, LogsItsOperations) {
+    ScriptedKTWave product(PRODUCTTYPE_COMPACT_REMOVABLE, "45");
+    TCapturedLog log;
+    const auto frame = product.Read();
+    ASSERT_TRUE(frame->SetTemplateConfigIntoDatabase());
+    EXPECT_EQ(log.Text(QStringLiteral("TFrameRBU_KTWave::")),
+              "Functions - TFrameRBU_KTWave::GetConfigFromActiveX\n"
+              "Functions - TFrameRBU_KTWave::SetBaudrate, BaudrateCode=1\n"
+              "Functions - TFrameRBU_KTWave::SetHydraulicNumber, HydraulicNumber=0\n"
+              "Functions - TFrameRBU_KTWave::CheckFreqs\n"
+              "Functions - TFrameRBU_KTWave::SetFreqs, FreqType=1\n"
+              "Functions - TFrameRBU_KTWave::SetTemplateConfigIntoDatabase\n"
+              "Functions - TFrameRBU_KTWave::GetBaudrate\n"
+              "Functions - TFrameRBU_KTWave::GetHydraulicNumber\n"
+              "Functions - TFrameRBU_KTWave::GetFreqType\n"
+              "Functions - --> TFrameRBU_KTWave::SetTemplateConfigIntoDatabase returns true");
 }
 
 }  // namespace
