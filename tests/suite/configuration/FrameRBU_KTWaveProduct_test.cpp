@@ -65,8 +65,7 @@ sim::Bytes BytesOf(float value) {
 // all virtual temperatures 10.
 class KTWaveProduct : public FrameProduct {
 public:
-    explicit KTWaveProduct(const std::string& stem)
-        : FrameProduct(stem), WaterMeter(stem.rfind("WATERMETER", 0) == 0) {
+    explicit KTWaveProduct(const std::string& stem) : FrameProduct(stem), WaterMeter(stem.rfind("WATERMETER", 0) == 0) {
         sim::SimProductMeter& m = *rig.Meter;
         m.setVariable("Flow_Qp_Calculator", {0xDC, 0x05});  // 1500 L/h
         m.setVariable("Mbus_Baudrate", {1});

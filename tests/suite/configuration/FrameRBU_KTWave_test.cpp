@@ -125,97 +125,310 @@ QStringList VirtualTemps(int from, int to) {
     return names;
 }
 
-// ---- What a write sends
+// ---- Edge cases: what is shown, and what a write then sends
 
-struct WriteCase {
+// The product reads the periods and baud-rate code given (hydraulic check
+// 555); an optional template is applied, the user changes what the case
+// says, and the frame puts its settings into the images.
+struct EdgeCase {
     const char* name;
     TProductType type;
     const char* applicativeVersion;
+    std::array<int, 4> periods;
+    int baudrate;
     QStringList refused;
+    std::function<void(TUserConfigsTable&)> templateRow;  // none: no template applied
     std::function<void(const Widgets&)> change;
-    QStringList writes;  // the model's, in order
+    const char* preset;   // shown before the write
+    const char* rate;     // shown before the write
+    int hydraulicNumber;  // GetHydraulicNumber before the write
+    QStringList writes;   // the model's, in order
     bool result;
 };
 
-class KTWaveWrite : public testing::TestWithParam<WriteCase> {};
+class KTWaveEdge : public testing::TestWithParam<EdgeCase> {};
 
-TEST_P(KTWaveWrite, SendsTheModelSettingsInOrder) {
-    const WriteCase& c = GetParam();
+TEST_P(KTWaveEdge, ShowsAndWrites) {
+    const EdgeCase& c = GetParam();
     ScriptedKTWave product(c.type, c.applicativeVersion);
+    product.SetPeriods(c.periods);
+    product.Set("Mbus_Baudrate", c.baudrate);
+    product.Set("FlowMeter_Number", 555);
     const auto frame = product.Read();
     ASSERT_EQ(product.ModelWrites(), QStringList());
+    const Widgets w{*frame};
+    if (c.templateRow) {
+        TUserConfigsTable& row = *product.Variables->Database->UserConfigs;
+        row.Baudrate1 = 1;
+        row.HydraulicNumber = 0;
+        row.FreqType = 1;
+        c.templateRow(row);
+        ASSERT_TRUE(frame->GetConfigFromTemplate());
+        EXPECT_EQ(w.Colour("editFrequencies"), kTemplate);
+        EXPECT_EQ(w.Colour("editBaudrate"), kTemplate);
+        EXPECT_TRUE(w.SpinTemplateColoured("spinHydraulicNumber"));
+        EXPECT_TRUE(w.SpinTemplateColoured("spinVirtualTemp12"));
+    }
+    if (c.change) c.change(w);
+    EXPECT_EQ(w.Text("editFrequencies"), QString::fromLatin1(c.preset));
+    EXPECT_EQ(w.Text("editBaudrate"), QString::fromLatin1(c.rate));
+    EXPECT_EQ(frame->GetHydraulicNumber(), c.hydraulicNumber);
     for (const QString& name : c.refused) product.Control.Refused.insert(name);
-    if (c.change) c.change(Widgets{*frame});
     EXPECT_EQ(frame->SetConfigIntoActiveX(false), c.result);
     EXPECT_EQ(product.ModelWrites(), c.writes);
 }
 
-const QStringList kBase = {QStringLiteral("Mbus_Baudrate 1"), QStringLiteral("FlowMeter_Number 0")};
+QStringList Writes(int baudrate, int hydraulicNumber, const std::array<int, 4>& presetPeriods = {}) {
+    QStringList writes = {QStringLiteral("Mbus_Baudrate %1").arg(baudrate),
+                          QStringLiteral("FlowMeter_Number %1").arg(hydraulicNumber)};
+    if (presetPeriods != std::array<int, 4>{})
+        writes << QStringLiteral("Temp_PeriodT %1").arg(presetPeriods[0])
+               << QStringLiteral("Flow_PeriodInSignalAmpl %1").arg(presetPeriods[3])
+               << QStringLiteral("Flow_PeriodVSon %1").arg(presetPeriods[2])
+               << QStringLiteral("Flow_PeriodQus %1").arg(presetPeriods[1]);
+    return writes;
+}
+
+const QStringList kVirtualValues = QStringList{QStringLiteral("Temp_VirtualSensor 0")} + VirtualTemps(1, 12);
+constexpr std::array<int, 4> kCompactDefault = {40, 6, 14, 14};
+constexpr TProductType kCompact = PRODUCTTYPE_COMPACT_REMOVABLE;
+constexpr TProductType kWaterMeter = PRODUCTTYPE_WATERMETER;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, KTWaveWrite,
-    testing::Values(
-        // "Default" read, "Custom" chosen: the product keeps its periods.
-        WriteCase{"CustomWritesNoPeriod",
-                  PRODUCTTYPE_COMPACT_REMOVABLE,
-                  "45",
-                  {},
-                  [](const Widgets& w) { w.Click("Custom1"); },
-                  kBase + QStringList{QStringLiteral("Temp_VirtualSensor 0")} + VirtualTemps(1, 12),
-                  true},
-        WriteCase{"PresetInWriteOrder",
-                  PRODUCTTYPE_WATERMETER,
-                  "12",
-                  {},
-                  [](const Widgets& w) { w.Click("Traditional30410101"); },
-                  kBase + QStringList{QStringLiteral("Temp_PeriodT 0"), QStringLiteral("Flow_PeriodInSignalAmpl 10"),
-                                      QStringLiteral("Flow_PeriodVSon 10"), QStringLiteral("Flow_PeriodQus 4")},
-                  true},
-        WriteCase{"DefaultOnCompact",
-                  PRODUCTTYPE_COMPACT_REMOVABLE,
-                  "44",
-                  {},
-                  [](const Widgets& w) {
-                      w.Click("Fastflowchange20110101");
-                      w.Click("Default20610101");
-                  },
-                  kBase + QStringList{QStringLiteral("Temp_PeriodT 40"), QStringLiteral("Flow_PeriodInSignalAmpl 14"),
-                                      QStringLiteral("Flow_PeriodVSon 14"), QStringLiteral("Flow_PeriodQus 6")},
-                  true},
-        // Before 19-45 the panel is hidden: no virtual sensor, no temperature.
-        WriteCase{"HiddenPanelWritesNoVirtualValue",
-                  PRODUCTTYPE_COMPACT_REMOVABLE,
-                  "44",
-                  {},
-                  [](const Widgets& w) {
-                      w.Radio("rbVirtualSensorYes")->click();
-                      w.Temp(1)->setValue(30);
-                  },
-                  kBase + QStringList{QStringLiteral("Temp_PeriodT 40"), QStringLiteral("Flow_PeriodInSignalAmpl 14"),
-                                      QStringLiteral("Flow_PeriodVSon 14"), QStringLiteral("Flow_PeriodQus 6")},
-                  true},
-        WriteCase{"ThirdTemperatureRefusedStopsTheRest",
-                  PRODUCTTYPE_COMPACT_REMOVABLE,
-                  "45",
-                  {QStringLiteral("Temp_Tvirtual3")},
-                  [](const Widgets& w) { w.Click("Custom1"); },
-                  kBase + QStringList{QStringLiteral("Temp_VirtualSensor 0")} + VirtualTemps(1, 3),
-                  false},
-        // The baud rate, number and periods are sent whatever came before; the virtual values are not.
-        WriteCase{"RefusedBaudrateStillSendsNumberAndPeriods",
-                  PRODUCTTYPE_COMPACT_REMOVABLE,
-                  "45",
-                  {QStringLiteral("Mbus_Baudrate")},
-                  [](const Widgets& w) {
-                      w.Radio("rbHydraulicYes")->click();
-                      w.Hydraulic()->setValue(321);
-                      w.Click("N300bds1");
-                  },
-                  QStringList{QStringLiteral("Mbus_Baudrate 3"), QStringLiteral("FlowMeter_Number 321"),
-                              QStringLiteral("Temp_PeriodT 40"), QStringLiteral("Flow_PeriodInSignalAmpl 14"),
-                              QStringLiteral("Flow_PeriodVSon 14"), QStringLiteral("Flow_PeriodQus 6")},
-                  false}),
-    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+    Cases, KTWaveEdge,
+    testing::Values(EdgeCase{"WaterMeterDefault",
+                             kWaterMeter,
+                             "12",
+                             {0, 6, 10, 10},
+                             1,
+                             {},
+                             nullptr,
+                             nullptr,
+                             "Default",
+                             "2400 bds",
+                             555,
+                             Writes(1, 555, {0, 6, 10, 10}),
+                             true},
+                    EdgeCase{"SamePeriodsOnACompactAreCustom",
+                             kCompact,
+                             "45",
+                             {0, 6, 10, 10},
+                             1,
+                             {},
+                             nullptr,
+                             nullptr,
+                             "Custom",
+                             "2400 bds",
+                             555,
+                             Writes(1, 555) + kVirtualValues,
+                             true},
+                    EdgeCase{"CompactFastFlowChange",
+                             kCompact,
+                             "44",
+                             {20, 1, 14, 14},
+                             1,
+                             {},
+                             nullptr,
+                             nullptr,
+                             "Fast flow change",
+                             "2400 bds",
+                             555,
+                             Writes(1, 555, {20, 1, 14, 14}),
+                             true},
+                    EdgeCase{"CompactFastPowerChange",
+                             kCompact,
+                             "44",
+                             {10, 4, 14, 14},
+                             1,
+                             {},
+                             nullptr,
+                             nullptr,
+                             "Fast power change",
+                             "2400 bds",
+                             555,
+                             Writes(1, 555, {10, 4, 14, 14}),
+                             true},
+                    // The product keeps its periods.
+                    EdgeCase{"CustomWritesNoPeriod",
+                             kCompact,
+                             "45",
+                             kCompactDefault,
+                             1,
+                             {},
+                             nullptr,
+                             [](const Widgets& w) { w.Click("Custom1"); },
+                             "Custom",
+                             "2400 bds",
+                             555,
+                             Writes(1, 555) + kVirtualValues,
+                             true},
+                    EdgeCase{"TraditionalOnAWaterMeter",
+                             kWaterMeter,
+                             "12",
+                             kCompactDefault,
+                             1,
+                             {},
+                             nullptr,
+                             [](const Widgets& w) { w.Click("Traditional30410101"); },
+                             "Traditional",
+                             "2400 bds",
+                             555,
+                             Writes(1, 555, {0, 4, 10, 10}),
+                             true},
+                    EdgeCase{"BaudrateCode4KeptAndWrittenBack",
+                             kCompact,
+                             "44",
+                             kCompactDefault,
+                             4,
+                             {},
+                             nullptr,
+                             nullptr,
+                             "Default",
+                             "19200 bds",
+                             555,
+                             Writes(4, 555, kCompactDefault),
+                             true},
+                    EdgeCase{"ChosenRateReplacesCode4",
+                             kCompact,
+                             "44",
+                             kCompactDefault,
+                             4,
+                             {},
+                             nullptr,
+                             [](const Widgets& w) { w.Click("N300bds1"); },
+                             "Default",
+                             "300 bds",
+                             555,
+                             Writes(3, 555, kCompactDefault),
+                             true},
+                    // Before 19-45 the panel is hidden: no virtual sensor, no temperature.
+                    EdgeCase{"HiddenPanelWritesNoVirtualValue",
+                             kCompact,
+                             "44",
+                             kCompactDefault,
+                             1,
+                             {},
+                             nullptr,
+                             [](const Widgets& w) {
+                                 w.Radio("rbVirtualSensorYes")->click();
+                                 w.Temp(1)->setValue(30);
+                             },
+                             "Default",
+                             "2400 bds",
+                             555,
+                             Writes(1, 555, kCompactDefault),
+                             true},
+                    EdgeCase{"ThirdTemperatureRefusedStopsTheRest",
+                             kCompact,
+                             "45",
+                             {33, 3, 3, 3},
+                             1,
+                             {QStringLiteral("Temp_Tvirtual3")},
+                             nullptr,
+                             nullptr,
+                             "Custom",
+                             "2400 bds",
+                             555,
+                             Writes(1, 555) + QStringList{QStringLiteral("Temp_VirtualSensor 0")} + VirtualTemps(1, 3),
+                             false},
+                    // The rate, number and periods are sent whatever came before; the virtual values are not.
+                    EdgeCase{"RefusedRateStillSendsNumberAndPeriods",
+                             kCompact,
+                             "45",
+                             kCompactDefault,
+                             1,
+                             {QStringLiteral("Mbus_Baudrate")},
+                             nullptr,
+                             [](const Widgets& w) { w.Radio("rbHydraulicNo")->click(); },
+                             "Default",
+                             "2400 bds",
+                             0,
+                             Writes(1, 0, kCompactDefault),
+                             false},
+                    // Templates: the check only switched off, never a number imposed.
+                    EdgeCase{"TemplateNumberKeepsTheProducts",
+                             kCompact,
+                             "44",
+                             kCompactDefault,
+                             1,
+                             {},
+                             [](TUserConfigsTable& t) { t.HydraulicNumber = 999; },
+                             nullptr,
+                             "Default",
+                             "2400 bds",
+                             555,
+                             Writes(1, 555, kCompactDefault),
+                             true},
+                    EdgeCase{"TemplateZeroSwitchesTheCheckOff",
+                             kCompact,
+                             "44",
+                             kCompactDefault,
+                             1,
+                             {},
+                             [](TUserConfigsTable&) {},
+                             nullptr,
+                             "Default",
+                             "2400 bds",
+                             0,
+                             Writes(1, 0, kCompactDefault),
+                             true},
+                    EdgeCase{"TemplatePresetAndRate",
+                             kCompact,
+                             "44",
+                             kCompactDefault,
+                             1,
+                             {},
+                             [](TUserConfigsTable& t) {
+                                 t.FreqType = 3;
+                                 t.Baudrate1 = 4;
+                             },
+                             nullptr,
+                             "Fast power change",
+                             "19200 bds",
+                             0,
+                             Writes(4, 0, {10, 4, 14, 14}),
+                             true},
+                    // A KT25 template holds its period in FreqType: the preset shown stays.
+                    EdgeCase{"KT25TemplatePeriodLeavesThePreset",
+                             kCompact,
+                             "44",
+                             {20, 1, 14, 14},
+                             1,
+                             {},
+                             [](TUserConfigsTable& t) { t.FreqType = 40; },
+                             nullptr,
+                             "Fast flow change",
+                             "2400 bds",
+                             0,
+                             Writes(1, 0, {20, 1, 14, 14}),
+                             true},
+                    EdgeCase{"TemplateCodeBeyondAByteLeavesThePreset",
+                             kCompact,
+                             "44",
+                             kCompactDefault,
+                             1,
+                             {},
+                             [](TUserConfigsTable& t) { t.FreqType = 258; },
+                             nullptr,
+                             "Default",
+                             "2400 bds",
+                             0,
+                             Writes(1, 0, kCompactDefault),
+                             true},
+                    EdgeCase{"TemplateCustomWritesNoPeriod",
+                             kCompact,
+                             "44",
+                             kCompactDefault,
+                             1,
+                             {},
+                             [](TUserConfigsTable& t) { t.FreqType = 0; },
+                             nullptr,
+                             "Custom",
+                             "2400 bds",
+                             0,
+                             Writes(1, 0),
+                             true}),
+    [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameRBU_KTWave, ARefusedPeriodStillSetsTheMembers) {
     ScriptedKTWave product(PRODUCTTYPE_COMPACT_REMOVABLE, "45");
@@ -228,79 +441,18 @@ TEST(FrameRBU_KTWave, ARefusedPeriodStillSetsTheMembers) {
     EXPECT_FALSE(product.ModelWrites().contains(QStringLiteral("Temp_VirtualSensor 0")));
 }
 
-// ---- Templates
-
-struct TemplateCase {
-    const char* name;
-    std::function<void(TUserConfigsTable&)> fill;
-    std::function<void(const Widgets&, TFrameRBU_KTWave&)> check;
-};
-
-class KTWaveTemplate : public testing::TestWithParam<TemplateCase> {};
-
-// The product read: 2400 bds, hydraulic check 555, "Default", sensor off.
-TEST_P(KTWaveTemplate, IsApplied) {
+TEST(FrameRBU_KTWave, TemplateVirtualValues) {
     ScriptedKTWave product(PRODUCTTYPE_COMPACT_REMOVABLE, "45");
-    product.Set("FlowMeter_Number", 555);
     const auto frame = product.Read();
     TUserConfigsTable& row = *product.Variables->Database->UserConfigs;
-    row.Baudrate1 = 1;
-    row.HydraulicNumber = 0;
-    row.FreqType = 1;
-    GetParam().fill(row);
+    row.Sanitary = 1;
+    for (int i = 0; i < 12; ++i) row.Tvirtual[i] = 5.5f + i;
     ASSERT_TRUE(frame->GetConfigFromTemplate());
     const Widgets w{*frame};
-    EXPECT_EQ(w.Colour("editFrequencies"), kTemplate);
-    EXPECT_EQ(w.Colour("editBaudrate"), kTemplate);
-    EXPECT_TRUE(w.SpinTemplateColoured("spinHydraulicNumber"));
-    EXPECT_TRUE(w.SpinTemplateColoured("spinVirtualTemp12"));
-    GetParam().check(w, *frame);
+    EXPECT_TRUE(w.Radio("rbVirtualSensorYes")->isChecked());
+    EXPECT_EQ(frame->VirtualSensor, 1);
+    EXPECT_DOUBLE_EQ(w.Temp(12)->value(), 16.5);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KTWaveTemplate,
-    testing::Values(TemplateCase{"NonZeroHydraulicNumberKeepsTheProducts",
-                                 [](TUserConfigsTable& t) { t.HydraulicNumber = 999; },
-                                 [](const Widgets& w, TFrameRBU_KTWave& f) {
-                                     EXPECT_TRUE(w.Radio("rbHydraulicYes")->isChecked());
-                                     EXPECT_EQ(f.GetHydraulicNumber(), 555);
-                                 }},
-                    TemplateCase{"ZeroHydraulicNumberSwitchesTheCheckOff", [](TUserConfigsTable&) {},
-                                 [](const Widgets& w, TFrameRBU_KTWave& f) {
-                                     EXPECT_TRUE(w.Radio("rbHydraulicNo")->isChecked());
-                                     EXPECT_FALSE(w.Hydraulic()->isEnabled());
-                                     EXPECT_EQ(f.GetHydraulicNumber(), 0);
-                                 }},
-                    TemplateCase{"PresetBaudrateAndVirtualValues",
-                                 [](TUserConfigsTable& t) {
-                                     t.FreqType = 3;
-                                     t.Baudrate1 = 4;
-                                     t.Sanitary = 1;
-                                     for (int i = 0; i < 12; ++i) t.Tvirtual[i] = 5.5f + i;
-                                 },
-                                 [](const Widgets& w, TFrameRBU_KTWave& f) {
-                                     EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Fast power change"));
-                                     EXPECT_EQ(w.Text("editBaudrate"), QStringLiteral("19200 bds"));
-                                     EXPECT_EQ(f.GetBaudrate(), 4);
-                                     EXPECT_TRUE(w.Radio("rbVirtualSensorYes")->isChecked());
-                                     EXPECT_EQ(f.VirtualSensor, 1);
-                                     EXPECT_DOUBLE_EQ(w.Temp(12)->value(), 16.5);
-                                 }},
-                    // A KT25 template holds its period in FreqType: the preset shown stays.
-                    TemplateCase{"KT25PeriodLeavesThePreset", [](TUserConfigsTable& t) { t.FreqType = 40; },
-                                 [](const Widgets& w, TFrameRBU_KTWave& f) {
-                                     EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Default"));
-                                     EXPECT_EQ(f.GetFreqType(), 1);
-                                 }},
-                    TemplateCase{"CodeBeyondAByteLeavesThePreset", [](TUserConfigsTable& t) { t.FreqType = 258; },
-                                 [](const Widgets& w, TFrameRBU_KTWave&) {
-                                     EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Default"));
-                                 }},
-                    TemplateCase{"CustomCode", [](TUserConfigsTable& t) { t.FreqType = 0; },
-                                 [](const Widgets& w, TFrameRBU_KTWave&) {
-                                     EXPECT_EQ(w.Text("editFrequencies"), QStringLiteral("Custom"));
-                                 }}),
-    [](const testing::TestParamInfo<TemplateCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameRBU_KTWave, ChoosingTheShownRateKeepsTheTemplateColourAnotherOneDoesNot) {
     ScriptedKTWave product(PRODUCTTYPE_COMPACT_REMOVABLE, "45");
