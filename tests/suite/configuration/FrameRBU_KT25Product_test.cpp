@@ -1,0 +1,293 @@
+// The KT25 and KT400 configuration frame against the built control and the
+// simulated meter of each sample: reading, changing every model setting
+// through the menus, writing, reading again, and the rows in the database.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
+#include <cstring>
+#include <functional>
+
+#include "configuration_suite/configuration/FrameRBU_KT25.h"
+#include "configuration_suite/configuration/SettingEdit.h"
+#include "configuration_suite/database/IUConfigsTable.h"
+#include "configuration_suite/database/KnownProductsTable.h"
+#include "configuration_suite/database/OVISDatabase.h"
+#include "configuration_suite/database/ProductConfigTables.h"
+#include "mbus/FormatSettings.h"
+#include "tests/suite/common/ProductRig.h"
+
+namespace {
+
+const QColor kNormal(0xC1, 0xEB, 0xFF);
+const QColor kTemplate(0x00, 0x80, 0x80);
+
+class TKT25TestFrame : public TFrameRBU_KT25 {
+public:
+    explicit TKT25TestFrame(TApplicationVariables* variables) : TFrameRBU_KT25(nullptr) {
+        SetApplicationVariables(variables);
+    }
+    QString Text(const char* edit) const { return findChild<QLineEdit*>(QString::fromLatin1(edit))->text(); }
+    QDoubleSpinBox* Spin(const QString& name) const { return findChild<QDoubleSpinBox*>(name); }
+    QDoubleSpinBox* Spin(const char* name) const { return Spin(QString::fromLatin1(name)); }
+    QColor Colour(const char* edit) const { return findChild<TSettingEdit*>(QString::fromLatin1(edit))->Background(); }
+    bool Shown(const char* widget) const { return !findChild<QWidget*>(QString::fromLatin1(widget))->isHidden(); }
+    void Click(const char* item) { findChild<QAction*>(QString::fromLatin1(item))->trigger(); }
+    QMenu* Menu(const char* name) const { return findChild<QMenu*>(QString::fromLatin1(name)); }
+};
+
+sim::Bytes FloatBytes(float value) {
+    sim::Bytes bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+enum class Layout { Single, Seasons, Monthly };
+
+// The sample meter with known settings: the common ones as the KT25
+// catalogue's first entry of 1 L/pulse, 2400 and 9600 bds, no hydrometer,
+// 1 L/pulse, the Default period, no tariffs, the virtual sensor off.
+class KT25Product {
+public:
+    explicit KT25Product(const std::string& stem) : rig(stem) {
+        sim::SimProductMeter& m = *rig.Meter;
+        m.setVariable("Display_ConfigL1", {0x41, 0x12});
+        m.setVariable("Display_ConfigL2", {0xFF, 0x71});
+        m.setVariable("Mbus_FrameConfig", {0x00, 0x00, 0x03, 0x00});
+        m.setVariable("Peak_IntegTime", {0, 0});
+        m.setVariable("Energy_DisplayUnit", {0});
+        m.setVariable("Energy_DisplayDecimNb", {3});
+        m.setVariable("Volume_DisplayDecimNb", {3});
+        m.setVariable("Volume_Fdiv", {1, 0, 0});
+        m.setVariable("Mbus_Baudrate_1", {1});
+        m.setVariable("Mbus_Baudrate_2", {0});
+        m.setVariable("Flow_Hydrometer", {0});
+        m.setVariable("Volume_PulseValue", {10, 0});
+        m.setVariable("Temp_PeriodT", {40});
+        m.setVariable("Tariff_ThresholdType1", {0});
+        m.setVariable("Tariff_ThresholdValue1", FloatBytes(12.5f));
+        m.setVariable("Tariff_ThresholdType2", {0});
+        m.setVariable("Tariff_ThresholdValue2", FloatBytes(0));
+        for (const char* sensor : {"Temp_VirtualSensor", "Temp_VirtualSensorEnabled"}) m.setVariable(sensor, {0});
+    }
+    bool Connect() { return rig.Variables->OrvexClass->CreateDirectConnection(2400, true); }
+    std::unique_ptr<TKT25TestFrame> Read() {
+        auto frame = std::make_unique<TKT25TestFrame>(rig.Variables.get());
+        EXPECT_TRUE(frame->GetConfigFromActiveX()) << rig.Ui.Events.join(QLatin1Char('\n')).toStdString();
+        return frame;
+    }
+    bool WriteAreas() {
+        TOrvexClass& client = *rig.Variables->OrvexClass;
+        return client.WriteArea(MEM_EEPROM, QStringLiteral("DeviceSpecific"), 0) == WRITEAREA_OK &&
+               client.WriteArea(MEM_EEPROM, QStringLiteral("Settable"), 0) == WRITEAREA_OK;
+    }
+    sim::Bytes Memory(const char* variable, size_t size) const {
+        const std::optional<size_t> address = rig.Meter->eepromVariable(variable);
+        EXPECT_TRUE(address.has_value()) << variable;
+        return address ? rig.Meter->eeprom(*address, size) : sim::Bytes{};
+    }
+    unsigned Byte(const char* variable) const { return Memory(variable, 1).at(0); }
+    unsigned Word(const char* variable) const {
+        const sim::Bytes bytes = Memory(variable, 2);
+        return bytes.at(0) | bytes.at(1) << 8;
+    }
+    float Real(const char* variable) const {
+        const sim::Bytes bytes = Memory(variable, 4);
+        float value = 0;
+        std::memcpy(&value, bytes.data(), 4);
+        return value;
+    }
+
+    TProductRig rig;
+};
+
+// A configuration entry of a new known product, for the rows to point at.
+int AddEntry(MYSQL* mysql) {
+    TKnownProductsTable known;
+    known.SetManufacturerNumber("12345678");
+    EXPECT_TRUE(known.Insert(mysql));
+    TIUConfigsTable entry;
+    entry.ManufacturerNumber = known.ManufacturerNumber;
+    EXPECT_TRUE(entry.Insert(mysql));
+    return entry.ConfigID;
+}
+
+// One column of the row last inserted into a table.
+QString Column(MYSQL* mysql, const std::string& table, const std::string& column) {
+    MYSQL_RES* result = nullptr;
+    int count = 0;
+    if (!TOVISDatabase::ExecuteQueryMySQL(mysql, "SELECT " + column + " FROM " + table + " ORDER BY 1 DESC LIMIT 1",
+                                          count, result, true) ||
+        result == nullptr)
+        return QStringLiteral("<no result>");
+    MYSQL_ROW row = mysql_fetch_row(result);
+    const QString value = row != nullptr && row[0] != nullptr ? QString::fromUtf8(row[0]) : QStringLiteral("NULL");
+    mysql_free_result(result);
+    return value;
+}
+
+// ---- Every model setting through the menus, on each sample
+
+struct SampleCase {
+    const char* stem;
+    Layout layout;
+    const char* sensor;  // the switch variable
+    const char* winter;  // the single or winter value ("" for the monthly layout)
+    const char* summer;
+    bool displayOn;      // "Display always ON" offered
+};
+
+void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.stem; }
+
+class KT25FrameOnTheSample : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(KT25FrameOnTheSample, ChangesEverySettingWritesItAndReadsItBack) {
+    const SampleCase& c = GetParam();
+    KT25Product product(c.stem);
+    ASSERT_TRUE(product.Connect());
+    TOVISDatabase& database = *product.rig.Variables->Database;
+    ASSERT_TRUE(database.ConnectMySQL());
+    const auto config = static_cast<uint32_t>(AddEntry(database.MySQL));
+    {
+        const auto frame = product.Read();
+        EXPECT_EQ(frame->Text("editBaudrate1"), QStringLiteral("2400 bds"));
+        EXPECT_EQ(frame->Text("editBaudrate2"), QStringLiteral("9600 bds"));
+        EXPECT_EQ(frame->Text("editFlowHydrometer"), QStringLiteral("Disabled"));
+        EXPECT_EQ(frame->Text("editInputPulseWeight"), QStringLiteral("1L/pulse"));
+        EXPECT_EQ(frame->Text("editSamplingFrequency"), QStringLiteral("Default"));
+        EXPECT_EQ(frame->Text("editTariff1Mode"), QStringLiteral("No tariff"));
+        EXPECT_FALSE(frame->Spin("spinTariff1Value")->isEnabled());
+        EXPECT_DOUBLE_EQ(frame->Spin("spinTariff1Value")->value(), 12.5);
+        EXPECT_EQ(frame->Text("editHotWater"), QStringLiteral("Disabled"));
+        EXPECT_FALSE(frame->Spin("spinHotWater")->isEnabled());
+        EXPECT_EQ(frame->Text("editDisplayConfig"), QStringLiteral("kWh - 3d|m3 - 3d"));
+        EXPECT_EQ(frame->Shown("pnlVirtualTemps"), c.layout == Layout::Monthly);
+        EXPECT_EQ(frame->Shown("pnlVirtual"), c.layout == Layout::Seasons);
+        EXPECT_EQ(frame->Shown("spinHotWater"), c.layout != Layout::Monthly);
+        EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("lblVirtualWinter"))->text(),
+                  c.layout == Layout::Seasons ? QStringLiteral("Winter value (°C) :")
+                                              : QStringLiteral("Cold water value (°C) :"));
+        EXPECT_EQ(frame->Shown("pnlDisplayON"), c.displayOn);
+        EXPECT_EQ(frame->GetQp(), 0);
+
+        ASSERT_TRUE(frame->SetReadConfigIntoDatabase());
+        database.IUConfigsRead->Config = config;
+        ASSERT_TRUE(database.IUConfigsRead->Insert(database.MySQL));
+        EXPECT_EQ(Column(database.MySQL, "IUConfigsRead", "CONFIGREAD_Baudrate1"), QStringLiteral("1"));
+        EXPECT_EQ(Column(database.MySQL, "IUConfigsRead", "CONFIGREAD_InputPulseWeight"), QStringLiteral("10"));
+        EXPECT_EQ(Column(database.MySQL, "IUConfigsRead", "CONFIGREAD_FreqT"), QStringLiteral("40"));
+        EXPECT_EQ(Column(database.MySQL, "IUConfigsRead", "CONFIGREAD_TariffValue1").toDouble(), 12.5);
+
+        frame->editBaudrate1ClickBtn();
+        frame->Click("N9600bds1");
+        frame->editBaudrate2ClickBtn();
+        frame->Click("N1200bds1");
+        frame->Click("Traditional30410101");
+        // Hydrometer, then a pulse weight of the new unit, then a display configuration.
+        frame->Click("Enabled1");
+        EXPECT_TRUE(frame->HasAlarms());
+        frame->Click("N7pulseL1");
+        EXPECT_FALSE(frame->Shown("alarmPulseWeight"));
+        EXPECT_TRUE(frame->HasAlarms());  // now the display alarm
+        frame->popDisplayConfigsPopup();
+        const QList<QAction*> configurations = frame->Menu("popDisplayConfigs")->actions();
+        ASSERT_GE(configurations.size(), 2);
+        configurations.at(1)->trigger();  // MWh, 3 and 2 decimals, divider 10
+        EXPECT_FALSE(frame->HasAlarms());
+        frame->editTariff1ModeClickBtn();
+        frame->Click("Inlettemperature1");
+        EXPECT_TRUE(frame->Spin("spinTariff1Value")->isEnabled());
+        frame->Spin("spinTariff1Value")->setValue(55.5);
+        frame->editTariff2ModeClickBtn();
+        frame->Click("Power1");
+        frame->Spin("spinTariff2Value")->setValue(120.25);
+        frame->Click("MenuItem8");
+        EXPECT_TRUE(frame->Spin("spinHotWater")->isEnabled());
+        frame->Spin("spinHotWater")->setValue(12.25);
+        frame->Spin("spinVirtualSummer")->setValue(17.5);
+        for (int month = 1; month <= 12; ++month)
+            frame->Spin(QStringLiteral("spinVirtualTemp%1").arg(month))->setValue(month + 0.5);
+
+        ASSERT_TRUE(frame->SetWrittenConfigIntoDatabase());
+        database.IUConfigsWrite->Config = config;
+        ASSERT_TRUE(database.IUConfigsWrite->Insert(database.MySQL));
+        ASSERT_TRUE(frame->SetConfigIntoActiveX(false));
+    }
+    ASSERT_TRUE(product.WriteAreas());
+
+    EXPECT_EQ(product.Byte("Mbus_Baudrate_1"), 0u);
+    EXPECT_EQ(product.Byte("Mbus_Baudrate_2"), 2u);
+    EXPECT_EQ(product.Byte("Temp_PeriodT"), 20u);
+    EXPECT_EQ(product.Byte("Flow_Hydrometer"), 1u);
+    EXPECT_EQ(product.Word("Volume_PulseValue"), 15u);
+    EXPECT_EQ(product.Byte("Tariff_ThresholdType1"), 1u);
+    EXPECT_EQ(product.Real("Tariff_ThresholdValue1"), 55.5f);
+    EXPECT_EQ(product.Byte("Tariff_ThresholdType2"), 5u);
+    EXPECT_EQ(product.Real("Tariff_ThresholdValue2"), 120.25f);
+    EXPECT_EQ(product.Byte(c.sensor), 1u);
+    EXPECT_EQ(product.Byte("Volume_DisplayDecimNb"), 2u);
+    if (c.layout == Layout::Monthly) {
+        EXPECT_EQ(product.Real("Temp_Tvirtual1"), 1.5f);
+        EXPECT_EQ(product.Real("Temp_Tvirtual12"), 12.5f);
+    } else {
+        EXPECT_EQ(product.Real(c.winter), 12.25f);
+        if (c.layout == Layout::Seasons) {
+            EXPECT_EQ(product.Real(c.summer), 17.5f);
+        }
+    }
+
+    const auto again = product.Read();
+    EXPECT_EQ(again->Text("editBaudrate1"), QStringLiteral("9600 bds"));
+    EXPECT_EQ(again->Text("editBaudrate2"), QStringLiteral("1200 bds"));
+    EXPECT_EQ(again->Text("editSamplingFrequency"), QStringLiteral("Traditional"));
+    EXPECT_EQ(again->Text("editFlowHydrometer"), QStringLiteral("Enabled"));
+    EXPECT_EQ(again->Text("editInputPulseWeight"), QStringLiteral("7.5 pulse/L"));
+    EXPECT_EQ(again->Text("editDisplayConfig"), QStringLiteral("MWh - 3d|m3 - 2d"));  // the hydrometer catalogue
+    EXPECT_EQ(again->Text("editTariff1Mode"), QStringLiteral("Inlet temp"));
+    EXPECT_DOUBLE_EQ(again->Spin("spinTariff1Value")->value(), 55.5);
+    EXPECT_EQ(again->Text("editTariff2Mode"), QStringLiteral("Power"));
+    EXPECT_EQ(again->Text("editHotWater"), QStringLiteral("Enabled"));
+    if (c.layout == Layout::Monthly) {
+        EXPECT_DOUBLE_EQ(again->Spin("spinVirtualTemp7")->value(), 7.5);
+    } else {
+        EXPECT_DOUBLE_EQ(again->Spin("spinHotWater")->value(), 12.25);
+        if (c.layout == Layout::Seasons) {
+            EXPECT_DOUBLE_EQ(again->Spin("spinVirtualSummer")->value(), 17.5);
+        }
+    }
+
+    const auto written = [&database](const char* column) {
+        return Column(database.MySQL, "IUConfigsWrite", std::string("CONFIGWRITE_") + column);
+    };
+    EXPECT_EQ(written("Baudrate1"), QStringLiteral("0"));
+    EXPECT_EQ(written("Baudrate2"), QStringLiteral("2"));
+    EXPECT_EQ(written("InputPulseWeight"), QStringLiteral("15"));
+    EXPECT_EQ(written("FreqT"), QStringLiteral("20"));
+    EXPECT_EQ(written("TariffMode1"), QStringLiteral("1"));
+    EXPECT_EQ(written("TariffMode2"), QStringLiteral("5"));
+    EXPECT_EQ(written("TariffValue2").toDouble(), 120.25);
+    EXPECT_EQ(written("Hydrometer"), QStringLiteral("1"));
+    EXPECT_EQ(written("Sanitary"), QStringLiteral("1"));
+    EXPECT_EQ(written("SanitaryValue").toDouble(), 12.25);
+    EXPECT_EQ(written("SanitarySummerValue").toDouble(), 17.5);
+    EXPECT_EQ(written("Tvirtual12").toDouble(), 12.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, KT25FrameOnTheSample,
+    testing::Values(SampleCase{"ADVANCED_10-16", Layout::Single, "Temp_VirtualSensor", "Temp_Tvirtual", "", false},
+                    SampleCase{"ADVANCED_10-19", Layout::Seasons, "Temp_VirtualSensor", "Temp_TvirtualWinter",
+                               "Temp_TvirtualSummer", true},
+                    SampleCase{"ADVANCED_10-21", Layout::Monthly, "Temp_VirtualSensor", "", "", true},
+                    SampleCase{"KT310_10-18", Layout::Seasons, "Temp_VirtualSensorEnabled", "Temp_TVirtualWint",
+                               "Temp_TVirtualSumm", false}),
+    [](const testing::TestParamInfo<SampleCase>& info) {
+        std::string name = info.param.stem;
+        for (char& c : name)
+            if (c == '-') c = '_';
+        return name;
+    });
+
+}  // namespace
