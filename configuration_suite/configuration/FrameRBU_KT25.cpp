@@ -40,9 +40,7 @@ double VariantToReal(const VARIANT& value) {
 VARIANT Byte(int value) { return VARIANT::Int(VT_UI1, value & 0xFF); }
 
 void SetSpinBackground(QDoubleSpinBox* spin, const QColor& colour) {
-    QPalette palette = spin->palette();
-    palette.setColor(QPalette::Base, colour);
-    spin->setPalette(palette);
+    spin->setStyleSheet(QStringLiteral("QDoubleSpinBox { background-color: %1; }").arg(colour.name()));
 }
 
 QString PresetName(unsigned char code) {
@@ -55,6 +53,10 @@ QString PresetName(unsigned char code) {
 TFrameRBU_KT25::TFrameRBU_KT25(QWidget* owner) : TFrameRBU_Common(owner), kt25(std::make_unique<Ui::TFrameRBU_KT25>()) {
     setObjectName(QStringLiteral("TFrameRBU_KT25"));
     kt25->setupUi(this);
+    // The common design's white background goes by the common frame's name.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
     kt25->alarmPulseWeight->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     for (QDoubleSpinBox* spin : {kt25->spinTariff1Value, kt25->spinTariff2Value})
         spin->findChild<QLineEdit*>()->setMaxLength(10);
@@ -196,9 +198,9 @@ int TFrameRBU_KT25::GetBaudrateCode(TSettingEdit* edit) const {
 
 void TFrameRBU_KT25::SetHydrometer(int value, bool userChoice) {
     if (!kt25->editFlowHydrometer->text().isEmpty() && value == HydrometerEnabled) return;
+    // Any other value counts, and is written back, as enabled: shown so.
     HydrometerEnabled = value != 0 ? 1 : 0;
-    if (value == 0) kt25->editFlowHydrometer->setText(LoadStr(1208));
-    if (value == 1) kt25->editFlowHydrometer->setText(LoadStr(1207));
+    kt25->editFlowHydrometer->setText(LoadStr(HydrometerEnabled != 0 ? 1207 : 1208));
     if (userChoice) {
         ShowPulseWeightAlarm(true);
         editInputPulseWeightClickBtn();

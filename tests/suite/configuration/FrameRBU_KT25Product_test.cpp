@@ -36,6 +36,10 @@ public:
     bool Shown(const char* widget) const { return !findChild<QWidget*>(QString::fromLatin1(widget))->isHidden(); }
     void Click(const char* item) { findChild<QAction*>(QString::fromLatin1(item))->trigger(); }
     QMenu* Menu(const char* name) const { return findChild<QMenu*>(QString::fromLatin1(name)); }
+    QMenu* DisplayMenu() {
+        popDisplayConfigsPopup();
+        return Menu("popDisplayConfigs");
+    }
 };
 
 sim::Bytes FloatBytes(float value) {
@@ -289,5 +293,220 @@ INSTANTIATE_TEST_SUITE_P(
             if (c == '-') c = '_';
         return name;
     });
+
+// ---- Edge cases: a setting read, perhaps changed, written and found in memory
+
+struct EdgeCase {
+    const char* name;
+    const char* stem;
+    std::function<void(sim::SimProductMeter&)> before;  // meter settings before the read
+    std::function<void(TKT25TestFrame&)> change;
+    std::function<void(const KT25Product&, TKT25TestFrame&)> check;  // after the areas were written
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+// The frame's settings as a template, with the template's period.
+void ApplyTemplate(TKT25TestFrame& frame, TApplicationVariables& variables, int freqType,
+                   const std::function<void(TUserConfigsTable&)>& more = nullptr) {
+    ASSERT_TRUE(frame.SetTemplateConfigIntoDatabase());
+    TUserConfigsTable& row = *variables.Database->UserConfigs;
+    row.FreqType = freqType;
+    if (more) more(row);
+    ASSERT_TRUE(frame.GetConfigFromTemplate());
+}
+
+class KT25FrameEdge : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(KT25FrameEdge, WritesWhatTheFrameShows) {
+    const EdgeCase& c = GetParam();
+    KT25Product product(c.stem);
+    if (c.before) c.before(*product.rig.Meter);
+    ASSERT_TRUE(product.Connect());
+    const auto frame = product.Read();
+    if (c.change) c.change(*frame);
+    ASSERT_TRUE(frame->SetConfigIntoActiveX(false));
+    ASSERT_TRUE(product.WriteAreas());
+    c.check(product, *frame);
+}
+
+TApplicationVariables* VariablesOf(TKT25TestFrame& frame) { return frame.AppVariables; }
+
+const char* const kTemplateColoured[] = {"editBaudrate1",        "editBaudrate2",   "editInputPulseWeight",
+                                         "editSamplingFrequency", "editTariff1Mode", "editTariff2Mode",
+                                         "editFlowHydrometer",    "editApplication", "editDisplayConfig"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KT25FrameEdge,
+    testing::Values(
+        EdgeCase{"Period30IsCustomAndWrittenBack", "ADVANCED_10-21",
+                 [](sim::SimProductMeter& m) { m.setVariable("Temp_PeriodT", {30}); }, nullptr,
+                 [](const KT25Product& p, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editSamplingFrequency"), QStringLiteral("Custom"));
+                     EXPECT_EQ(p.Byte("Temp_PeriodT"), 30u);
+                 }},
+        EdgeCase{"TraditionalWrites20", "ADVANCED_10-21", nullptr,
+                 [](TKT25TestFrame& f) { f.Click("Traditional30410101"); },
+                 [](const KT25Product& p, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editSamplingFrequency"), QStringLiteral("Traditional"));
+                     EXPECT_EQ(p.Byte("Temp_PeriodT"), 20u);
+                 }},
+        EdgeCase{"CustomWithTheReadPeriodChangesNothing", "ADVANCED_10-21", nullptr,
+                 [](TKT25TestFrame& f) {
+                     f.SetColors(true);
+                     f.Click("Custom1");
+                 },
+                 [](const KT25Product& p, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editSamplingFrequency"), QStringLiteral("Default"));
+                     EXPECT_EQ(f.Colour("editSamplingFrequency"), kTemplate);
+                     EXPECT_EQ(p.Byte("Temp_PeriodT"), 40u);
+                 }},
+        EdgeCase{"KT25TemplateWith10SelectsFastPowerChange", "ADVANCED_10-21", nullptr,
+                 [](TKT25TestFrame& f) {
+                     ApplyTemplate(f, *VariablesOf(f), 10, [](TUserConfigsTable& row) { row.Baudrate1 = 2; });
+                 },
+                 [](const KT25Product& p, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editSamplingFrequency"), QStringLiteral("Fast power change"));
+                     EXPECT_EQ(f.Text("editBaudrate1"), QStringLiteral("1200 bds"));
+                     for (const char* edit : kTemplateColoured) EXPECT_EQ(f.Colour(edit), kTemplate) << edit;
+                     EXPECT_EQ(p.Byte("Temp_PeriodT"), 10u);
+                     EXPECT_EQ(p.Byte("Mbus_Baudrate_1"), 2u);
+                 }},
+        EdgeCase{"KTWaveTemplateKeepsThePeriod", "ADVANCED_10-19",
+                 [](sim::SimProductMeter& m) { m.setVariable("Temp_PeriodT", {30}); },
+                 [](TKT25TestFrame& f) { ApplyTemplate(f, *VariablesOf(f), 3); },
+                 [](const KT25Product& p, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editSamplingFrequency"), QStringLiteral("Custom"));
+                     EXPECT_EQ(f.ReadPeriodT, 30);
+                     EXPECT_EQ(p.Byte("Temp_PeriodT"), 30u);
+                 }},
+        EdgeCase{"BaudrateCode4IsKeptAndShownAt19200", "ADVANCED_10-16",
+                 [](sim::SimProductMeter& m) { m.setVariable("Mbus_Baudrate_1", {4}); },
+                 [](TKT25TestFrame& f) {
+                     f.editBaudrate2ClickBtn();
+                     f.Click("N300bds1");
+                 },
+                 [](const KT25Product& p, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editBaudrate1"), QStringLiteral("19200 bds"));
+                     EXPECT_EQ(f.Text("editBaudrate2"), QStringLiteral("300 bds"));
+                     EXPECT_EQ(p.Byte("Mbus_Baudrate_1"), 4u);
+                     EXPECT_EQ(p.Byte("Mbus_Baudrate_2"), 3u);
+                 }},
+        EdgeCase{"PulseValue40IsKeptAndShownAsItIs", "ADVANCED_10-21",
+                 [](sim::SimProductMeter& m) { m.setVariable("Volume_PulseValue", {40, 0}); }, nullptr,
+                 [](const KT25Product& p, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editInputPulseWeight"), QStringLiteral("4L/pulse"));
+                     EXPECT_EQ(p.Word("Volume_PulseValue"), 40u);
+                 }},
+        EdgeCase{"PulseValue25", "ADVANCED_10-21",
+                 [](sim::SimProductMeter& m) { m.setVariable("Volume_PulseValue", {25, 0}); }, nullptr,
+                 [](const KT25Product&, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editInputPulseWeight"), QStringLiteral("2.5 L/pulse"));
+                 }},
+        EdgeCase{"PulseValue100HasNoBlank", "ADVANCED_10-21",
+                 [](sim::SimProductMeter& m) { m.setVariable("Volume_PulseValue", {100, 0}); }, nullptr,
+                 [](const KT25Product&, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editInputPulseWeight"), QStringLiteral("10L/pulse"));
+                 }},
+        EdgeCase{"HydrometerPulsesPerLitreWithTheLocaleSeparator", "ADVANCED_10-21",
+                 [](sim::SimProductMeter& m) {
+                     m.setVariable("Flow_Hydrometer", {1});
+                     m.setVariable("Volume_PulseValue", {15, 0});
+                 },
+                 [](TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editInputPulseWeight"), QStringLiteral("7.5 pulse/L"));
+                     TFormatSettings comma = GetFormatSettings();
+                     const TFormatSettings saved = comma;
+                     comma.DecimalSeparator = ',';
+                     SetFormatSettings(comma);
+                     f.Click("N45pulseL1");
+                     EXPECT_EQ(f.Text("editInputPulseWeight"), QStringLiteral("4,5 pulse/L"));
+                     SetFormatSettings(saved);
+                     f.DisplayMenu()->actions().at(0)->trigger();
+                 },
+                 [](const KT25Product& p, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editFlowHydrometer"), QStringLiteral("Enabled"));
+                     EXPECT_EQ(p.Word("Volume_PulseValue"), 9u);
+                 }},
+        EdgeCase{"HydrometerValue2IsEnabledAndWrittenAs1", "ADVANCED_10-21",
+                 [](sim::SimProductMeter& m) { m.setVariable("Flow_Hydrometer", {2}); }, nullptr,
+                 [](const KT25Product& p, TKT25TestFrame& f) {
+                     EXPECT_EQ(f.Text("editFlowHydrometer"), QStringLiteral("Enabled"));
+                     EXPECT_EQ(p.Byte("Flow_Hydrometer"), 1u);
+                 }},
+        EdgeCase{"KT400SwitchOffWritesNeitherSeason", "KT310_10-18",
+                 [](sim::SimProductMeter& m) {
+                     m.setVariable("Temp_TVirtualWint", FloatBytes(10));
+                     m.setVariable("Temp_TVirtualSumm", FloatBytes(15));
+                 },
+                 [](TKT25TestFrame& f) {
+                     f.Spin("spinHotWater")->setValue(33);
+                     f.Spin("spinVirtualSummer")->setValue(44);
+                 },
+                 [](const KT25Product& p, TKT25TestFrame&) {
+                     EXPECT_EQ(p.Byte("Temp_VirtualSensorEnabled"), 0u);
+                     EXPECT_EQ(p.Real("Temp_TVirtualWint"), 10.0f);
+                     EXPECT_EQ(p.Real("Temp_TVirtualSumm"), 15.0f);
+                 }},
+        EdgeCase{"SingleValueWithTheSwitchOffIsNotWritten", "ADVANCED_10-16",
+                 [](sim::SimProductMeter& m) { m.setVariable("Temp_Tvirtual", FloatBytes(10)); },
+                 [](TKT25TestFrame& f) { f.Spin("spinHotWater")->setValue(33); },
+                 [](const KT25Product& p, TKT25TestFrame&) { EXPECT_EQ(p.Real("Temp_Tvirtual"), 10.0f); }},
+        EdgeCase{"MonthlyValuesWrittenWhateverTheSwitch", "ADVANCED_10-21", nullptr,
+                 [](TKT25TestFrame& f) { f.Spin("spinVirtualTemp7")->setValue(21.75); },
+                 [](const KT25Product& p, TKT25TestFrame&) {
+                     EXPECT_EQ(p.Byte("Temp_VirtualSensor"), 0u);
+                     EXPECT_EQ(p.Real("Temp_Tvirtual7"), 21.75f);
+                 }},
+        EdgeCase{"TariffMode0DisablesTheSpinButTheValueIsWritten", "ADVANCED_10-19", nullptr,
+                 [](TKT25TestFrame& f) {
+                     EXPECT_FALSE(f.Spin("spinTariff1Value")->isEnabled());
+                     f.Spin("spinTariff1Value")->setValue(33.25);
+                 },
+                 [](const KT25Product& p, TKT25TestFrame&) {
+                     EXPECT_EQ(p.Byte("Tariff_ThresholdType1"), 0u);
+                     EXPECT_EQ(p.Real("Tariff_ThresholdValue1"), 33.25f);
+                 }}),
+    [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// ---- Failures and the alarm chain
+
+TEST(KT25FrameProduct, AFailedCommonReadShowsNothingOfTheModel) {
+    KT25Product product("ADVANCED_10-21");
+    ASSERT_TRUE(product.Connect());
+    sim::ProductMeterFaults silent;
+    silent.silent = true;
+    product.rig.Meter->setFaults(silent);
+    TKT25TestFrame frame(product.rig.Variables.get());
+    EXPECT_FALSE(frame.GetConfigFromActiveX());
+    EXPECT_TRUE(frame.Text("editBaudrate1").isEmpty());
+    EXPECT_TRUE(frame.Text("editSamplingFrequency").isEmpty());
+    EXPECT_EQ(frame.PeriodT, 0);
+}
+
+TEST(KT25FrameProduct, AChangedFlowSensorKindHoldsTheWriteUntilPulseWeightAndDisplayAreChosen) {
+    KT25Product product("ADVANCED_10-21");
+    ASSERT_TRUE(product.Connect());
+    const auto frame = product.Read();
+    EXPECT_FALSE(frame->HasAlarms());
+    frame->Click("Enabled1");
+    EXPECT_TRUE(frame->Shown("alarmPulseWeight"));
+    EXPECT_TRUE(frame->Shown("shapePulseWeight"));
+    EXPECT_TRUE(frame->Menu("popInputPulseWeightHydrometer")->isVisible());
+    EXPECT_FALSE(frame->Menu("popInputPulseWeight")->isVisible());
+    EXPECT_TRUE(frame->HasAlarms());
+    frame->Menu("popInputPulseWeightHydrometer")->hide();
+
+    frame->Click("N10pulseL1");
+    EXPECT_EQ(frame->Text("editInputPulseWeight"), QStringLiteral("10 pulse/L"));
+    EXPECT_FALSE(frame->Shown("alarmPulseWeight"));
+    EXPECT_TRUE(frame->Menu("popDisplayConfigs")->isVisible());
+    EXPECT_TRUE(frame->HasAlarms());
+    const QList<QAction*> entries = frame->Menu("popDisplayConfigs")->actions();
+    ASSERT_FALSE(entries.isEmpty());
+    entries.at(0)->trigger();
+    EXPECT_FALSE(frame->HasAlarms());
+    EXPECT_EQ(frame->Text("editDisplayConfig"), QStringLiteral("kWh - 0d|m3 - 2d"));
+}
 
 }  // namespace
