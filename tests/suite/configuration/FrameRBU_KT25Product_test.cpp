@@ -17,7 +17,7 @@
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "mbus/FormatSettings.h"
-#include "tests/suite/common/ProductRig.h"
+#include "tests/suite/configuration/FrameProduct.h"
 
 namespace {
 
@@ -53,17 +53,10 @@ enum class Layout { Single, Seasons, Monthly };
 // The sample meter with known settings: the common ones as the KT25
 // catalogue's first entry of 1 L/pulse, 2400 and 9600 bds, no hydrometer,
 // 1 L/pulse, the Default period, no tariffs, the virtual sensor off.
-class KT25Product {
+class KT25Product : public FrameProduct {
 public:
-    explicit KT25Product(const std::string& stem) : rig(stem) {
+    explicit KT25Product(const std::string& stem) : FrameProduct(stem) {
         sim::SimProductMeter& m = *rig.Meter;
-        m.setVariable("Display_ConfigL1", {0x41, 0x12});
-        m.setVariable("Display_ConfigL2", {0xFF, 0x71});
-        m.setVariable("Mbus_FrameConfig", {0x00, 0x00, 0x03, 0x00});
-        m.setVariable("Peak_IntegTime", {0, 0});
-        m.setVariable("Energy_DisplayUnit", {0});
-        m.setVariable("Energy_DisplayDecimNb", {3});
-        m.setVariable("Volume_DisplayDecimNb", {3});
         m.setVariable("Volume_Fdiv", {1, 0, 0});
         m.setVariable("Mbus_Baudrate_1", {1});
         m.setVariable("Mbus_Baudrate_2", {0});
@@ -76,16 +69,10 @@ public:
         m.setVariable("Tariff_ThresholdValue2", FloatBytes(0));
         for (const char* sensor : {"Temp_VirtualSensor", "Temp_VirtualSensorEnabled"}) m.setVariable(sensor, {0});
     }
-    bool Connect() { return rig.Variables->OrvexClass->CreateDirectConnection(2400, true); }
     std::unique_ptr<TKT25TestFrame> Read() {
         auto frame = std::make_unique<TKT25TestFrame>(rig.Variables.get());
         EXPECT_TRUE(frame->GetConfigFromActiveX()) << rig.Ui.Events.join(QLatin1Char('\n')).toStdString();
         return frame;
-    }
-    bool WriteAreas() {
-        TOrvexClass& client = *rig.Variables->OrvexClass;
-        return client.WriteArea(MEM_EEPROM, QStringLiteral("DeviceSpecific"), 0) == WRITEAREA_OK &&
-               client.WriteArea(MEM_EEPROM, QStringLiteral("Settable"), 0) == WRITEAREA_OK;
     }
     sim::Bytes Memory(const char* variable, size_t size) const {
         const std::optional<size_t> address = rig.Meter->eepromVariable(variable);
@@ -103,8 +90,6 @@ public:
         std::memcpy(&value, bytes.data(), 4);
         return value;
     }
-
-    TProductRig rig;
 };
 
 // A configuration entry of a new known product, for the rows to point at.

@@ -1,10 +1,12 @@
 // The KT25 and KT400 configuration frame over a scripted control: a refused
-// value ends the writing.
+// value ends the writing; the sticker gets the common variables.
 #include <gtest/gtest.h>
 
 #include "configuration_suite/configuration/FrameRBU_KT25.h"
 #include "configuration_suite/shell/ConnectedProduct.h"
 #include "configuration_suite/shell/OrvexClass.h"
+#include "tests/suite/common/CapturedLog.h"
+#include "tests/suite/common/RecordingLabelApplication.h"
 #include "tests/suite/common/SuiteRig.h"
 
 namespace {
@@ -36,6 +38,27 @@ TEST(FrameRBU_KT25, TheFirstRefusedValueEndsTheWriting) {
     ASSERT_FALSE(names.isEmpty());
     EXPECT_EQ(names.mid(names.size() - 2), (QStringList{QStringLiteral("Mbus_Baudrate_1"), QStringLiteral("Mbus_Baudrate_2")}));
     EXPECT_TRUE(names.contains(QStringLiteral("Display_ConfigL3")));  // the common part ran first
+}
+
+TEST(FrameRBU_KT25, TheStickerGetsTheCommonVariables) {
+    TScriptedSuite suite;
+    TFrameRBU_KT25 frame(nullptr);
+    frame.SetApplicationVariables(suite.Variables.get());
+    frame.SetApplication(1);
+    frame.SetWM2(5);
+    RecordingLabelApplication labels;
+    RecordingLabelApplication::Document& document = labels.Declare(
+        QStringLiteral("/labels/kt25.lab"),
+        {QStringLiteral("OVIS_APPLICATION"), QStringLiteral("OVIS_WM2_PULSE_WEIGHT"), QStringLiteral("OTHER")});
+    TCapturedLog log;
+    EXPECT_TRUE(frame.ReplaceCodeSoftVariables(&document));
+    EXPECT_EQ(document.Value(QStringLiteral("OVIS_APPLICATION")), QStringLiteral("Combined"));
+    EXPECT_EQ(document.Value(QStringLiteral("OVIS_WM2_PULSE_WEIGHT")), QStringLiteral("250 L"));
+    EXPECT_FALSE(document.variables[2]->set);
+    EXPECT_EQ(log.Text(QStringLiteral("ReplaceCodeSoftVariables")),
+              "Functions - TFrameRBU_KT25::ReplaceCodeSoftVariables\n"
+              "Functions - TFrameRBU_Common::ReplaceCodeSoftVariables\n"
+              "Functions - TFrameRBU_Common::ReplaceCodeSoftVariables returns true");
 }
 
 }  // namespace
