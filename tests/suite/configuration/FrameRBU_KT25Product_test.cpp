@@ -354,6 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(f.Text("editSamplingFrequency"), QStringLiteral("Fast power change"));
                      EXPECT_EQ(f.Text("editBaudrate1"), QStringLiteral("1200 bds"));
                      for (const char* edit : kTemplateColoured) EXPECT_EQ(f.Colour(edit), kTemplate) << edit;
+                     for (const char* spin : {"spinTariff1Value", "spinTariff2Value", "spinVirtualTemp12"})
+                         EXPECT_TRUE(f.Spin(spin)->styleSheet().contains(kTemplate.name())) << spin;
+                     EXPECT_EQ(f.Colour("editHotWater"), kNormal);  // keeps its colour
                      EXPECT_EQ(p.Byte("Temp_PeriodT"), 10u);
                      EXPECT_EQ(p.Byte("Mbus_Baudrate_1"), 2u);
                  }},

@@ -32,7 +32,19 @@ TEST(FrameRBU_KT25, TheFirstRefusedValueEndsTheWriting) {
 
     TFrameRBU_KT25 frame(nullptr);
     frame.SetApplicationVariables(suite.Variables.get());
+    TCapturedLog log;
     ASSERT_TRUE(frame.GetConfigFromActiveX());
+    QStringList lines = log.Lines().filter(QStringLiteral("TFrameRBU_KT25::"));
+    lines.removeIf([](const QString& line) { return line.contains(QStringLiteral("SetColors")); });
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Functions - TFrameRBU_KT25::GetConfigFromActiveX"),
+                                  QStringLiteral("Functions - TFrameRBU_KT25::FindDisplayConfigurations"),
+                                  QStringLiteral("Functions - TFrameRBU_KT25::SetBaudrate, BaudrateCode=0"),
+                                  QStringLiteral("Functions - TFrameRBU_KT25::SetBaudrate, BaudrateCode=0"),
+                                  QStringLiteral("Functions - TFrameRBU_KT25::CheckFreqs"),
+                                  QStringLiteral("Functions - TFrameRBU_KT25::SetFreqs, FreqType=0"),
+                                  QStringLiteral("Functions - TFrameRBU_KT25::GetConfigFromActiveX end")}))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.Lines().contains(QStringLiteral("Processing - Getting pulse weight from product")));
     EXPECT_FALSE(frame.SetConfigIntoActiveX(false));
     const QStringList names = WrittenNames(suite.Control.Calls());
     ASSERT_FALSE(names.isEmpty());
