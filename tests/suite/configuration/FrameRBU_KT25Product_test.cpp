@@ -199,6 +199,16 @@ TEST_P(KT25FrameOnTheSample, ChangesEverySettingWritesItAndReadsItBack) {
         for (int month = 1; month <= 12; ++month)
             frame->Spin(QStringLiteral("spinVirtualTemp%1").arg(month))->setValue(month + 0.5);
 
+        ASSERT_TRUE(frame->SetTemplateConfigIntoDatabase());
+        const TUserConfigsTable& saved = *database.UserConfigs;
+        EXPECT_EQ(saved.FreqType, 20);  // the period itself
+        EXPECT_EQ(saved.Baudrate2, 2);
+        EXPECT_EQ(saved.InputPulseWeight, 15);
+        EXPECT_TRUE(saved.Hydrometer);
+        EXPECT_EQ(saved.TariffMode2, 5);
+        EXPECT_EQ(saved.SanitarySummerValue, 17.5f);
+        EXPECT_EQ(saved.Tvirtual[11], 12.5f);
+
         ASSERT_TRUE(frame->SetWrittenConfigIntoDatabase());
         database.IUConfigsWrite->Config = config;
         ASSERT_TRUE(database.IUConfigsWrite->Insert(database.MySQL));
