@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <exception>
+#include <limits>
 #include <string>
 
 #include "configuration_suite/configuration/SettingEdit.h"
@@ -58,8 +59,11 @@ TFrameRBU_KT25::TFrameRBU_KT25(QWidget* owner) : TFrameRBU_Common(owner), kt25(s
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     kt25->alarmPulseWeight->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-    for (QDoubleSpinBox* spin : {kt25->spinTariff1Value, kt25->spinTariff2Value})
+    // The thresholds have no range of their own: any value read is kept.
+    for (QDoubleSpinBox* spin : {kt25->spinTariff1Value, kt25->spinTariff2Value}) {
+        spin->setRange(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
         spin->findChild<QLineEdit*>()->setMaxLength(10);
+    }
     for (QDoubleSpinBox* spin : {kt25->spinHotWater, kt25->spinVirtualSummer})
         spin->findChild<QLineEdit*>()->setMaxLength(6);
     for (QDoubleSpinBox* spin : MonthlySpins()) spin->findChild<QLineEdit*>()->setMaxLength(6);

@@ -456,6 +456,9 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(p.Byte("Temp_VirtualSensor"), 0u);
                      EXPECT_EQ(p.Real("Temp_Tvirtual7"), 21.75f);
                  }},
+        EdgeCase{"ALargeThresholdIsKept", "ADVANCED_10-21",
+                 [](sim::SimProductMeter& m) { m.setVariable("Tariff_ThresholdValue2", FloatBytes(1.5e9f)); }, nullptr,
+                 [](const KT25Product& p, TKT25TestFrame&) { EXPECT_EQ(p.Real("Tariff_ThresholdValue2"), 1.5e9f); }},
         EdgeCase{"TariffMode0DisablesTheSpinButTheValueIsWritten", "ADVANCED_10-19", nullptr,
                  [](TKT25TestFrame& f) {
                      EXPECT_FALSE(f.Spin("spinTariff1Value")->isEnabled());
