@@ -103,16 +103,20 @@ int AddEntry(MYSQL* mysql) {
     return entry.ConfigID;
 }
 
-// One column of the row last inserted into a table.
-QString Column(MYSQL* mysql, const std::string& table, const std::string& column) {
+// One column of the read or written row as the database holds it.
+QString Column(MYSQL* mysql, const TIUConfigsEntryTable& row, const char* member) {
+    const std::string table = row.Prefix == "CONFIGREAD_" ? "IUConfigsRead" : "IUConfigsWrite";
     MYSQL_RES* result = nullptr;
     int count = 0;
-    if (!TOVISDatabase::ExecuteQueryMySQL(mysql, "SELECT " + column + " FROM " + table + " ORDER BY 1 DESC LIMIT 1",
+    if (!TOVISDatabase::ExecuteQueryMySQL(mysql,
+                                          "SELECT " + row.Prefix + member + " FROM " + table + " WHERE " + row.Prefix +
+                                              "ID=" + std::to_string(row.ID),
                                           count, result, true) ||
         result == nullptr)
         return QStringLiteral("<no result>");
-    MYSQL_ROW row = mysql_fetch_row(result);
-    const QString value = row != nullptr && row[0] != nullptr ? QString::fromUtf8(row[0]) : QStringLiteral("NULL");
+    MYSQL_ROW values = mysql_fetch_row(result);
+    const QString value =
+        values != nullptr && values[0] != nullptr ? QString::fromUtf8(values[0]) : QStringLiteral("NULL");
     mysql_free_result(result);
     return value;
 }
@@ -164,10 +168,16 @@ TEST_P(KT25FrameOnTheSample, ChangesEverySettingWritesItAndReadsItBack) {
         ASSERT_TRUE(frame->SetReadConfigIntoDatabase());
         database.IUConfigsRead->Config = config;
         ASSERT_TRUE(database.IUConfigsRead->Insert(database.MySQL));
-        EXPECT_EQ(Column(database.MySQL, "IUConfigsRead", "CONFIGREAD_Baudrate1"), QStringLiteral("1"));
-        EXPECT_EQ(Column(database.MySQL, "IUConfigsRead", "CONFIGREAD_InputPulseWeight"), QStringLiteral("10"));
-        EXPECT_EQ(Column(database.MySQL, "IUConfigsRead", "CONFIGREAD_FreqT"), QStringLiteral("40"));
-        EXPECT_EQ(Column(database.MySQL, "IUConfigsRead", "CONFIGREAD_TariffValue1").toDouble(), 12.5);
+        const auto read = [&database](const char* member) {
+            return Column(database.MySQL, *database.IUConfigsRead, member);
+        };
+        EXPECT_EQ(read("Baudrate1"), QStringLiteral("1"));
+        EXPECT_EQ(read("Baudrate2"), QStringLiteral("0"));
+        EXPECT_EQ(read("InputPulseWeight"), QStringLiteral("10"));
+        EXPECT_EQ(read("FreqT"), QStringLiteral("40"));
+        EXPECT_EQ(read("TariffValue1").toDouble(), 12.5);
+        EXPECT_EQ(read("Hydrometer"), QStringLiteral("0"));
+        EXPECT_EQ(read("Sanitary"), QStringLiteral("0"));
 
         frame->editBaudrate1ClickBtn();
         frame->Click("N9600bds1");
@@ -258,7 +268,7 @@ TEST_P(KT25FrameOnTheSample, ChangesEverySettingWritesItAndReadsItBack) {
     }
 
     const auto written = [&database](const char* column) {
-        return Column(database.MySQL, "IUConfigsWrite", std::string("CONFIGWRITE_") + column);
+        return Column(database.MySQL, *database.IUConfigsWrite, column);
     };
     EXPECT_EQ(written("Baudrate1"), QStringLiteral("0"));
     EXPECT_EQ(written("Baudrate2"), QStringLiteral("2"));
