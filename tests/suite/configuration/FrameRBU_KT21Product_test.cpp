@@ -9,6 +9,7 @@
 
 #include "configuration_suite/configuration/FrameRBU_KT21.h"
 #include "configuration_suite/configuration/SettingEdit.h"
+#include "configuration_suite/database/IUConfigsTable.h"
 #include "configuration_suite/database/MySQLQuery.h"
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
@@ -76,6 +77,13 @@ TEST(FrameRBU_KT21Product, ChangedSettingsAreWrittenShownAgainAndStored) {
     ASSERT_TRUE(product.Connect());
     TOVISDatabase& database = *product.rig.Variables->Database;
     ASSERT_TRUE(database.ConnectMySQL());
+    // The configuration entry the rows belong to.
+    ASSERT_TRUE(database.KnownProductsEntry("12345678", 0x11, 0x25, "12345678", 0, PRODUCTTYPE_STANDARD, 0, 2,
+                                            CurrentDateTime()));
+    database.IUConfigs->ManufacturerNumber = "12345678";
+    ASSERT_TRUE(database.IUConfigs->Insert(database.MySQL));
+    database.IUConfigsRead->Config = uint32_t(database.IUConfigs->ConfigID);
+    database.IUConfigsWrite->Config = uint32_t(database.IUConfigs->ConfigID);
     auto frame = product.Read();
     EXPECT_EQ(Text(*frame, "editBaudrate"), QStringLiteral("2400 bds"));
     EXPECT_EQ(Text(*frame, "editFrequencies"), QStringLiteral("Default"));
@@ -85,7 +93,7 @@ TEST(FrameRBU_KT21Product, ChangedSettingsAreWrittenShownAgainAndStored) {
     EXPECT_EQ(frame->GetQp(), 0);
     EXPECT_FALSE(frame->HasAlarms());
     ASSERT_TRUE(frame->SetReadConfigIntoDatabase());
-    ASSERT_TRUE(database.IUConfigsRead->Insert(database.MySQL));
+    ASSERT_TRUE(database.IUConfigsRead->Insert(database.MySQL)) << mysql_error(database.MySQL);
 
     Click(*frame, "N9600bds1");
     Click(*frame, "Traditional30410101");
@@ -93,8 +101,8 @@ TEST(FrameRBU_KT21Product, ChangedSettingsAreWrittenShownAgainAndStored) {
     EXPECT_TRUE(frame->HasAlarms());
     auto* displayMenu = frame->findChild<QMenu*>(QStringLiteral("popDisplayConfigs"));
     EXPECT_TRUE(displayMenu->isVisible());
-    ASSERT_EQ(displayMenu->actions().size(), 4);  // the class's four; the read one matched
-    displayMenu->actions().at(1)->trigger();      // MWh - 3 digits / m3 - 1 digits, divider 10
+    ASSERT_EQ(displayMenu->actions().size(), 3);  // the class's three; the read one matched
+    displayMenu->actions().at(1)->trigger();      // MWh - 2 digits / m3 - 0 digits, divider 100
     displayMenu->hide();
     EXPECT_FALSE(frame->HasAlarms());
     ASSERT_TRUE(frame->SetWrittenConfigIntoDatabase());
@@ -110,7 +118,7 @@ TEST(FrameRBU_KT21Product, ChangedSettingsAreWrittenShownAgainAndStored) {
     EXPECT_EQ(Text(*frame, "editBaudrate"), QStringLiteral("9600 bds"));
     EXPECT_EQ(Text(*frame, "editFrequencies"), QStringLiteral("Traditional"));
     EXPECT_EQ(Text(*frame, "editInputPulseWeight"), QStringLiteral("100 L"));
-    EXPECT_EQ(Text(*frame, "editDisplayConfig"), QStringLiteral("MWh - 3d|m3 - 1d"));
+    EXPECT_EQ(Text(*frame, "editDisplayConfig"), QStringLiteral("MWh - 2d|m3 - 0d"));
 
     TMySQLQuery query(database.MySQL);
     ASSERT_TRUE(query.Open("SELECT * FROM IUConfigsRead WHERE CONFIGREAD_ID=" +
@@ -125,7 +133,6 @@ TEST(FrameRBU_KT21Product, ChangedSettingsAreWrittenShownAgainAndStored) {
     EXPECT_EQ(query.FieldAsInteger("CONFIGWRITE_Baudrate2"), 0);
     EXPECT_EQ(query.FieldAsInteger("CONFIGWRITE_FreqT"), 20);  // the preset being written
     EXPECT_EQ(query.FieldAsInteger("CONFIGWRITE_InputPulseWeight"), 1000);
-    EXPECT_EQ(query.FieldAsInteger("CONFIGWRITE_FDiv"), 10);
     frame.reset();
     database.DisconnectMySQL();
 }

@@ -63,7 +63,7 @@ TEST_P(UltraxWrite, PutsThePulseWeightDividerAndLockIntoTheBoardThenFlashesAndRe
         EXPECT_EQ(PulseWeightText(*frame), QStringLiteral("2.5 L/p"));
         EXPECT_EQ(frame->GetQp(), 1500);
         EXPECT_EQ(frame->GetSerialNumber(), QStringLiteral("12345678"));
-        frame->findChild<QAction*>(QStringLiteral("N100Lp1"))->trigger();
+        frame->findChild<QAction*>(QStringLiteral("N10Lp1"))->trigger();
         EXPECT_EQ(PulseWeightText(*frame), QStringLiteral("10 L/p"));
         // Nothing of this product goes to the rows.
         TOVISDatabase& database = *product.rig.Variables->Database;
