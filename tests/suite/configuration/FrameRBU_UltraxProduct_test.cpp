@@ -98,6 +98,24 @@ TEST_P(UltraxWrite, PutsThePulseWeightDividerAndLockIntoTheBoardThenFlashesAndRe
 INSTANTIATE_TEST_SUITE_P(LockBox, UltraxWrite, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
+// Why the order matters: a board restarted without the flash write comes back
+// with what its flash holds.
+TEST(FrameRBU_UltraxProduct, TheRestartedBoardLoadsItsFlash) {
+    UltraxProduct product;
+    ASSERT_TRUE(product.Connect());
+    const auto frame = product.Read();
+    TOrvexClass& client = *product.rig.Variables->OrvexClass;
+    const QString area = QStringLiteral("StandAlone_DeviceSpecific");
+    ASSERT_TRUE(client.SetRAMVariableValue(area, QStringLiteral("LF_VolumePulseValue"), VARIANT::I4(1000)));
+    ASSERT_EQ(client.WriteArea(MEM_RAM, area, 0), WRITEAREA_OK);
+    VARIANT_BOOL restarted = 0;
+    ASSERT_TRUE(SUCCEEDED(product.rig.Variables->GetActiveX()->INTF_StandAlone_Command(INTF_SA_COMMAND, INTF_SA_RESET, 0,
+                                                                                     &restarted)));
+    EXPECT_NE(restarted, 0);
+    ASSERT_EQ(client.ReadArea(MEM_RAM, area, 0), READSTATUS_OK);
+    EXPECT_EQ(VariantToInt(client.GetVariableValue(MEM_RAM, area, QStringLiteral("LF_VolumePulseValue"))), 25);
+}
+
 TEST(FrameRBU_UltraxProduct, AQpMissingFromTheCatalogueWritesNothing) {
     UltraxProduct product;
     product.rig.Meter->setVariable("Flow_Qp", {0xD2, 0x04});  // 1234 L/h
