@@ -179,26 +179,25 @@ bool TFrameRBU_KT21::GetConfigFromActiveX() {
     return true;
 }
 
+void TFrameRBU_KT21::SetEntryRow(TIUConfigsEntryTable& row, int periodT) {
+    row.Baudrate1 = GetBaudrate();
+    row.Baudrate2 = 0;
+    row.FreqT = periodT;
+    row.InputPulseWeight = GetInputPulseWeight();
+}
+
 bool TFrameRBU_KT21::SetReadConfigIntoDatabase() {
     Trace("TFrameRBU_KT21::SetReadConfigIntoDatabase");
     if (!TFrameRBU_Common::SetReadConfigIntoDatabase()) return false;
-    TIUConfigsReadTable& row = *AppVariables->Database->IUConfigsRead;
-    row.Baudrate1 = GetBaudrate();
-    row.Baudrate2 = 0;
-    row.FreqT = PeriodT;
-    row.InputPulseWeight = GetInputPulseWeight();
+    SetEntryRow(*AppVariables->Database->IUConfigsRead, PeriodT);
     return true;
 }
 
 bool TFrameRBU_KT21::SetWrittenConfigIntoDatabase() {
     Trace("TFrameRBU_KT21::SetWrittenConfigIntoDatabase");
     if (!TFrameRBU_Common::SetWrittenConfigIntoDatabase()) return false;
-    TIUConfigsWriteTable& row = *AppVariables->Database->IUConfigsWrite;
-    row.Baudrate1 = GetBaudrate();
-    row.Baudrate2 = 0;
     // The row is stored before the write: it takes the period the write will send.
-    row.FreqT = PeriodToWrite();
-    row.InputPulseWeight = GetInputPulseWeight();
+    SetEntryRow(*AppVariables->Database->IUConfigsWrite, PeriodToWrite());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "configuration_suite/configuration/FrameRBU_Common.h"
 
 namespace Ui { class TFrameRBU_KT21; }
+class TIUConfigsEntryTable;
 
 class TFrameRBU_KT21 : public TFrameRBU_Common {
     Q_OBJECT
@@ -54,6 +55,8 @@ public slots:
 private:
     // The period a write sends: the preset's, or PeriodT for Custom.
     int PeriodToWrite();
+    // The model's members of a read or written row.
+    void SetEntryRow(TIUConfigsEntryTable& row, int periodT);
 
     std::unique_ptr<Ui::TFrameRBU_KT21> uiKT21;
     QMenu* popBaudrate;

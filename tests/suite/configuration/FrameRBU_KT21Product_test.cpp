@@ -152,6 +152,8 @@ struct EdgeCase {
     unsigned writtenPulseValue;
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
 class KT21EdgeCase : public testing::TestWithParam<EdgeCase> {};
 
 TEST_P(KT21EdgeCase, ShownWrittenAndStored) {

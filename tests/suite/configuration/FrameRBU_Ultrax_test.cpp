@@ -80,6 +80,8 @@ struct CatalogueCase {
     const char* logged;  // the "Errors" line expected, or null
 };
 
+void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << c.name; }
+
 class UltraxCatalogue : public testing::TestWithParam<CatalogueCase> {};
 
 const QByteArray kCatalogue = R"(<?xml version="1.0"?>
