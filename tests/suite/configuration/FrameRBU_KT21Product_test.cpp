@@ -13,8 +13,8 @@
 #include "configuration_suite/database/MySQLQuery.h"
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
-#include "tests/suite/common/ProductRig.h"
 #include "tests/suite/common/RecordingLabelApplication.h"
+#include "tests/suite/configuration/FrameProduct.h"
 
 namespace {
 
@@ -31,43 +31,32 @@ void Click(const QWidget& frame, const char* item) { frame.findChild<QAction*>(Q
 
 // The KT21 sample at 2400 bd, Default period, 2.5 L pulses and a display
 // configuration of that class (kWh, 0 and 2 decimals, divider 1).
-class KT21Product {
+class KT21Product : public FrameProduct {
 public:
-    KT21Product() : rig("STANDARD_11-25") {
+    KT21Product() : FrameProduct("STANDARD_11-25") {
         sim::SimProductMeter& m = *rig.Meter;
-        m.setVariable("Mbus_FrameConfig", {0x00, 0x00, 0x03, 0x00});
         m.setVariable("Mbus_Baudrate", {1});
         m.setVariable("Temp_PeriodT", {40});
         m.setVariable("Volume_PulseValue", {25, 0});
-        m.setVariable("Energy_DisplayUnit", {0});
         m.setVariable("Energy_DisplayDecimNb", {0});
         m.setVariable("Volume_DisplayDecimNb", {2});
-        m.setVariable("Volume_Fdiv", {1});
     }
-    bool Connect() { return rig.Variables->OrvexClass->CreateDirectConnection(2400, true); }
     std::unique_ptr<TFrameRBU_KT21> Read() {
         auto frame = std::make_unique<TFrameRBU_KT21>(nullptr);
         frame->SetApplicationVariables(rig.Variables.get());
         EXPECT_TRUE(frame->GetConfigFromActiveX()) << rig.Ui.Events.join(QLatin1Char('\n')).toStdString();
         return frame;
     }
-    bool WriteAreas() {
-        TOrvexClass& client = *rig.Variables->OrvexClass;
-        return client.WriteArea(MEM_EEPROM, QStringLiteral("DeviceSpecific"), 0) == WRITEAREA_OK &&
-               client.WriteArea(MEM_EEPROM, QStringLiteral("Settable"), 0) == WRITEAREA_OK;
-    }
     // The meter's EEPROM variable, least significant byte first.
-    unsigned Eeprom(const char* name, size_t size) const {
+    unsigned Variable(const char* name, size_t size) const {
         const sim::Bytes bytes = rig.Meter->eeprom(*rig.Meter->eepromVariable(name), size);
         unsigned value = 0;
         for (size_t i = size; i-- > 0;) value = (value << 8) | bytes[i];
         return value;
     }
-    unsigned Baudrate() const { return Eeprom("Mbus_Baudrate", 1); }
-    unsigned PeriodT() const { return Eeprom("Temp_PeriodT", 1); }
-    unsigned PulseValue() const { return Eeprom("Volume_PulseValue", 2); }
-
-    TProductRig rig;
+    unsigned Baudrate() const { return Variable("Mbus_Baudrate", 1); }
+    unsigned PeriodT() const { return Variable("Temp_PeriodT", 1); }
+    unsigned PulseValue() const { return Variable("Volume_PulseValue", 2); }
 };
 
 // ---- The whole road: read, change, write, read again, rows stored
@@ -133,6 +122,7 @@ TEST(FrameRBU_KT21Product, ChangedSettingsAreWrittenShownAgainAndStored) {
     EXPECT_EQ(query.FieldAsInteger("CONFIGWRITE_Baudrate2"), 0);
     EXPECT_EQ(query.FieldAsInteger("CONFIGWRITE_FreqT"), 20);  // the preset being written
     EXPECT_EQ(query.FieldAsInteger("CONFIGWRITE_InputPulseWeight"), 1000);
+    EXPECT_EQ(query.FieldAsInteger("CONFIGWRITE_FDiv"), 100);  // the common part's
     frame.reset();
     database.DisconnectMySQL();
 }

@@ -5,43 +5,12 @@
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include "configuration_suite/configuration/FrameRBU_Ultrax.h"
-#include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
-#include "platform/Registry.h"
+#include "tests/suite/common/CapturedLog.h"
 
 namespace {
-
-// A log of this test alone, as the suite's logger.
-class LogCapture {
-public:
-    LogCapture() {
-        platform::Registry machine(platform::RegistryRoot::LocalMachine);
-        EXPECT_TRUE(machine.openKey(kKey, true));
-        machine.writeInteger("Debug", 1);
-        machine.writeInteger("AutomaticHorodate", 0);
-        machine.closeKey();
-        EXPECT_TRUE(Logger.Init(platform::RegistryRoot::LocalMachine, kKey, Folder.path().toStdString() + "/", "ultrax"));
-        Previous = AdvLog;
-        AdvLog = &Logger;
-    }
-    ~LogCapture() {
-        AdvLog = Previous;
-        Logger.Stop();
-    }
-    QString Text() const {
-        QFile file(Folder.path() + QStringLiteral("/ultrax.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-private:
-    static constexpr const char* kKey = "\\Software\\Belvion\\UltraxTest";
-    QTemporaryDir Folder;
-    TAdvLogging Logger;
-    TAdvLogging* Previous = nullptr;
-};
 
 void WriteCatalogue(const QByteArray& text) {
     const QString path = GetProgramFolder() + QStringLiteral("us.xml");
@@ -106,13 +75,13 @@ TEST_P(UltraxCatalogue, Divider) {
     const CatalogueCase& c = GetParam();
     WriteCatalogue(c.file);
     TFrameRBU_Ultrax frame(nullptr);
-    const LogCapture log;
+    const TCapturedLog log;
     EXPECT_EQ(frame.SeekUltraxConfiguration(c.qp, c.pulseWeight), c.divider);
-    const QString text = log.Text();
+    const std::string errors = log.Text(QStringLiteral("Errors - "));
     if (c.logged != nullptr)
-        EXPECT_TRUE(text.contains(QStringLiteral(" - Errors - ") + QString::fromLatin1(c.logged))) << text.toStdString();
+        EXPECT_NE(errors.find(std::string("Errors - ") + c.logged), std::string::npos) << errors;
     else
-        EXPECT_FALSE(text.contains(QStringLiteral(" - Errors - "))) << text.toStdString();
+        EXPECT_EQ(errors, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
