@@ -56,6 +56,7 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
     sim::SimProductMeter meter(config);
     meter.setVariable("State_LockedState", {UNLOCKED});
     meter.setVariable("WM1_PulseValue", {0});
+    meter.setVariable("Flow_Qp_Calculator", {0xDC, 0x05});
     meter.setVariable("Energy_DisplayUnit", {0});
     meter.setVariable("Energy_DisplayDecimNb", {3});
     meter.setVariable("Volume_DisplayDecimNb", {3});

@@ -9,6 +9,10 @@
 #include "configuration_suite/configuration/FormRBUStickerTemplates.h"
 #include "configuration_suite/configuration/FormTemplateName.h"
 #include "configuration_suite/configuration/FrameRBU_Common.h"
+#include "configuration_suite/configuration/FrameRBU_KT21.h"
+#include "configuration_suite/configuration/FrameRBU_KT25.h"
+#include "configuration_suite/configuration/FrameRBU_KTWave.h"
+#include "configuration_suite/configuration/FrameRBU_Ultrax.h"
 #include "configuration_suite/database/IUConfigsTable.h"
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
@@ -60,9 +64,15 @@ const char* FrameTrace(TProductType type) {
 }  // namespace
 
 TFrameRBU_Common* CreateModelFrame(TProductType type, QWidget* owner) {
-    (void)type;
-    (void)owner;
-    return nullptr;
+    switch (type) {
+        case PRODUCTTYPE_COMPACT_REMOVABLE:
+        case PRODUCTTYPE_WATERMETER: return new TFrameRBU_KTWave(owner);
+        case PRODUCTTYPE_STANDARD: return new TFrameRBU_KT21(owner);
+        case PRODUCTTYPE_ADVANCED:
+        case PRODUCTTYPE_KT310: return new TFrameRBU_KT25(owner);
+        case PRODUCTTYPE_INTERFACE: return new TFrameRBU_Ultrax(owner);
+        default: return nullptr;
+    }
 }
 
 TFormRBU::TFormRBU(QWidget* owner, TApplicationVariables* variables, TModelFrameFactory makeFrame)

@@ -40,16 +40,6 @@ public:
     std::function<void(const QString& text)> OnMessage;
 };
 
-// TEMP model frame until the compact frame lands.
-class TTempFrame : public TFrameRBU_Common {
-public:
-    using TFrameRBU_Common::TFrameRBU_Common;
-    void FindDisplayConfigurations() override {
-        DisplayConfigs->SeekConfigurations(AppVariables->ConnectedProduct->ProductType(), false, 1500);
-    }
-    int GetQp() override { return 1500; }
-};
-
 class FormRBUProductTest : public ::testing::Test {
 protected:
     FormRBUProductTest() : Product("COMPACT_19-45") {
@@ -57,6 +47,7 @@ protected:
         m.setVariable("State_LockedState", {UNLOCKED});
         m.setVariable("Mbus_ManufacturerNb", {'0', '0', '4', '2', '7', '1', '1', '9'});
         m.setVariable("WM1_PulseValue", {0});
+        m.setVariable("Flow_Qp_Calculator", {0xDC, 0x05});
         m.setVariable("Energy_DisplayUnit", {0});
         m.setVariable("Energy_DisplayDecimNb", {3});
         m.setVariable("Volume_DisplayDecimNb", {3});
@@ -77,9 +68,7 @@ protected:
         ASSERT_TRUE(RecordConnectedProduct(Variables.get()));
     }
     void Open() {
-        Form = std::make_unique<TFormRBU>(nullptr, Variables.get(), [](TProductType, QWidget* owner) {
-            return new TTempFrame(owner);
-        });
+        Form = std::make_unique<TFormRBU>(nullptr, Variables.get());
         QObject::connect(Form.get(), &QDialog::finished, [this] { ++Closed; });
     }
     QStringList Messages() const {
@@ -127,6 +116,7 @@ TEST_F(FormRBUProductTest, TheCompactSampleIsReadChangedConfiguredAndRecorded) {
     Form->findChild<QCheckBox*>(QStringLiteral("chkPrint"))->setChecked(true);
     Form->findChild<QCheckBox*>(QStringLiteral("chkAutoApply"))->setChecked(true);
     const QString serial = Form->findChild<QLabel*>(QStringLiteral("lblSerialNumber"))->text();
+    EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("lblQp"))->text(), QStringLiteral("1500 L/h"));
     EXPECT_EQ(serial, QStringLiteral("00427119"));
     // Write the changed template values; printed correctly; another product.
     Ui.Questions = {mrYes, mrYes, mrYes};
