@@ -11,6 +11,9 @@
 //              the FDR reset, the restart's 1000, 1500 before reconnecting,
 //              the connection's scan pause and the state check's 1000
 //   ratio      measured_ms / (wire_ms + pauses_ms)
+// The requests leave at once on a pseudo-terminal, so on a real line they
+// would add to the measured time too: answer_ratio leaves them out of the
+// wire time.
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -48,7 +51,7 @@ public:
 
 // One cycle at the meter's speed; the measured time in ms, negative when the
 // cycle failed.
-double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& wireMs) {
+double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& wireMs, double& answersMs) {
     sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, kProduct);
     config.baudrate = baudrate;
     config.paced = true;
@@ -84,8 +87,9 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
     }
     const double measured =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    wireMs = static_cast<double>(meter.bytesHeard() - heard + meter.bytesSent() - sent) * kBitsPerByte * 1000.0 /
-             baudrate;
+    const auto lineMs = [baudrate](uint64_t bytes) { return static_cast<double>(bytes) * kBitsPerByte * 1000.0 / baudrate; };
+    answersMs = lineMs(meter.bytesSent() - sent);
+    wireMs = lineMs(meter.bytesHeard() - heard) + answersMs;
     client.Disconnect();
     meter.stop();
     if (!configured) std::fprintf(stderr, "%s\n", qPrintable(ui.Events.join(QLatin1Char('\n'))));
@@ -116,17 +120,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s, one read, change and configure cycle, paced meter, real clock\n", kProduct);
-        std::printf("%8s %11s %9s %9s %6s\n", "bit/s", "measured", "wire_ms", "pauses_ms", "ratio");
+        std::printf("%8s %11s %9s %10s %9s %6s %12s\n", "bit/s", "measured", "wire_ms", "answers_ms", "pauses_ms",
+                    "ratio", "answer_ratio");
         for (const int baudrate : {2400, 19200}) {
-            double wireMs = 0;
-            const double measured = Cycle(variables, ui, baudrate, wireMs);
+            double wireMs = 0, answersMs = 0;
+            const double measured = Cycle(variables, ui, baudrate, wireMs, answersMs);
             if (measured < 0) {
                 std::fprintf(stderr, "the cycle at %d bit/s failed\n", baudrate);
                 status = 1;
                 continue;
             }
-            std::printf("%8d %11.1f %9.1f %9.1f %6.3f\n", baudrate, measured, wireMs, kPausesMs,
-                        measured / (wireMs + kPausesMs));
+            std::printf("%8d %11.1f %9.1f %10.1f %9.1f %6.3f %12.3f\n", baudrate, measured, wireMs, answersMs,
+                        kPausesMs, measured / (wireMs + kPausesMs), measured / (answersMs + kPausesMs));
         }
         variables.Database->DisconnectMySQL();
     }
