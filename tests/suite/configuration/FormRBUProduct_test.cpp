@@ -4,12 +4,10 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QLabel>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <deque>
-#include <functional>
 
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/configuration/FrameRBU_Common.h"
@@ -19,26 +17,10 @@
 #include "configuration_suite/shell/ConnectSequence.h"
 #include "platform/SerialDevice.h"
 #include "tests/suite/common/ProductRig.h"
+#include "tests/suite/configuration/FormRBUAnsweringUi.h"
 #include "tests/suite/database/rig/DatabaseRig.h"
 
 namespace {
-
-// Questions answer from a script, No when it is empty.
-class TAnsweringUi : public TRecordingShellUi {
-public:
-    int MessageDlgEx(const QString& text, TMsgDlgButtons buttons, const QString& title, TGlyphType glyph,
-                     int helpContext) override {
-        TRecordingShellUi::MessageDlgEx(text, buttons, title, glyph, helpContext);
-        if (OnMessage) OnMessage(text);
-        if (!buttons.Contains(mbYes)) return mrOk;
-        if (Questions.empty()) return mrNo;
-        const int answer = Questions.front();
-        Questions.pop_front();
-        return answer;
-    }
-    std::deque<int> Questions;
-    std::function<void(const QString& text)> OnMessage;
-};
 
 class FormRBUProductTest : public ::testing::Test {
 protected:

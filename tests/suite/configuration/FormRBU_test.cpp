@@ -29,8 +29,8 @@
 #include "platform/Clock.h"
 #include "tests/suite/common/RecordingLabelApplication.h"
 #include "tests/suite/common/ModalDriver.h"
-#include "tests/suite/common/RecordingShellUi.h"
 #include "tests/suite/common/ScriptedOrvexX.h"
+#include "tests/suite/configuration/FormRBUAnsweringUi.h"
 #include "tests/suite/database/rig/DatabaseRig.h"
 
 namespace {
@@ -74,22 +74,6 @@ public:
     QStringList Restarts;
     // State_LockedState of the state checks in turn (the script's value when none is left).
     std::deque<int> LockedStates;
-};
-
-// Questions (Yes/No, Yes/Retry/Cancel) answer from a script, No when it is
-// empty; every other message is acknowledged.
-class TAnsweringUi : public TRecordingShellUi {
-public:
-    int MessageDlgEx(const QString& text, TMsgDlgButtons buttons, const QString& title, TGlyphType glyph,
-                     int helpContext) override {
-        TRecordingShellUi::MessageDlgEx(text, buttons, title, glyph, helpContext);
-        if (!buttons.Contains(mbYes)) return mrOk;
-        if (Questions.empty()) return mrNo;
-        const int answer = Questions.front();
-        Questions.pop_front();
-        return answer;
-    }
-    std::deque<int> Questions;
 };
 
 // What the model frame of the tests answers.
