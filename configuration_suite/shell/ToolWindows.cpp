@@ -4,9 +4,11 @@
 
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
+#include "configuration_suite/shell/FormDatabase.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
-    // The windows built so far, by class name: none yet.
+    // The windows built so far, by class name.
+    Register(QStringLiteral("TFormDatabase"), MakeToolWindow<TFormDatabase>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }
