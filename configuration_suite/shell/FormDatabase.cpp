@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QStyle>
+#include <QUrl>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 
@@ -102,7 +103,9 @@ void TFormDatabase::mozillaBeforeNavigate2(const QString& url, bool* cancel) {
         return;
     }
     *cancel = true;
+    // The address as the page wrote it: the browser encodes quotes and blanks.
+    const QString address = QUrl::fromPercentEncoding(url.toUtf8());
     // Rendered once the browser has finished refusing this navigation.
     QMetaObject::invokeMethod(
-        this, [this, url] { Explorer->Navigate(url, ui_->mozilla); }, Qt::QueuedConnection);
+        this, [this, address] { Explorer->Navigate(address, ui_->mozilla); }, Qt::QueuedConnection);
 }
