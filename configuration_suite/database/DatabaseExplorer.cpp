@@ -223,12 +223,7 @@ bool TDatabaseExplorer::LoadShowAllProductsPage(TCppWebBrowser* browser, TProduc
                                                 TApplicationVariables* variables) {
     LogFunctions("TDatabaseExplorer::LoadShowAllProductsPage, SortType=" + std::to_string(sortType));
     TMySQLQuery query(variables->Database->MySQL);
-    query.Open(std::string("SELECT kp.*,LastConfig FROM(   SELECT IUConfigs.IUCONFIG_ManufacturerNumber as m1,   "
-                           "MAX(cw.CONFIGWRITE_Date) as LastConfig   FROM IUConfigsWrite as cw   LEFT JOIN IUConfigs   "
-                           "ON IUConfigs.IUCONFIG_ConfigID=cw.CONFIGWRITE_Config   GROUP BY "
-                           "IUConfigs.IUCONFIG_ManufacturerNumber) as t1   RIGHT JOIN KnownProducts as kp   ON "
-                           "kp.KNOWNPROD_ManufacturerNumber=t1.m1 ") +
-               " ORDER BY " + OrderBy[sortType]);
+    query.Open(AllProductsQuery(sortType));
     TOVISHTMLBaseClass page(variables);
     WritePageStart(page);
     page.WriteLine(QStringLiteral("<H1>") + LoadStr(16002) + QStringLiteral("</H1>"));
@@ -236,6 +231,15 @@ bool TDatabaseExplorer::LoadShowAllProductsPage(TCppWebBrowser* browser, TProduc
     page.WriteLine(QStringLiteral("</BODY></HTML>"));
     page.ShowInBrowser(browser, QStringLiteral("all_products.htm"));
     return true;
+}
+
+std::string TDatabaseExplorer::AllProductsQuery(TProductSortType sortType) {
+    return std::string("SELECT kp.*,LastConfig FROM(   SELECT IUConfigs.IUCONFIG_ManufacturerNumber as m1,   "
+                       "MAX(cw.CONFIGWRITE_Date) as LastConfig   FROM IUConfigsWrite as cw   LEFT JOIN IUConfigs   "
+                       "ON IUConfigs.IUCONFIG_ConfigID=cw.CONFIGWRITE_Config   GROUP BY "
+                       "IUConfigs.IUCONFIG_ManufacturerNumber) as t1   RIGHT JOIN KnownProducts as kp   ON "
+                       "kp.KNOWNPROD_ManufacturerNumber=t1.m1 ") +
+           " ORDER BY " + OrderBy[sortType];
 }
 
 bool TDatabaseExplorer::ShowTableProductsFromQuery(TMySQLQuery& query, THTMLBaseClass& page,

@@ -6,6 +6,7 @@
 // temporary folder and shown in the window's browser.
 #include <QString>
 #include <map>
+#include <string>
 
 class TApplicationVariables;
 class TCppWebBrowser;
@@ -42,6 +43,8 @@ public:
 
     bool LoadMainPage(TCppWebBrowser* browser);
     bool LoadShowAllProductsPage(TCppWebBrowser* browser, TProductSortType sortType, TApplicationVariables* variables);
+    // Every known product with the date of its latest written configuration, in that order.
+    static std::string AllProductsQuery(TProductSortType sortType);
     // The products table of the query's rows, its sortable headers linked.
     bool ShowTableProductsFromQuery(TMySQLQuery& query, THTMLBaseClass& page, TProductSortType sortType);
     // The header's link to the all-products page in that sort, with the image when named.
