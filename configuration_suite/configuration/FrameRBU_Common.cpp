@@ -4,13 +4,19 @@
 #include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <cstdint>
+#include <exception>
 #include <string>
 
 #include "configuration_suite/configuration/SettingEdit.h"
+#include "configuration_suite/database/OVISDatabase.h"
+#include "configuration_suite/database/ProductConfigTables.h"
+#include "configuration_suite/labels/LabelApplication.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
+#include "mbus/ConversionTools.h"
 #include "ui_FrameRBU_Common.h"
 
 namespace {
@@ -390,11 +396,139 @@ QString TFrameRBU_Common::GetSerialNumber() {
                                                               QStringLiteral("Mbus_ManufacturerNb"));
 }
 
-bool TFrameRBU_Common::SetWrittenConfigIntoDatabase() { return true; }
-bool TFrameRBU_Common::SetTemplateConfigIntoDatabase() { return true; }
-bool TFrameRBU_Common::GetConfigFromTemplate() { return true; }
-bool TFrameRBU_Common::SetReadConfigIntoDatabase() { return true; }
-bool TFrameRBU_Common::ReplaceCodeSoftVariables(ILabelDocument* /*document*/) { return true; }
+// ---- Database rows, templates and stickers
+
+void TFrameRBU_Common::CopyFromPrimaryAddress(TProductConfigTable& row, TIUConfigsEntryTable* entry) {
+    if (entry != nullptr) {
+        entry->PrimaryAddress = ui->spinPrimary->value();
+        entry->SetSecondaryAddress(ui->editSecondary->text().toStdString());
+    }
+    row.WM1PulseWeight = WM1Code;
+    row.WM2PulseWeight = WM2Code;
+    row.PeakIntegTime = PeakIntegTime;
+    row.KT20Emulation = KT20Emulation;
+    row.Bonus = BonusActive;
+    if (entry != nullptr) entry->DateTime = DateTime;
+    row.CoolingTh = CoolingThCode;
+    row.EnergyDecimals = EnergyDecimals;
+    row.VolumeDecimals = VolumeDecimals;
+    row.EnergyUnit = EnergyUnit;
+    row.FDiv = FDiv;
+    row.DTConfig = DTConfig;
+    row.DisplayON = DisplayON;
+}
+
+bool TFrameRBU_Common::SetConfigIntoEntryRow(TIUConfigsEntryTable& row, const std::string& name) {
+    Trace(LogCategory::Functions, name);
+    row.Application = ApplicationCode;
+    row.Position = PositionCode;
+    try {
+        CopyFromPrimaryAddress(row, &row);
+    } catch (const std::exception&) {
+        Trace(LogCategory::Functions, name + " returns false");
+        return false;
+    }
+    Trace(LogCategory::Functions, name + " returns true");
+    return true;
+}
+
+bool TFrameRBU_Common::SetReadConfigIntoDatabase() {
+    return SetConfigIntoEntryRow(*AppVariables->Database->IUConfigsRead, "TFrameRBU_Common::SetReadConfigIntoDatabase");
+}
+
+bool TFrameRBU_Common::SetWrittenConfigIntoDatabase() {
+    return SetConfigIntoEntryRow(*AppVariables->Database->IUConfigsWrite,
+                                 "TFrameRBU_Common::SetWrittenConfigIntoDatabase");
+}
+
+bool TFrameRBU_Common::SetTemplateConfigIntoDatabase() {
+    Trace(LogCategory::Functions, "TFrameRBU_Common::SetTemplateConfigIntoDatabase");
+    TUserConfigsTable& row = *AppVariables->Database->UserConfigs;
+    row.Application = ApplicationCode;
+    row.Position = PositionCode;
+    CopyFromPrimaryAddress(row, nullptr);
+    Trace(LogCategory::Functions, "TFrameRBU_Common::SetTemplateConfigIntoDatabase returns true");
+    return true;
+}
+
+bool TFrameRBU_Common::GetConfigFromTemplate() {
+    Trace(LogCategory::Functions, "TFrameRBU_Common::GetConfigFromTemplate");
+    const TUserConfigsTable& row = *AppVariables->Database->UserConfigs;
+    SetApplication(row.Application);
+    SetDTConfig(row.DTConfig);
+    SetPosition(row.Position);
+    SetWM1(row.WM1PulseWeight);
+    SetWM2(row.WM2PulseWeight);
+    SetPeak(row.PeakIntegTime);
+    SetKT20(row.KT20Emulation);
+    SetDisplayON(row.DisplayON);
+    SetBonus(row.Bonus);
+    SetDateTime(CurrentDateTime());
+    SetCoolingTh(row.CoolingTh);
+    VolumeDecimals = row.VolumeDecimals;
+    EnergyDecimals = row.EnergyDecimals;
+    EnergyUnit = row.EnergyUnit;
+    FDiv = row.FDiv;
+    // Matched on the catalogue of the settings now shown (a pulse weight may
+    // have changed it); a frame whose product read failed gets one here.
+    NewDisplayCatalogue();
+    DisplayConfigIndex = DisplayConfigs->CheckConfiguration(EnergyDecimals, VolumeDecimals, EnergyUnit, FDiv);
+    DisplayConfigurationsPopupCreation();
+    SetDisplayConfiguration(DisplayConfigIndex);
+    if (FDiv > 0xFFFF) {
+        ShowDisplayAlarm(true);
+        editDisplayConfigClickBtn();
+    }
+    SetColors(true);
+    return true;
+}
+
+std::vector<std::pair<QString, QString>> TFrameRBU_Common::CodeSoftVariables() const {
+    const TDateTimeParts date = DecodeDateTime(DateTime);
+    const auto number = [](int value) { return QString::number(value); };
+    return {
+        {QStringLiteral("OVIS_APPLICATION"), ui->editApplication->text()},
+        {QStringLiteral("OVIS_POSITION"), ui->editPosition->text()},
+        {QStringLiteral("OVIS_SECONDARY_ADDRESS"),
+         QString::fromStdString(PadLeft(ui->editSecondary->text().toStdString(), "0", 8))},
+        {QStringLiteral("OVIS_WM1_PULSE_WEIGHT"), ui->editWM1->text()},
+        {QStringLiteral("OVIS_WM2_PULSE_WEIGHT"), ui->editWM2->text()},
+        {QStringLiteral("OVIS_DAY"), number(date.Day)},
+        {QStringLiteral("OVIS_MONTH"), number(date.Month)},
+        {QStringLiteral("OVIS_YEAR_4D"), number(date.Year)},
+        {QStringLiteral("OVIS_YEAR_2D"), QString::fromStdString(PadLeft(std::to_string(date.Year - 2000), "0", 2))},
+        {QStringLiteral("OVIS_HOUR"), number(date.Hour)},
+        {QStringLiteral("OVIS_MINUT"), number(date.Minute)},
+        {QStringLiteral("OVIS_ENERGY_UNIT"), EnergyUnitToString(EnergyUnit)},
+        {QStringLiteral("OVIS_PRIMARY_ADDRESS"), ui->spinPrimary->text()},
+        {QStringLiteral("OVIS_COOLING_THRESHOLD"), ui->editCoolingTh->text()},
+        {QStringLiteral("OVIS_PEAK_PERIOD"),
+         ui->editPeak->text() == LoadStr(1094) ? QStringLiteral("0") : ui->editPeak->text()},
+        {QStringLiteral("OVIS_KT20_EMULATION"),
+         ui->editKT20->text() == LoadStr(1012) ? QStringLiteral("0") : QStringLiteral("1")},
+    };
+}
+
+bool TFrameRBU_Common::ReplaceCodeSoftVariables(ILabelDocument* document) {
+    Trace(LogCategory::Functions, "TFrameRBU_Common::ReplaceCodeSoftVariables");
+    try {
+        ILabelVariables* variables = document->Variables();
+        const std::vector<std::pair<QString, QString>> texts = CodeSoftVariables();
+        // The count is a 16-bit value, read again before each variable.
+        for (int i = 1; i <= static_cast<int16_t>(variables->Count()); ++i) {
+            ILabelVariable* variable = variables->Item(i);
+            if (variable == nullptr) continue;
+            const QString name = variable->Name();
+            for (const auto& [known, text] : texts)
+                if (name == known) variable->SetValue(text);
+        }
+        Trace(LogCategory::Functions, "TFrameRBU_Common::ReplaceCodeSoftVariables returns true");
+    } catch (const std::exception&) {
+        Trace(LogCategory::Functions, "TFrameRBU_Common::ReplaceCodeSoftVariables returns false");
+        return false;
+    }
+    return true;
+}
 
 bool TFrameRBU_Common::HasAlarms() { return ui->alarmDisplay->isVisibleTo(this); }
 
@@ -405,9 +539,13 @@ void TFrameRBU_Common::ShowDisplayAlarm(bool show) {
 
 // ---- Display configurations
 
-void TFrameRBU_Common::CreateDisplayConfigurations() {
+void TFrameRBU_Common::NewDisplayCatalogue() {
     DisplayConfigs = std::make_unique<TDisplayConfigurations>();
     FindDisplayConfigurations();
+}
+
+void TFrameRBU_Common::CreateDisplayConfigurations() {
+    NewDisplayCatalogue();
     DisplayConfigurationsPopupCreation();
 }
 

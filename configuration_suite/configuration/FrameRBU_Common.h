@@ -7,6 +7,9 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "activex/OleTypes.h"
 #include "configuration_suite/configuration/DisplayConfigurations.h"
@@ -15,6 +18,8 @@
 namespace Ui { class TFrameRBU_Common; }
 class ILabelDocument;
 class QAction;
+class TIUConfigsEntryTable;
+class TProductConfigTable;
 class QMenu;
 class TApplicationVariables;
 class TSettingEdit;
@@ -126,4 +131,13 @@ private:
     // The configuration's caption in the menu, or in the edit (short form).
     QString ConfigurationCaption(const TDisplayConfiguration& configuration, bool shortForm) const;
     void ShowErrorAndHideWait(int areaText);
+    // A new catalogue filled by the model, its menu not yet built.
+    void NewDisplayCatalogue();
+    // The read or written copy: logs under name, false on a failure.
+    bool SetConfigIntoEntryRow(TIUConfigsEntryTable& row, const std::string& name);
+    // The members from the primary address on; the addresses and the date
+    // only into an entry row.
+    void CopyFromPrimaryAddress(TProductConfigTable& row, TIUConfigsEntryTable* entry);
+    // The common sticker variables and their texts, in the order they are compared.
+    std::vector<std::pair<QString, QString>> CodeSoftVariables() const;
 };

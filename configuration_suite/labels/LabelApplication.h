@@ -6,6 +6,16 @@
 #include <QString>
 #include <memory>
 
+// GetLastError codes; 0 is success and nothing else.
+namespace LabelError {
+constexpr int None = 0;
+constexpr int FileNotReadable = 1;      // the template file (or an image it names) cannot be read
+constexpr int NotATemplate = 2;         // the file is not a label template
+constexpr int PrinterNotAvailable = 3;  // the named or default printer does not exist
+constexpr int OutputNotWritten = 4;     // the PDF file or the print job could not be written
+constexpr int NoSuchVariable = 5;       // a variable index outside 1..Count
+}  // namespace LabelError
+
 class ILabelVariable {
 public:
     virtual ~ILabelVariable() = default;
@@ -44,6 +54,14 @@ public:
     virtual void Quit() = 0;
 };
 
-// The suite's label application (Qt printing); its output is a printer name
-// or a PDF folder, from the user's settings.
+// The suite's label application (Qt printing) for templates in the ".lab"
+// format (see LabelTemplate.h).
 std::unique_ptr<ILabelApplication> CreateLabelApplication();
+
+// Where printed labels go, the registry value "Output" under
+// HKEY_CURRENT_USER\Software\Belvion\OvisConfigurationSuite\Labels: an
+// absolute path names a PDF folder (one file per copy, "<template>_<n>.pdf"),
+// any other text a printer (CUPS queue); empty, the template's printer or else
+// the default printer. Read at each PrintDocument.
+QString LabelOutput();
+bool SetLabelOutput(const QString& output);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -306,3 +307,132 @@ TEST(SimProductMeterTest, SetsAVariableByItsMapNameAndRenewsTheChecksum) {
     }
     EXPECT_FALSE(meter.setVariable("No_Such_Variable", {1}));
 }
+
+TEST(SimProductMeterTest, ImagesStartFromTheMapDefaults) {
+    for (const char* stem : {"COMPACT_19-45", "STANDARD_11-25", "ADVANCED_10-21", "INTERFACE_20-10", "KT310_10-18",
+                             "WATERMETER_19-12"}) {
+        SCOPED_TRACE(stem);
+        sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, stem);
+        config.mapDefaults = true;
+        EXPECT_NO_THROW(sim::SimProductMeter{config});
+    }
+    sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45");
+    config.mapDefaults = true;
+    const sim::SimProductMeter meter(config);
+    struct Expected {
+        const char* name;
+        std::string hex;  // as stored
+    };
+    const Expected expected[] = {
+        {"State_LockedState", "01"},
+        {"Display_ConfigL2", "C001"},                 // word 448, low byte first
+        {"Volume_Fdiv", "000001"},                    // int3, high byte first
+        {"Temp_Tref", "14"},                          // char 20
+        {"Temp_Tvirtual1", "00002041"},               // float 10
+        {"Mbus_ManufacturerNb", "3030303030303030"},  // text "00000000"
+        {"Mbus_Baudrate", "01"},
+        {"Peak_IntegTime", "0F00"},
+        {"Calendar_DateAndTime", "00000000"},  // no default
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const auto address = meter.eepromVariable(e.name);
+        ASSERT_TRUE(address.has_value());
+        EXPECT_EQ(toHex(meter.eeprom(*address, e.hex.size() / 2)), e.hex);
+        EXPECT_EQ(toHex(meter.ram(*meter.ramVariable(e.name), e.hex.size() / 2)), e.hex);
+    }
+    // DeviceSpecific's checksum is its byte 90.
+    const Bytes ds = meter.eeprom(meter.eepromArea("DS")->address, 91);
+    unsigned sum = 0;
+    for (size_t i = 0; i < 90; ++i) sum += ds[i];
+    EXPECT_EQ(ds[90], static_cast<uint8_t>(~sum & 0xFF));
+}
+
+namespace {
+
+// A compact sample product on the line at 2400 bit/s, address 1.
+class SimProductMeterLineTest : public SimMeterLineTest {
+protected:
+    void startMeter(const sim::ProductMeterFaults& faults) {
+        meter = std::make_unique<sim::SimProductMeter>(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45"));
+        meter->setFaults(faults);
+        openLine(2400);
+        meter->start(pty.masterFd());
+    }
+    static std::string sendUserData(uint8_t ci, const std::string& data) {
+        return toHex(sim::encodeLong(0x73, 0x01, ci, fromHex(data)));
+    }
+    Bytes ramDeviceSpecific() const {
+        const auto area = meter->ramArea("DS");
+        return meter->ram(area->address, area->size);
+    }
+    Bytes eepromDeviceSpecific() const {
+        const auto area = meter->eepromArea("DS");
+        return meter->eeprom(area->address, area->size);
+    }
+    std::unique_ptr<sim::SimProductMeter> meter;
+};
+
+TEST_F(SimProductMeterLineTest, RestartLoadsDeviceSpecificFromTheEeprom) {
+    struct Case {
+        const char* name;
+        sim::ProductMeterFaults faults;
+        const char* restartAnswer;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"restart", {}, "E5", true},
+        {"restart keeps the RAM", {.restartKeepsRam = true}, "E5", false},
+        {"restart not answered", {.unansweredCommandWord = true}, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startMeter(c.faults);
+        const Bytes ramBefore = ramDeviceSpecific();
+        // State_LockedState (EEPROM line 16, byte 0) = 0, locked.
+        send(sendUserData(0xA4, "01100000"));
+        EXPECT_EQ(receive(), "E5");
+        send(sendUserData(0xA5, "00020000"));
+        EXPECT_EQ(receive(), c.restartAnswer);
+        EXPECT_EQ(toHex(ramDeviceSpecific()), toHex(c.loaded ? eepromDeviceSpecific() : ramBefore));
+        EXPECT_EQ(ramDeviceSpecific()[0], c.loaded ? 0 : 1);
+        clock.advance(std::chrono::milliseconds(1000));
+        send("1040014116");
+        EXPECT_EQ(receive(), "E5") << "answers again once restarted";
+        meter->stop();
+        device.close();
+    }
+}
+
+TEST_F(SimProductMeterLineTest, AnswersTheResetOfValuesAndFailsAreaWrites) {
+    sim::SimProductMeter probe(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45"));
+    const size_t settable = probe.eepromArea("SETTABLE")->address;  // line 24
+    struct Case {
+        const char* name;
+        sim::ProductMeterFaults faults;
+        std::string request;
+        const char* answer;
+        int stored;  // the first byte of Settable then; -1 unchanged
+    };
+    const std::string write = sendUserData(0xA4, "011800AB");
+    const Case cases[] = {
+        {"reset of the FDR", {}, sendUserData(0x51, "0F0701"), "E5", -1},
+        {"reset not answered", {.unansweredCommand = 0x07}, sendUserData(0x51, "0F0701"), "", -1},
+        {"EEPROM write", {}, write, "E5", 0xAB},
+        {"silent EEPROM write", {.silentEepromWriteAt = settable}, write, "", -1},
+        {"silent write elsewhere", {.silentEepromWriteAt = settable + 16}, write, "E5", 0xAB},
+        {"write stored differently", {.storeDifferent = true}, write, "E5", 0xAA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startMeter(c.faults);
+        const uint8_t before = meter->eeprom(settable, 1)[0];
+        send(c.request);
+        EXPECT_EQ(receive(), c.answer);
+        EXPECT_EQ(meter->eeprom(settable, 1)[0], c.stored < 0 ? before : c.stored);
+        meter->stop();
+        device.close();
+    }
+}
+
+}  // namespace

@@ -113,6 +113,9 @@ struct MapLine {
     size_t offset = 0;
     std::string eepromAddress;
     std::string type;
+    unsigned bits = 0;
+    unsigned bitPosition = 0;
+    std::string defaultText;  // "-" for none
 };
 
 std::optional<MapLine> parseLine(const std::string& text) {
@@ -126,8 +129,19 @@ std::optional<MapLine> parseLine(const std::string& text) {
     }
     if (fields.size() != 10) return std::nullopt;
     try {
-        return MapLine{fields[0], fields[2], std::stoul(fields[3]), fields[5], std::stoul(fields[7]), fields[8],
-                       fields[1]};
+        std::string defaultText = fields[9];
+        if (defaultText.size() >= 2 && defaultText.front() == '"' && defaultText.back() == '"')
+            defaultText = defaultText.substr(1, defaultText.size() - 2);
+        return MapLine{fields[0],
+                       fields[2],
+                       std::stoul(fields[3]),
+                       fields[5],
+                       std::stoul(fields[7]),
+                       fields[8],
+                       fields[1],
+                       static_cast<unsigned>(std::stoul(fields[4])),
+                       static_cast<unsigned>(std::stoul(fields[6])),
+                       defaultText};
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -137,14 +151,64 @@ void place(Bytes& memory, size_t address, const Bytes& content) {
     for (size_t i = 0; i < content.size(); ++i) memory[(address + i) % memory.size()] = content[i];
 }
 
-// The area's bytes: a pattern, and the one's complement of the sum of the
-// bytes before it in the last byte of the last variable when there is a
-// "Checksum" variable.
-Bytes areaContent(const std::vector<MapLine>& lines, size_t keyIndex) {
+// The bytes of a variable's default as the control encodes it: numbers least
+// significant byte first but "int2" and "int3", 8-digit BCD with its bytes
+// reversed, text right-aligned in blanks. Empty for a type it can't encode
+// (a date). Throws std::runtime_error for a default that does not convert.
+Bytes defaultBytes(const MapLine& line) {
+    const std::string& text = line.defaultText;
+    try {
+        Bytes bytes;
+        if (line.type == "byte" || line.type == "char" || line.type == "word" || line.type == "int" ||
+            line.type == "lword") {
+            putLittleEndian(bytes, static_cast<uint32_t>(std::stoll(text)), static_cast<int>(line.size));
+        } else if (line.type == "int2" || line.type == "int3") {
+            putLittleEndian(bytes, static_cast<uint32_t>(std::stoul(text)), static_cast<int>(line.size));
+            std::reverse(bytes.begin(), bytes.end());
+        } else if (line.type == "int4") {
+            bytes = fromHex(std::string(2 * line.size - std::min(text.size(), 2 * line.size), '0') + text);
+        } else if (line.type == "float") {
+            bytes = floatBytes(std::stof(text));
+        } else if (line.type.rfind("BCD_", 0) == 0) {
+            const size_t digits = 2 * line.size;
+            if (text.size() > digits || text.find_first_not_of("0123456789") != std::string::npos)
+                throw std::invalid_argument("not a decimal");
+            bytes = fromHex(std::string(digits - text.size(), '0') + text);
+            if (digits == 8) std::reverse(bytes.begin(), bytes.end());
+        } else if (line.type == "text") {
+            if (text.size() > line.size) throw std::invalid_argument("too long");
+            const std::string padded = std::string(line.size - text.size(), ' ') + text;
+            bytes.assign(padded.begin(), padded.end());
+        }
+        return bytes;
+    } catch (const std::exception&) {
+        throw std::runtime_error("the default of " + line.name + " does not convert: " + text);
+    }
+}
+
+// The area's bytes: a pattern, or with `defaults` every variable's .map
+// default over zeros; then the one's complement of the sum of the bytes before
+// it in the last byte of the last variable when there is a "Checksum" variable.
+Bytes areaContent(const std::vector<MapLine>& lines, size_t keyIndex, bool defaults) {
     size_t length = 0;
     for (const MapLine& line : lines) length = std::max(length, line.offset + line.size);
     Bytes content(length);
-    for (size_t i = 0; i < length; ++i) content[i] = static_cast<uint8_t>((i * 7 + keyIndex * 3 + 1) & 0x3F);
+    if (!defaults) {
+        for (size_t i = 0; i < length; ++i) content[i] = static_cast<uint8_t>((i * 7 + keyIndex * 3 + 1) & 0x3F);
+    } else {
+        for (const MapLine& line : lines) {
+            if (line.defaultText == "-") continue;
+            if (line.type == "binary") {
+                const unsigned field = ((1u << line.bits) - 1) << line.bitPosition;
+                const unsigned value = static_cast<unsigned>(std::stoul(line.defaultText)) << line.bitPosition;
+                content[line.offset] = static_cast<uint8_t>((content[line.offset] & ~field) | (value & field));
+                continue;
+            }
+            const Bytes bytes = defaultBytes(line);
+            std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min(bytes.size(), line.size)),
+                      content.begin() + static_cast<long>(line.offset));
+        }
+    }
     const bool withChecksum =
         std::any_of(lines.begin(), lines.end(), [](const MapLine& l) { return upper(l.name) == "CHECKSUM"; });
     const size_t end = lines.back().offset + lines.back().size;
@@ -251,7 +315,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
         memory.eeprom.assign(memory.eepromSize, 0);
         for (size_t k = 0; k < keys.size(); ++k) {
             const std::vector<MapLine>& lines = byKey[keys[k]];
-            const Bytes content = areaContent(lines, k);
+            const Bytes content = areaContent(lines, k, config_.mapDefaults);
             if (checksumEnds_.count(keys[k]) != 0) checksumEnds_[keys[k]] = lines.back().offset + lines.back().size;
             if (lines.front().ramAddress != "-") {
                 const size_t address = std::stoul(lines.front().ramAddress, nullptr, 16);
@@ -459,13 +523,18 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
 }
 
 bool SimProductMeter::coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const {
+    const Bytes& d = frame.data;
+    if (d.size() < 3) return false;
+    const size_t address = d[1] | d[2] << 8;
+    if (frame.ci == kWriteEeprom) {
+        const size_t byteAddress = lineAddressed() ? address * kLineBytes : address;
+        return faults.silentEepromWriteAt && *faults.silentEepromWriteAt >= byteAddress &&
+               *faults.silentEepromWriteAt < byteAddress + d[0];
+    }
     const std::optional<uint16_t>& at = frame.ci == kReadRamFrame ? faults.silentRamReadAt
                                         : frame.ci == kWriteRam    ? faults.silentRamWriteAt
                                                                    : std::nullopt;
-    const Bytes& d = frame.data;
-    if (!at || d.size() < 3) return false;
-    const unsigned address = d[1] | d[2] << 8;
-    return *at >= address && *at < address + d[0];
+    return at && *at >= address && *at < address + d[0];
 }
 
 std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, const ProductMeterFaults& faults) {
@@ -502,9 +571,21 @@ void SimProductMeter::runCommandWord(uint16_t command) {
         setVariable("Temp_dT", floatBytes(set[2]));
     }
     if (command & kRestartProduct) {
-        std::lock_guard lock(mutex_);
-        restartEnds_ = platform::steadyNow() + kRestartTime;
+        bool keepRam = false;
+        {
+            std::lock_guard lock(mutex_);
+            restartEnds_ = platform::steadyNow() + kRestartTime;
+            keepRam = faults_.restartKeepsRam;
+        }
+        if (!keepRam) loadDeviceSpecific();
     }
+}
+
+void SimProductMeter::loadDeviceSpecific() {
+    const std::optional<AreaPlace> ram = ramArea("DS");
+    const std::optional<AreaPlace> eeprom = eepromArea("DS");
+    if (!ram || !eeprom) return;
+    memory_->setRam(ram->address, memory_->eeprom(eeprom->address, std::min(ram->size, eeprom->size)));
 }
 
 void SimProductMeter::runBoardCommand(uint8_t command) {

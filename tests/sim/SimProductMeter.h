@@ -5,11 +5,13 @@
 // "Checksum" variable, a valid checksum. Line-addressed EEPROM (every product
 // type but ADVANCED and KT310) takes 16-byte line numbers as addresses. The
 // radio module (product type 9) also answers its settings read (A7), settings
-// write (A9) and command (A5). Faults can be switched on while it runs.
+// write (A9) and command (A5). Faults can be switched on while it runs. As an
+// option the images start from the .map defaults instead (a coherent product).
 //
 // The meter products also take the maker's commands: the data sends CI 51 with
-// DIF 0F and a command byte, and the command word CI A5 (restart, flow-meter
-// flash, temperature acquisition). The interface product (type 4) takes the
+// DIF 0F and a command byte (07 the reset of values), and the command word
+// CI A5 (restart, flow-meter flash, temperature acquisition). A restart loads
+// the RAM area DeviceSpecific from the EEPROM's, as the product does at power-up. The interface product (type 4) takes the
 // stand-alone board's commands CI A8, after which it is busy with the board.
 // The correction grids lie at EEPROM 0x1000 (a line number in line-addressed
 // EEPROM) and, with a stand-alone board, at the RAM grid address of the .prm.
@@ -42,9 +44,12 @@ struct ProductMeterFaults {
     bool failLaterEepromReads = false;  // and every EEPROM read after it
     std::optional<uint8_t> unansweredCommand{};  // a 51 0F command byte heard but not answered
     std::optional<uint8_t> unansweredReset{};    // an application-reset sub-code heard but not answered
-    bool unansweredCommandWord = false;         // A5 command words heard but not answered
+    bool unansweredCommandWord = false;         // A5 command words heard but neither answered nor run (restart)
+    bool restartKeepsRam = false;               // a restart leaves the RAM DeviceSpecific as it was
     std::optional<uint16_t> silentRamReadAt;   // a RAM read covering this byte gets no answer
     std::optional<uint16_t> silentRamWriteAt;  // a RAM write covering it is not stored nor acknowledged
+    // An EEPROM write covering this byte address of the image (eepromArea) is not stored nor acknowledged.
+    std::optional<size_t> silentEepromWriteAt;
 };
 
 // The calculator's side of the production tests (SimTestConditions.cpp).
@@ -94,6 +99,9 @@ Bytes gridImage(const SimGrid& grid, size_t size, bool withNumbers);
 
 struct ProductMeterConfig {
     std::string mapFile;  // empty: no memory images (the radio module)
+    // Every variable starts from its .map default, those without one from 0
+    // (a date of 0 reads 1 December 2000), instead of the byte pattern.
+    bool mapDefaults = false;
     uint8_t productType = 0;
     uint8_t metrologicalVersion = 0;
     uint8_t applicativeVersion = 0;
@@ -196,6 +204,8 @@ private:
     void placeGrids(MemoryMeterConfig& memory);
     bool isBench() const;
     bool coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const;
+    // Power-up: the RAM DeviceSpecific takes the EEPROM's bytes.
+    void loadDeviceSpecific();
     std::optional<Bytes> answerBenchResult(const Frame& frame);
     // Serves the queued requests and refreshes the inputs.
     void applyTestConditions();

@@ -3,11 +3,12 @@
 //
 //   sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]
 //             [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]
-//   sim_meter --product STEM [--baud N] [--com N]
+//   sim_meter --product STEM [--baud N] [--com N] [--defaults]
 //
 // --product runs the meter of a sample product (configuration_suite/products,
 // "COMPACT_19-45") with its memory images; --com maps that COM port to the
-// pseudo-terminal in the registry of $OVIS_REGISTRY_DIR.
+// pseudo-terminal in the registry of $OVIS_REGISTRY_DIR; --defaults starts its
+// images from the .map defaults.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]\n"
                  "                 [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]\n"
-                 "       sim_meter --product STEM [--baud N] [--com N]\n");
+                 "       sim_meter --product STEM [--baud N] [--com N] [--defaults]\n");
     return 2;
 }
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     sim::MeterConfig config;
     std::string product;
     int comPort = 0;
+    bool mapDefaults = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
             else if (arg == "--wakeup") config.faults.needsWakeUp = true;
             else if (arg == "--product") product = value();
             else if (arg == "--com") comPort = std::stoi(value());
+            else if (arg == "--defaults") mapDefaults = true;
             else return usage();
         }
     } catch (const std::exception& e) {
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
         } else {
             sim::ProductMeterConfig productConfig = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, product);
             productConfig.baudrate = config.baudrate;
+            productConfig.mapDefaults = mapDefaults;
             meter = std::make_unique<sim::SimProductMeter>(productConfig);
         }
         meter->start(pty.masterFd());

@@ -21,11 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path() / "fixtures";
+const fs::path kFixtures = fs::path(OV_TEST_DIR) / "fixtures";
 #ifdef OV_SAMPLE_PRODUCTS_DIR
 const fs::path kSamples = OV_SAMPLE_PRODUCTS_DIR;
 #else
-const fs::path kSamples = fs::path(__FILE__).parent_path() / "../../../configuration_suite/products";
+const fs::path kSamples = fs::path(OV_TEST_DIR) / "../../../configuration_suite/products";
 #endif
 
 using ovtest::TempFolder;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kFixtures = (std::filesystem::path(__FILE__).parent_path() / "fixtures").string();
+const std::string kFixtures = (std::filesystem::path(OV_TEST_DIR) / "fixtures").string();
 constexpr const char* kCompact = "COMPACT_19-45";
 constexpr const char* kStandard = "STANDARD_11-25";
 constexpr const char* kBench = "BENCH_01-02";

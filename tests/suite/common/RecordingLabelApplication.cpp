@@ -1,6 +1,9 @@
 #include "tests/suite/common/RecordingLabelApplication.h"
 
+#include <stdexcept>
+
 void RecordingLabelApplication::Variable::SetValue(const QString& text) {
+    if (failing) throw std::runtime_error("the label variable " + name.toStdString() + " refuses its value");
     value = text;
     set = true;
 }

@@ -18,6 +18,8 @@ public:
         QString name;
         QString value;
         bool set = false;
+        // SetValue raises std::runtime_error instead of storing.
+        bool failing = false;
         QString Name() override { return name; }
         void SetValue(const QString& text) override;
     };

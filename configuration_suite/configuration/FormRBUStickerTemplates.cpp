@@ -1,0 +1,45 @@
+#include "configuration_suite/configuration/FormRBUStickerTemplates.h"
+
+#include <QFileDialog>
+
+#include "ui_FormRBUStickerTemplates.h"
+
+TFormRBUStickerTemplates::TFormRBUStickerTemplates(QWidget* owner)
+    : TApplyDialog(owner), OpenDlg(new QFileDialog(this)), ui_(std::make_unique<Ui::TFormRBUStickerTemplates>()) {
+    ui_->setupUi(this);
+    setFixedSize(size());
+    connect(ui_->btAdd, &QToolButton::clicked, this, &TFormRBUStickerTemplates::btAddClick);
+    connect(ui_->btRemove, &QToolButton::clicked, this, &TFormRBUStickerTemplates::btRemoveClick);
+    connect(ui_->btApply, &QToolButton::clicked, this, &TFormRBUStickerTemplates::btApplyClick);
+    connect(ui_->btCancel, &QToolButton::clicked, this, &TFormRBUStickerTemplates::btCancelClick);
+    OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
+    OpenDlg->setWindowTitle(QStringLiteral("Choose templates"));
+    OpenDlg->setNameFilters({QStringLiteral("Codesoft labels (*.lab)"), QStringLiteral("All files (*)")});
+    OpenDlg->setDefaultSuffix(QStringLiteral("lab"));
+    OpenDlg->setFileMode(QFileDialog::ExistingFiles);
+    OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog on every platform: the same behaviour everywhere, and tests can drive it.
+    OpenDlg->setOption(QFileDialog::DontUseNativeDialog);
+}
+
+TFormRBUStickerTemplates::~TFormRBUStickerTemplates() = default;
+
+QStringList TFormRBUStickerTemplates::GetTemplateFiles() const {
+    QStringList files;
+    for (int row = 0; row < ui_->lbTemplates->count(); ++row) files.append(ui_->lbTemplates->item(row)->text());
+    return files;
+}
+
+void TFormRBUStickerTemplates::btAddClick() {
+    if (OpenDlg->exec() != QDialog::Accepted) return;
+    for (const QString& file : OpenDlg->selectedFiles())
+        if (ui_->lbTemplates->findItems(file, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
+            ui_->lbTemplates->addItem(file);
+}
+
+void TFormRBUStickerTemplates::btRemoveClick() {
+    const QList<QListWidgetItem*> selected = ui_->lbTemplates->selectedItems();
+    if (!selected.isEmpty()) delete selected.first();
+}
+
+void TFormRBUStickerTemplates::btApplyClick() { accept(); }
