@@ -4,12 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPrintDialog>
 #include <QTest>
 
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/ToolWindows.h"
 #include "configuration_suite/shell/components/CppWebBrowser.h"
 #include "tests/suite/common/BrowserDriver.h"
+#include "tests/suite/common/ModalDriver.h"
 #include "tests/suite/common/SuiteRig.h"
 #include "tests/suite/database/rig/DatabaseRig.h"
 #include "tests/suite/database/rig/ExplorerRig.h"
@@ -107,6 +109,18 @@ TEST_F(FormDatabaseTest, ClickedLinksAreRenderedAndHistoryStepsOnePage) {
     ASSERT_TRUE(waitFor("dbexp_main.htm"));
     EXPECT_EQ(asked, (QStringList{"ShowConfig?ManufacturerNumber=00009012&ConfigID=5&ProductType=2 cancelled",
                                   "config_5.htm passed", "dbexp_main.htm passed"}));
+}
+
+TEST_F(FormDatabaseTest, PrintAsksForThePrinterFirst) {
+    TFormDatabase form(nullptr, suite.Variables.get());
+    form.show();
+    bool asked = false;
+    WhenModal([&](QWidget* modal) {
+        asked = qobject_cast<QPrintDialog*>(modal) != nullptr;
+        static_cast<QDialog*>(modal)->reject();
+    });
+    form.findChild<QAbstractButton*>("btPrint")->click();
+    EXPECT_TRUE(asked);
 }
 
 TEST_F(FormDatabaseTest, TheFramesOpenTheExplorerByItsName) {
