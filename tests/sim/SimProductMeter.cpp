@@ -62,6 +62,8 @@ constexpr auto kRestartTime = std::chrono::milliseconds(1000);
 constexpr uint8_t kWriteAllFlash = 0x02;
 constexpr uint8_t kReadRam = 0x04;
 constexpr uint16_t kReadRamPending = 0x0001;
+constexpr uint8_t kBoardCommandCode = 0x40;  // the code byte names the command
+constexpr uint8_t kBoardReset = 3;
 struct BoardArea {
     uint8_t readCommand;
     const char* key;
@@ -469,6 +471,13 @@ bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
     if (const auto area = eepromArea(place.key))
         renew(area->address, [this](size_t a, size_t n) { return memory_->eeprom(a, n); },
               [this](size_t a, const Bytes& b) { memory_->setEeprom(a, b); });
+    // The board keeps its areas in its flash as well.
+    std::lock_guard lock(mutex_);
+    if (const auto flash = boardFlash_.find(place.key); flash != boardFlash_.end()) {
+        Bytes& image = flash->second;
+        renew(0, [&image](size_t a, size_t n) { return Bytes(image.begin() + long(a), image.begin() + long(a + n)); },
+              [&image](size_t a, const Bytes& b) { std::copy(b.begin(), b.end(), image.begin() + long(a)); });
+    }
     return true;
 }
 
@@ -554,7 +563,7 @@ std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, con
     if (dataSend && faults.unansweredCommand == d[1]) return std::nullopt;
     if (commandWord && faults.unansweredCommandWord) return std::nullopt;
     if (commandWord) runCommandWord(static_cast<uint16_t>(d[0] | d[1] << 8));
-    if (boardCommand) runBoardCommand(d[0]);
+    if (boardCommand) runBoardCommand(d[0], d[1]);
     return Bytes{kAck};
 }
 
@@ -588,7 +597,7 @@ void SimProductMeter::loadDeviceSpecific() {
     memory_->setRam(ram->address, memory_->eeprom(eeprom->address, std::min(ram->size, eeprom->size)));
 }
 
-void SimProductMeter::runBoardCommand(uint8_t command) {
+void SimProductMeter::runBoardCommand(uint8_t command, uint8_t code) {
     const std::optional<size_t> statusAddress = ramVariable("STD_Status");
     const std::optional<AreaPlace> grid = ramGrid();
     if (!statusAddress || !grid) return;
@@ -606,6 +615,8 @@ void SimProductMeter::runBoardCommand(uint8_t command) {
                 status = static_cast<uint16_t>(status & ~area.pendingBit);
             }
             if (command & kWriteAllFlash) boardFlash_[area.key] = memory_->ram(where.address, where.size);
+            // A restarted board loads its areas from its flash.
+            if (command == kBoardCommandCode && code == kBoardReset) memory_->setRam(where.address, boardFlash_[area.key]);
         }
         if (command & kReadRam) status = static_cast<uint16_t>(status & ~kReadRamPending);
         if (config_.boardNeverAnswers) silentForGood_ = true;

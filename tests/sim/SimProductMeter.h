@@ -11,8 +11,11 @@
 // The meter products also take the maker's commands: the data sends CI 51 with
 // DIF 0F and a command byte (07 the reset of values), and the command word
 // CI A5 (restart, flow-meter flash, temperature acquisition). A restart loads
-// the RAM area DeviceSpecific from the EEPROM's, as the product does at power-up. The interface product (type 4) takes the
-// stand-alone board's commands CI A8, after which it is busy with the board.
+// the RAM area DeviceSpecific from the EEPROM's, as the product does at
+// power-up. The interface product (type 4) takes the stand-alone board's
+// commands CI A8, after which it is busy with the board; the board writes its
+// RAM areas to its flash (write all flash) and, at its reset, loads them from
+// there.
 // The correction grids lie at EEPROM 0x1000 (a line number in line-addressed
 // EEPROM) and, with a stand-alone board, at the RAM grid address of the .prm.
 // The calculators serve the production tests' conditions (TestConditions);
@@ -166,8 +169,8 @@ public:
     void setRam(size_t address, const Bytes& bytes);
     // Puts the bytes (least significant first, at most the variable's size)
     // into the variable of that .map name (any case), in RAM and in EEPROM
-    // where its area lies, and renews the area's checksum. False for a name
-    // the map lacks.
+    // where its area lies (and in the board's flash for a board area), and
+    // renews the area's checksum. False for a name the map lacks.
     bool setVariable(const std::string& name, const Bytes& bytes);
 
     // Production tests (SimTestConditions.cpp).
@@ -194,7 +197,7 @@ private:
     std::optional<Bytes> answerRadio(const Frame& frame);
     std::optional<Bytes> answerMakerCommand(const Frame& frame, const ProductMeterFaults& faults);
     void runCommandWord(uint16_t command);
-    void runBoardCommand(uint8_t command);
+    void runBoardCommand(uint8_t command, uint8_t code);
     // Silent while restarting or busy with the board; a finished restart
     // takes the EEPROM baud rate.
     bool silentNow();

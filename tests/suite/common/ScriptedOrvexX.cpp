@@ -189,7 +189,8 @@ HRESULT TScriptedOrvexX::ResetValues(int32_t ResetParam, VARIANT_BOOL* Result) {
 HRESULT TScriptedOrvexX::SetVariableValue(TMemoryType Memory, const BSTR& AreaName, const BSTR& VariableName,
                                           const VARIANT& NewValue, TSetVariableValue* Result) {
     std::lock_guard lock(mutex_);
-    *Result = script_.SetResult;
+    const auto refused = script_.SetResults.find(FromBstr(VariableName));
+    *Result = refused != script_.SetResults.end() ? refused->second : script_.SetResult;
     return Called(QStringLiteral("SetVariableValue %1 ").arg(Memory) + FromBstr(AreaName) + QLatin1Char(' ') +
                   FromBstr(VariableName) + QLatin1Char(' ') + VariantToText(NewValue));
 }

@@ -34,6 +34,8 @@ public:
         std::map<QString, TReadStatus> ReadStatus;
         TWriteArea WriteResult = WRITEAREA_OK;
         TSetVariableValue SetResult = SETVALUE_OK;
+        // By variable name, in place of SetResult.
+        std::map<QString, TSetVariableValue> SetResults;
         // Values by variable name; "STD_Status" takes its values from StdStatus in turn.
         std::map<QString, VARIANT> Values;
         std::deque<int> StdStatus;
