@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 #include <QThread>
 
 #include "configuration_suite/database/DatabaseTools.h"
@@ -170,7 +169,16 @@ void TApplicationVariables::SetAllowNavigation(bool allow) {
     AllowNavigation = allow;
 }
 
+QString DateTimeText(TDateTime value) {
+    const TFormatSettings settings = GetFormatSettings();
+    const TDateTimeParts parts = DecodeDateTime(value);
+    std::string text = FormatDateTime(settings.ShortDateFormat, value);
+    if (parts.Hour != 0 || parts.Minute != 0 || parts.Second != 0 || parts.Millisecond != 0)
+        text += " " + FormatDateTime(settings.LongTimeFormat, value);
+    return QString::fromStdString(text);
+}
+
 QString DateTimeToText(TDateTime value) {
     if (value == 0) return QStringLiteral("-");
-    return QLocale().toString(DateTimeToQDateTime(value), QLocale::ShortFormat);
+    return DateTimeText(value);
 }

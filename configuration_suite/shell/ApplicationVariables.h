@@ -98,5 +98,8 @@ private:
     std::unique_ptr<QObject> UiContext;
 };
 
-// The locale's date and time of the value; "-" for exactly 0.
+// The date and time of the value in the format settings (the locale's): the
+// short date, then, unless the time is midnight, a blank and the long time.
+QString DateTimeText(TDateTime value);
+// DateTimeText, "-" for exactly 0.
 QString DateTimeToText(TDateTime value);

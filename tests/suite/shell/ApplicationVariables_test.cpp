@@ -180,9 +180,17 @@ TEST(ApplicationVariables, DestructorTracesComeBeforeTheLogsEnd) {
 }
 
 TEST(ApplicationVariables, DateTimeToText) {
+    const TFormatSettings saved = GetFormatSettings();
+    TFormatSettings settings = saved;
+    settings.ShortDateFormat = "dd/mm/yyyy";
+    settings.LongTimeFormat = "hh:nn:ss";
+    SetFormatSettings(settings);
     EXPECT_EQ(DateTimeToText(0), QStringLiteral("-"));
-    const TDateTime value = EncodeDateTime(2026, 12, 12, 13, 45, 0);
-    EXPECT_EQ(DateTimeToText(value), QLocale().toString(QDateTime(QDate(2026, 12, 12), QTime(13, 45)), QLocale::ShortFormat));
+    EXPECT_EQ(DateTimeText(0), QStringLiteral("30/12/1899"));
+    EXPECT_EQ(DateTimeToText(EncodeDateTime(2026, 12, 12, 13, 45, 0)), QStringLiteral("12/12/2026 13:45:00"));
+    // Midnight shows the date alone.
+    EXPECT_EQ(DateTimeToText(EncodeDateTime(2026, 12, 12)), QStringLiteral("12/12/2026"));
+    SetFormatSettings(saved);
 }
 
 }  // namespace

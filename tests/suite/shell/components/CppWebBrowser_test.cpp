@@ -2,45 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QVariant>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "configuration_suite/shell/HTMLBaseClass.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "mbus/ConversionTools.h"
+#include "tests/suite/common/BrowserDriver.h"
 #include "tests/suite/common/SuiteRig.h"
 
 namespace {
-
-// The script's result, once the page has answered.
-QVariant Evaluate(TCppWebBrowser& browser, const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    browser.View()->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        loop.quit();
-    });
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
-}
-
-// A mouse click on the page's first link, as the user gives it.
-void ClickLink(TCppWebBrowser& browser) {
-    const QVariantList at = Evaluate(browser,
-                                     "(function() { const r = document.links[0].getBoundingClientRect();"
-                                     " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                                .toList();
-    ASSERT_EQ(at.size(), 2);
-    QTest::mouseClick(browser.View()->focusProxy(), Qt::LeftButton, {},
-                      QPoint(int(at[0].toDouble()), int(at[1].toDouble())));
-}
 
 // The page a report window writes: style sheet, image, heading, link.
 void WritePage(THTMLBaseClass& page, const QString& heading, const QString& link = "ShowAllProducts") {
@@ -112,7 +86,7 @@ TEST_F(CppWebBrowser, ClickedLinkIsReportedAndStaysWhenCancelled) {
         asked << url;
         *cancelled = cancel;
     });
-    ClickLink(browser);
+    ClickElement(browser, "a");
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, 20000));
     EXPECT_EQ(asked[0], QUrl::fromLocalFile(next).toString());
     EXPECT_FALSE(complete.wait(500));
@@ -120,7 +94,7 @@ TEST_F(CppWebBrowser, ClickedLinkIsReportedAndStaysWhenCancelled) {
 
     // Let through, the link is followed.
     cancel = false;
-    ClickLink(browser);
+    ClickElement(browser, "a");
     ASSERT_TRUE(complete.wait(20000));
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(browser.LocationURL(), asked[1]);

@@ -1,0 +1,12 @@
+#pragma once
+// Drives a page in the suite's browser as a user and a test see it: a script's
+// answer, and a mouse click on an element.
+#include <QString>
+#include <QVariant>
+
+class TCppWebBrowser;
+
+// The script's result, once the page has answered (20 s at most).
+QVariant Evaluate(TCppWebBrowser& browser, const QString& script);
+// A mouse click on the middle of the first element the selector finds.
+void ClickElement(TCppWebBrowser& browser, const QString& selector);
