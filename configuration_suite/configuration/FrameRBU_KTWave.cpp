@@ -85,7 +85,8 @@ TFrameRBU_KTWave::TFrameRBU_KTWave(QWidget* owner)
     ui->shapeDisplay->resize(ui->lblResetFDR->x() + ui->lblResetFDR->width() - ui->shapeDisplay->x(),
                              ui->shapeDisplay->height());
 
-    model->spinHydraulicNumber->findChild<QLineEdit*>()->setMaxLength(5);
+    // FlowMeter_Number holds three bytes: a number above 65535 is shown and kept.
+    model->spinHydraulicNumber->findChild<QLineEdit*>()->setMaxLength(7);
     for (int month = 1; month <= 12; ++month) {
         VirtualTempSpins << findChild<QDoubleSpinBox*>(QStringLiteral("spinVirtualTemp%1").arg(month));
         VirtualTempSpins.last()->findChild<QLineEdit*>()->setMaxLength(6);

@@ -476,6 +476,18 @@ TEST(FrameRBU_KTWave, ChoosingTheShownRateKeepsTheTemplateColourAnotherOneDoesNo
     EXPECT_TRUE(frame->IsTemplateColored());
 }
 
+// The three-byte number is written back as read, not cut to 65535.
+TEST(FrameRBU_KTWave, HydraulicNumberAbove65535IsKept) {
+    ScriptedKTWave product(PRODUCTTYPE_COMPACT_REMOVABLE, "45");
+    product.SetPeriods({40, 6, 14, 14});
+    product.Set("Mbus_Baudrate", 1);
+    product.Set("FlowMeter_Number", 70000);
+    const auto frame = product.Read();
+    EXPECT_EQ(frame->GetHydraulicNumber(), 70000);
+    ASSERT_TRUE(frame->SetConfigIntoActiveX(false));
+    EXPECT_TRUE(product.ModelWrites().contains(QStringLiteral("FlowMeter_Number 70000")));
+}
+
 TEST(FrameRBU_KTWave, TemplateRowHoldsThePresetCode) {
     ScriptedKTWave product(PRODUCTTYPE_WATERMETER, "12");
     product.SetPeriods({0, 1, 10, 10});
@@ -508,7 +520,7 @@ TEST(FrameRBU_KTWave, NewFrameDesign) {
     EXPECT_FALSE(w.Radio("rbHydraulicNo")->isChecked());
     EXPECT_FALSE(w.Radio("rbHydraulicYes")->isChecked());
     EXPECT_EQ(w.Hydraulic()->value(), 1);
-    EXPECT_EQ(w.Hydraulic()->maximum(), 65535);
+    EXPECT_EQ(w.Hydraulic()->maximum(), 8388607);
     EXPECT_EQ(w.Temp(1)->maximum(), 180.0);
     EXPECT_EQ(w.Temp(1)->decimals(), 2);
     QStringList captions;
