@@ -75,8 +75,8 @@ constexpr BoardArea kBoardAreas[] = {
     {0x20, "SA_CORRECTION", 0x0008},
 };
 constexpr uint16_t kAllPending = 0x000F;
-// Settable baud-rate code of 19200 bit/s.
-constexpr uint8_t kBaudrateCode19200 = 4;
+// Bit/s of the settable baud-rate codes 0 to 4.
+constexpr int kBaudrateOfCode[] = {9600, 2400, 1200, 300, 19200};
 
 // The meter's memory, with line numbers of line-addressed EEPROM turned into byte addresses.
 class ProductMemory : public SimMemoryMeter {
@@ -649,9 +649,9 @@ bool SimProductMeter::silentNow() {
     const bool twoRates = config_.productType == kProductAdvanced || config_.productType == kProductKt310;
     const std::optional<size_t> address =
         eepromVariable(twoRates ? "Mbus_Baudrate_1" : "Mbus_Baudrate");
-    const bool fast = address && memory_->eeprom(*address, 1)[0] == kBaudrateCode19200;
+    const uint8_t code = address ? memory_->eeprom(*address, 1)[0] : 0xFF;
     std::lock_guard lock(mutex_);
-    restartSpeed_ = fast ? 19200 : config_.baudrate;
+    restartSpeed_ = code < std::size(kBaudrateOfCode) ? kBaudrateOfCode[code] : config_.baudrate;
     return false;
 }
 

@@ -199,7 +199,8 @@ private:
     void runCommandWord(uint16_t command);
     void runBoardCommand(uint8_t command, uint8_t code);
     // Silent while restarting or busy with the board; a finished restart
-    // takes the EEPROM baud rate.
+    // takes the EEPROM baud rate (codes 0 to 4; another code keeps the
+    // configured speed).
     bool silentNow();
     bool lineAddressed() const;
     // Counts an EEPROM read addressed to the meter; true when the faults make it fail.
