@@ -14,12 +14,19 @@
 // The requests leave at once on a pseudo-terminal, so on a real line they
 // would add to the measured time too: answer_ratio leaves them out of the
 // wire time.
+// The layers below wait fixed times of their own as well, printed apart:
+//   fixed_ms   40 bit times twice per exchange, 25 after each EEPROM line
+//              written, the port's two settling pauses of 100 when the
+//              reconnection sets the speed
+//   full_ratio measured_ms / (answers_ms + pauses_ms + fixed_ms)
 #include <QApplication>
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/configuration/FrameRBU_Common.h"
@@ -38,6 +45,12 @@ namespace {
 constexpr const char* kProduct = "COMPACT_19-45";
 constexpr double kBitsPerByte = 11.0;
 constexpr double kPausesMs = 3 * 1000 + 3 * 1000 + 2000 + 1000 + 1500 + 10 + 1000;
+constexpr double kLineWritePauseMs = 25;
+constexpr double kPortSettlingMs = 2 * 100;
+constexpr uint8_t kWriteEeprom = 0xA4;
+
+// The settable baud-rate code of a speed (2400 or 19200), which the cycle writes back.
+uint8_t BaudrateCode(int baudrate) { return baudrate == 19200 ? 4 : 1; }
 
 // Answers every question with No: the cycle ends at "another product ?".
 class TNoUi : public TRecordingShellUi {
@@ -51,7 +64,8 @@ public:
 
 // One cycle at the meter's speed; the measured time in ms, negative when the
 // cycle failed.
-double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& wireMs, double& answersMs) {
+double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& wireMs, double& answersMs,
+             double& fixedMs) {
     sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, kProduct);
     config.baudrate = baudrate;
     config.paced = true;
@@ -64,6 +78,7 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
     meter.setVariable("Energy_DisplayDecimNb", {3});
     meter.setVariable("Volume_DisplayDecimNb", {3});
     meter.setVariable("Volume_Fdiv", {1});
+    meter.setVariable("Mbus_Baudrate", {BaudrateCode(baudrate)});
     platform::setComPortPath(1, pty.slavePath());
     meter.start(pty.masterFd());
     TOrvexClass& client = *variables.OrvexClass;
@@ -71,6 +86,7 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
 
     ui.Events.clear();
     const uint64_t heard = meter.bytesHeard(), sent = meter.bytesSent();
+    const size_t framesBefore = meter.receivedFrames().size();
     const auto start = std::chrono::steady_clock::now();
     bool configured = false;
     {
@@ -90,6 +106,11 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
     const auto lineMs = [baudrate](uint64_t bytes) { return static_cast<double>(bytes) * kBitsPerByte * 1000.0 / baudrate; };
     answersMs = lineMs(meter.bytesSent() - sent);
     wireMs = lineMs(meter.bytesHeard() - heard) + answersMs;
+    const std::vector<sim::Bytes> frames = meter.receivedFrames();
+    const auto lineWrites = std::count_if(frames.begin() + static_cast<long>(framesBefore), frames.end(),
+                                          [](const sim::Bytes& f) { return f.size() > 6 && f[6] == kWriteEeprom; });
+    const double exchanges = static_cast<double>(frames.size() - framesBefore);
+    fixedMs = exchanges * 2 * (40000 / baudrate) + static_cast<double>(lineWrites) * kLineWritePauseMs + kPortSettlingMs;
     client.Disconnect();
     meter.stop();
     if (!configured) std::fprintf(stderr, "%s\n", qPrintable(ui.Events.join(QLatin1Char('\n'))));
@@ -120,18 +141,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s, one read, change and configure cycle, paced meter, real clock\n", kProduct);
-        std::printf("%8s %11s %9s %10s %9s %6s %12s\n", "bit/s", "measured", "wire_ms", "answers_ms", "pauses_ms",
-                    "ratio", "answer_ratio");
+        std::printf("%8s %11s %9s %10s %9s %6s %12s %9s %10s\n", "bit/s", "measured", "wire_ms", "answers_ms",
+                    "pauses_ms", "ratio", "answer_ratio", "fixed_ms", "full_ratio");
         for (const int baudrate : {2400, 19200}) {
-            double wireMs = 0, answersMs = 0;
-            const double measured = Cycle(variables, ui, baudrate, wireMs, answersMs);
+            double wireMs = 0, answersMs = 0, fixedMs = 0;
+            const double measured = Cycle(variables, ui, baudrate, wireMs, answersMs, fixedMs);
             if (measured < 0) {
                 std::fprintf(stderr, "the cycle at %d bit/s failed\n", baudrate);
                 status = 1;
                 continue;
             }
-            std::printf("%8d %11.1f %9.1f %10.1f %9.1f %6.3f %12.3f\n", baudrate, measured, wireMs, answersMs,
-                        kPausesMs, measured / (wireMs + kPausesMs), measured / (answersMs + kPausesMs));
+            std::printf("%8d %11.1f %9.1f %10.1f %9.1f %6.3f %12.3f %9.1f %10.3f\n", baudrate, measured, wireMs,
+                        answersMs, kPausesMs, measured / (wireMs + kPausesMs), measured / (answersMs + kPausesMs),
+                        fixedMs, measured / (answersMs + kPausesMs + fixedMs));
         }
         variables.Database->DisconnectMySQL();
     }
