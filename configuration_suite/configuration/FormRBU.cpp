@@ -184,6 +184,8 @@ void TFormRBU::LoadProduct() {
     ProductFrame->SetApplicationVariables(AppVariables);
     ProductFrame->setParent(ui->panelFrame);
     ui->panelFrame->layout()->addWidget(ProductFrame);
+    // The frame covers the panel's "Not available".
+    ui->panelFrame->setText(QString());
     ProductFrame->show();
 
     // A product that could not be read gets no read row and stays "not read".

@@ -25,8 +25,6 @@ const QString DeviceSpecific = QStringLiteral("DeviceSpecific");
 const QString Settable = QStringLiteral("Settable");
 const QString Variable = QStringLiteral("Variable");
 
-const QColor NormalColour(0xC1, 0xEB, 0xFF);    // 0xFFEBC1
-const QColor TemplateColour(0x00, 0x80, 0x80);  // 0x808000
 
 // Display-configuration words: the frame's bits and their clearing masks.
 constexpr uint32_t kCombinedBit = 0x0002;
@@ -57,6 +55,9 @@ bool ParseFrameConfig(const QString& text, uint64_t& value) {
 }
 
 }  // namespace
+
+const QColor TFrameRBU_Common::NormalColour(0xC1, 0xEB, 0xFF);    // 0xFFEBC1
+const QColor TFrameRBU_Common::TemplateColour(0x00, 0x80, 0x80);  // 0x808000
 
 TFrameRBU_Common::TFrameRBU_Common(QWidget* owner) : QWidget(owner), ui(std::make_unique<Ui::TFrameRBU_Common>()) {
     ui->setupUi(this);

@@ -4,6 +4,7 @@
 // menu of allowed values, read from and put into the control's images of the
 // product's areas. The configuration form drives the model frames through
 // the virtual operations.
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -28,6 +29,9 @@ class TFrameRBU_Common : public QWidget {
     Q_OBJECT
 public:
     explicit TFrameRBU_Common(QWidget* owner);
+    // Backgrounds of the setting edits: as read, and as taken from a template.
+    static const QColor NormalColour;
+    static const QColor TemplateColour;
     ~TFrameRBU_Common() override;
 
     virtual void SetColors(bool templateColor);

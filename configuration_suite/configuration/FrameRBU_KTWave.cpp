@@ -24,8 +24,6 @@ namespace {
 const QString DeviceSpecific = QStringLiteral("DeviceSpecific");
 const QString Settable = QStringLiteral("Settable");
 
-const QColor NormalColour(0xC1, 0xEB, 0xFF);    // 0xFFEBC1
-const QColor TemplateColour(0x00, 0x80, 0x80);  // 0x808000
 
 constexpr int kInheritedEditWidth = 113;
 // Wide enough for the longest configuration text ("MWh - 3d|m3 - 2d").
