@@ -110,7 +110,8 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
     const auto lineWrites = std::count_if(frames.begin() + static_cast<long>(framesBefore), frames.end(),
                                           [](const sim::Bytes& f) { return f.size() > 6 && f[6] == kWriteEeprom; });
     const double exchanges = static_cast<double>(frames.size() - framesBefore);
-    fixedMs = exchanges * 2 * (40000 / baudrate) + static_cast<double>(lineWrites) * kLineWritePauseMs + kPortSettlingMs;
+    fixedMs = exchanges * 2 * (40000 / baudrate) + static_cast<double>(lineWrites) * kLineWritePauseMs +
+              kPortSettlingMs;
     client.Disconnect();
     meter.stop();
     if (!configured) std::fprintf(stderr, "%s\n", qPrintable(ui.Events.join(QLatin1Char('\n'))));

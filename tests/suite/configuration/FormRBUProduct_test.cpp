@@ -278,11 +278,14 @@ const WriteFault WriteFaults[] = {
      [](TFrameRBU_Common&, sim::SimProductMeter& m) { SetFaults(m, [](auto& f) { f.unansweredCommandWord = true; }); },
      {Error("Error resetting product.\nProduct was configured properly but you should restart it by hand.")}},
     {"StateNotReadAfterTheRestart", true,
-     [](TFrameRBU_Common&, sim::SimProductMeter& m) { SetFaults(m, [&m](auto& f) { f.silentRamReadAt = m.ramArea("DS")->address; }); },
+     [](TFrameRBU_Common&, sim::SimProductMeter& m) {
+         SetFaults(m, [&m](auto& f) { f.silentRamReadAt = m.ramArea("DS")->address; });
+     },
      {Error("Communication error")}},
     // The state after the restart against the lock choice.
     {"LockOnStillUnlocked", true,
-     [](TFrameRBU_Common&, sim::SimProductMeter& m) { SetFaults(m, [](auto& f) { f.restartKeepsRam = true; }); }, {Error(NotNormal)}},
+     [](TFrameRBU_Common&, sim::SimProductMeter& m) { SetFaults(m, [](auto& f) { f.restartKeepsRam = true; }); },
+     {Error(NotNormal)}},
     {"LockOnLocked", true, [](TFrameRBU_Common&, sim::SimProductMeter&) {}, {Successful}},
     {"LockOffLocked", false,
      [](TFrameRBU_Common&, sim::SimProductMeter& m) {
