@@ -404,6 +404,26 @@ TEST_F(SimProductMeterLineTest, RestartLoadsDeviceSpecificFromTheEeprom) {
     }
 }
 
+TEST_F(SimProductMeterLineTest, ARestartListensAtTheSpeedOfTheEepromBaudRateCode) {
+    struct Case {
+        uint8_t code;
+        int speed;
+    };
+    for (const Case& c : {Case{0, 9600}, Case{2, 1200}, Case{3, 300}, Case{4, 19200}, Case{39, 2400}}) {
+        SCOPED_TRACE(c.code);
+        startMeter({});
+        meter->setVariable("Mbus_Baudrate", {c.code});
+        send(sendUserData(0xA5, "00020000"));
+        EXPECT_EQ(receive(), "E5");
+        clock.advance(std::chrono::milliseconds(1000));
+        send("1040014116");
+        EXPECT_EQ(receive(), c.speed == 2400 ? "E5" : "") << "at 2400 bit/s";
+        EXPECT_EQ(meter->listeningSpeed(), c.speed);
+        meter->stop();
+        device.close();
+    }
+}
+
 TEST_F(SimProductMeterLineTest, AnswersTheResetOfValuesAndFailsAreaWrites) {
     sim::SimProductMeter probe(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45"));
     const size_t settable = probe.eepromArea("SETTABLE")->address;  // line 24
