@@ -17,6 +17,7 @@
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "configuration_suite/labels/LabelApplication.h"
+#include "configuration_suite/labels/LabelVariables.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/ConnectSequence.h"
@@ -445,11 +446,10 @@ bool TFormRBU::PrintSticker(const QString& templateFile) {
     CodeSoftUsed = true;
     ILabelApplication& application = CodeSoftApp();
     const QString templateName = ActiveTemplate() == NoTemplate ? QString() : ActiveTemplate();
-    const std::pair<const char*, QString> formValues[] = {
-        {"OVIS_SERIAL_NUMBER", ui->lblSerialNumber->text()},
-        {"OVIS_METROLOGICAL_VERSION", ui->lblMetroVersion->text()},
-        {"OVIS_APPLICATIVE_VERSION", ui->lblAppliVersion->text()},
-        {"OVIS_TEMPLATE_NAME", templateName}};
+    const TLabelValues formValues = {{QStringLiteral("OVIS_SERIAL_NUMBER"), ui->lblSerialNumber->text()},
+                                     {QStringLiteral("OVIS_METROLOGICAL_VERSION"), ui->lblMetroVersion->text()},
+                                     {QStringLiteral("OVIS_APPLICATIVE_VERSION"), ui->lblAppliVersion->text()},
+                                     {QStringLiteral("OVIS_TEMPLATE_NAME"), templateName}};
     for (;;) {
         AppVariables->ShowWait(LoadStr(14011), LoadStr(14029));
         ILabelDocument* document = application.Documents()->Open(templateFile, 0);
@@ -460,13 +460,7 @@ bool TFormRBU::PrintSticker(const QString& templateFile) {
                                        QLatin1Char(')'));
             return false;
         }
-        ILabelVariables* variables = document->Variables();
-        for (int i = 1; i <= variables->Count(); ++i) {
-            ILabelVariable* variable = variables->Item(i);
-            const QString name = variable->Name();
-            for (const auto& [formName, value] : formValues)
-                if (name == QLatin1String(formName)) variable->SetValue(value);
-        }
+        FillLabelVariables(*document, formValues);
         ProductFrame->ReplaceCodeSoftVariables(document);
         document->PrintDocument(1);
         if (application.GetLastError() != 0) {

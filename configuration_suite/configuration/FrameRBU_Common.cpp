@@ -9,6 +9,7 @@
 #include <string>
 
 #include "configuration_suite/configuration/SettingEdit.h"
+#include "configuration_suite/labels/LabelVariables.h"
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "configuration_suite/labels/LabelApplication.h"
@@ -484,7 +485,7 @@ bool TFrameRBU_Common::GetConfigFromTemplate() {
     return true;
 }
 
-std::vector<std::pair<QString, QString>> TFrameRBU_Common::CodeSoftVariables() const {
+TLabelValues TFrameRBU_Common::CodeSoftVariables() const {
     const TDateTimeParts date = DecodeDateTime(DateTime);
     const auto number = [](int value) { return QString::number(value); };
     return {
@@ -513,16 +514,7 @@ std::vector<std::pair<QString, QString>> TFrameRBU_Common::CodeSoftVariables() c
 bool TFrameRBU_Common::ReplaceCodeSoftVariables(ILabelDocument* document) {
     Trace(LogCategory::Functions, "TFrameRBU_Common::ReplaceCodeSoftVariables");
     try {
-        ILabelVariables* variables = document->Variables();
-        const std::vector<std::pair<QString, QString>> texts = CodeSoftVariables();
-        // The count is a 16-bit value, read again before each variable.
-        for (int i = 1; i <= static_cast<int16_t>(variables->Count()); ++i) {
-            ILabelVariable* variable = variables->Item(i);
-            if (variable == nullptr) continue;
-            const QString name = variable->Name();
-            for (const auto& [known, text] : texts)
-                if (name == known) variable->SetValue(text);
-        }
+        FillLabelVariables(*document, CodeSoftVariables());
         Trace(LogCategory::Functions, "TFrameRBU_Common::ReplaceCodeSoftVariables returns true");
     } catch (const std::exception&) {
         Trace(LogCategory::Functions, "TFrameRBU_Common::ReplaceCodeSoftVariables returns false");

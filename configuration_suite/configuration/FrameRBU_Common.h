@@ -14,6 +14,7 @@
 
 #include "activex/OleTypes.h"
 #include "configuration_suite/configuration/DisplayConfigurations.h"
+#include "configuration_suite/labels/LabelVariables.h"
 #include "mbus/FormatSettings.h"
 
 namespace Ui { class TFrameRBU_Common; }
@@ -143,5 +144,5 @@ private:
     // only into an entry row.
     void CopyFromPrimaryAddress(TProductConfigTable& row, TIUConfigsEntryTable* entry);
     // The common sticker variables and their texts, in the order they are compared.
-    std::vector<std::pair<QString, QString>> CodeSoftVariables() const;
+    TLabelValues CodeSoftVariables() const;
 };

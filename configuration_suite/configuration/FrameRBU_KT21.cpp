@@ -7,6 +7,7 @@
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "configuration_suite/labels/LabelApplication.h"
+#include "configuration_suite/labels/LabelVariables.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/ConnectedProduct.h"
@@ -226,13 +227,8 @@ bool TFrameRBU_KT21::GetConfigFromTemplate() {
 bool TFrameRBU_KT21::ReplaceCodeSoftVariables(ILabelDocument* document) {
     Trace("TFrameRBU_KT21::ReplaceCodeSoftVariables");
     if (!TFrameRBU_Common::ReplaceCodeSoftVariables(document)) return false;
-    ILabelVariables* variables = document->Variables();
-    for (int i = 1; i <= variables->Count(); ++i) {
-        ILabelVariable* variable = variables->Item(i);
-        const QString name = variable->Name();
-        if (name == QLatin1String("OVIS_BAUDRATE")) variable->SetValue(uiKT21->editBaudrate->text());
-        if (name == QLatin1String("OVIS_INPUT_PULSE_WEIGHT")) variable->SetValue(uiKT21->editInputPulseWeight->text());
-    }
+    FillLabelVariables(*document, {{QStringLiteral("OVIS_BAUDRATE"), uiKT21->editBaudrate->text()},
+                                   {QStringLiteral("OVIS_INPUT_PULSE_WEIGHT"), uiKT21->editInputPulseWeight->text()}});
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
 #include "configuration_suite/labels/LabelApplication.h"
+#include "configuration_suite/labels/LabelVariables.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/StringTable.h"
@@ -364,12 +365,7 @@ bool TFrameRBU_KTWave::GetConfigFromTemplate() {
 bool TFrameRBU_KTWave::ReplaceCodeSoftVariables(ILabelDocument* document) {
     Functions("TFrameRBU_KTWave::ReplaceCodeSoftVariables");
     if (!TFrameRBU_Common::ReplaceCodeSoftVariables(document)) return false;
-    ILabelVariables* variables = document->Variables();
-    for (int i = 1; i <= static_cast<int16_t>(variables->Count()); ++i) {
-        ILabelVariable* variable = variables->Item(i);
-        if (variable != nullptr && variable->Name() == QStringLiteral("OVIS_BAUDRATE"))
-            variable->SetValue(model->editBaudrate->text());
-    }
+    FillLabelVariables(*document, {{QStringLiteral("OVIS_BAUDRATE"), model->editBaudrate->text()}});
     return true;
 }
 

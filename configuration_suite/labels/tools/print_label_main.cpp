@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "configuration_suite/labels/LabelApplication.h"
+#include "configuration_suite/labels/LabelVariables.h"
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
@@ -30,13 +31,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Open: error %d\n", labels->GetLastError());
         return labels->GetLastError();
     }
-    ILabelVariables* variables = document->Variables();
-    for (const QString& assignment : arguments.mid(1)) {
-        const QString name = assignment.section(QLatin1Char('='), 0, 0);
-        for (int index = 1; index <= variables->Count(); ++index)
-            if (variables->Item(index)->Name() == name)
-                variables->Item(index)->SetValue(assignment.section(QLatin1Char('='), 1));
-    }
+    TLabelValues values;
+    for (const QString& assignment : arguments.mid(1))
+        values.emplace_back(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
+    FillLabelVariables(*document, values);
     document->PrintDocument(1);
     const int error = labels->GetLastError();
     std::fprintf(error == 0 ? stdout : stderr, "PrintDocument to \"%s\": error %d\n",
