@@ -222,23 +222,23 @@ bool TFormRBU::FillForm() {
 }
 
 bool TFormRBU::StoreReadConfig() {
-    if (IsInterface()) return true;
-    Trace(LogCategory::Functions, "TFormRBU::StoreReadConfig");
-    TOVISDatabase& database = *AppVariables->Database;
-    database.IUConfigsRead->Config = static_cast<uint32_t>(database.IUConfigs->ConfigID);
-    database.IUConfigsRead->Date = CurrentDateTime();
-    if (!ProductFrame->SetReadConfigIntoDatabase()) return false;
-    return database.IUConfigsRead->Insert(database.MySQL);
+    return StoreEntry("TFormRBU::StoreReadConfig", *AppVariables->Database->IUConfigsRead,
+                      &TFrameRBU_Common::SetReadConfigIntoDatabase);
 }
 
 bool TFormRBU::StoreWriteConfig() {
+    return StoreEntry("TFormRBU::StoreWriteConfig", *AppVariables->Database->IUConfigsWrite,
+                      &TFrameRBU_Common::SetWrittenConfigIntoDatabase);
+}
+
+bool TFormRBU::StoreEntry(const char* trace, TIUConfigsEntryTable& row, bool (TFrameRBU_Common::*copy)()) {
     if (IsInterface()) return true;
-    Trace(LogCategory::Functions, "TFormRBU::StoreWriteConfig");
+    Trace(LogCategory::Functions, trace);
     TOVISDatabase& database = *AppVariables->Database;
-    database.IUConfigsWrite->Config = static_cast<uint32_t>(database.IUConfigs->ConfigID);
-    database.IUConfigsWrite->Date = CurrentDateTime();
-    if (!ProductFrame->SetWrittenConfigIntoDatabase()) return false;
-    return database.IUConfigsWrite->Insert(database.MySQL);
+    row.Config = static_cast<uint32_t>(database.IUConfigs->ConfigID);
+    row.Date = CurrentDateTime();
+    if (!(ProductFrame->*copy)()) return false;
+    return row.Insert(database.MySQL);
 }
 
 bool TFormRBU::CheckTemplate() {

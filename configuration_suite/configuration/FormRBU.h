@@ -15,6 +15,7 @@ namespace Ui { class TFormRBU; }
 class ILabelApplication;
 class TApplicationVariables;
 class TFrameRBU_Common;
+class TIUConfigsEntryTable;
 
 class TFormRBU : public QDialog {
     Q_OBJECT
@@ -68,6 +69,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A new row of the entry: its key, the date, the frame's values (copy), inserted.
+    bool StoreEntry(const char* trace, TIUConfigsEntryTable& row, bool (TFrameRBU_Common::*copy)());
     // Steps 6 to 16 of the write sequence; false closes the form.
     bool WriteProduct();
     bool WriteAreaOrFail(const QString& areaName, int errorText, bool namedResults);
