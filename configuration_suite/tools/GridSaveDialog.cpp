@@ -7,7 +7,7 @@
 namespace {
 
 struct TKindDialog {
-    int KindText;
+    QString KindText;
     const char* Pattern;
     const char* Suffix;
 };
@@ -16,11 +16,11 @@ struct TKindDialog {
 // suffix has three letters although its entry lists "*.html".
 TKindDialog KindDialog(TGridFileKind kind) {
     switch (kind) {
-    case TGridFileKind::Csv: return {15000, " (*.csv)", "csv"};
-    case TGridFileKind::Xls: return {15001, " (*.xlsx)", "xlsx"};
+    case TGridFileKind::Csv: return {LoadStr(15000), " (*.csv)", "csv"};
+    case TGridFileKind::Xls: return {LoadStr(15001), " (*.xlsx)", "xlsx"};
     case TGridFileKind::Html: break;
     }
-    return {15002, " (*.html)", "htm"};
+    return {LoadStr(15002), " (*.html)", "htm"};
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ TGridSaveDialog::TGridSaveDialog(QWidget* owner, TGridFileKind kind) : QFileDial
     setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog on every platform: the same behaviour everywhere, and tests can drive it.
     setOption(QFileDialog::DontUseNativeDialog);
-    setNameFilters({LoadStr(settings.KindText) + QLatin1String(settings.Pattern),
+    setNameFilters({settings.KindText + QLatin1String(settings.Pattern),
                     LoadStr(15003) + QStringLiteral(" (*)")});
     setDefaultSuffix(QLatin1String(settings.Suffix));
 }

@@ -4,6 +4,7 @@
 // save dialog and the printout.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfDocument>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -327,6 +329,40 @@ TEST_F(GridExport, PrintHoldsTheTextsDateAndPageNumbers) {
     for (int row = 0; row < 150; ++row)
         EXPECT_TRUE(longText.contains(QRegularExpression(QStringLiteral("\\br%1\\b").arg(row)))) << row;
     EXPECT_EQ(longText.count("Note"), pages);
+}
+
+// The print command through its dialog, printing to a PDF file as a test
+// chooses it; Cancel builds nothing.
+TEST_F(GridSaveCommand, PrintGoesThroughThePrintDialog) {
+    for (const bool accepted : {false, true}) {
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QPrintDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("dlgPrint"));
+            if (!accepted) {
+                dialog->reject();
+                return;
+            }
+            // The last printer entry prints to a file.
+            if (auto* printers = dialog->findChild<QComboBox*>("printers"))
+                printers->setCurrentIndex(printers->count() - 1);
+            auto* file = dialog->findChild<QLineEdit*>("filename");
+            ASSERT_NE(file, nullptr);
+            file->setText(Path("print.pdf"));
+            dialog->accept();
+        });
+        Built = 0;
+        EXPECT_EQ(PrintGrid(nullptr, *Suite.Variables, [this] {
+                      ++Built;
+                      return TableFromView(View);
+                  }),
+                  accepted);
+        EXPECT_EQ(Built, accepted ? 1 : 0);
+    }
+    const QString text = QString::fromUtf8(Run("pdftotext", {Path("print.pdf"), "-"}));
+    EXPECT_TRUE(text.contains("Zoë"));
+    EXPECT_TRUE(text.contains(QDate::currentDate().toString("dd/MM/yyyy")));
+    EXPECT_TRUE(Suite.Ui.Events.isEmpty());
 }
 
 }  // namespace
