@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -91,6 +92,9 @@ TExportTable TableFromView(const QTableView& view, const TExportText& text) {
         table.RowHeights.append(view.rowHeight(row));
     }
 
+    // Icons at the size the view draws them.
+    const int iconSide = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    const QSize iconSize = view.iconSize().isValid() ? view.iconSize() : QSize(iconSide, iconSide);
     auto role = [&](int row, int column, int which) -> QVariant {
         if (row < 0 && column < 0) return {};
         if (row < 0) return model->headerData(column, Qt::Horizontal, which);
@@ -101,14 +105,15 @@ TExportTable TableFromView(const QTableView& view, const TExportText& text) {
         QList<TExportCell> cells;
         for (const int column : columns) {
             TExportCell cell;
-            const bool header = row < 0 || column < 0;
             cell.Text = role(row, column, Qt::DisplayRole).toString();
             if (text) cell.Text = text(row, column, cell.Text);
             cell.Background = ColorOf(role(row, column, Qt::BackgroundRole));
             cell.Foreground = ColorOf(role(row, column, Qt::ForegroundRole));
-            cell.Image = ImageOf(role(row, column, Qt::DecorationRole), view.iconSize());
-            cell.Alignment = AlignmentOf(role(row, column, Qt::TextAlignmentRole),
-                                         header ? top.defaultAlignment() : Qt::AlignLeft | Qt::AlignVCenter);
+            cell.Image = ImageOf(role(row, column, Qt::DecorationRole), iconSize);
+            const Qt::Alignment shown = row < 0      ? top.defaultAlignment()
+                                        : column < 0 ? left.defaultAlignment()
+                                                     : Qt::AlignLeft | Qt::AlignVCenter;
+            cell.Alignment = AlignmentOf(role(row, column, Qt::TextAlignmentRole), shown);
             cells.append(cell);
         }
         table.Rows.append(cells);

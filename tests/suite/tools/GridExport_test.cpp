@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfDocument>
@@ -54,9 +55,9 @@ protected:
         for (int row = 0; row < cells.size(); ++row)
             for (int column = 0; column < cells.at(row).size(); ++column)
                 Model.setItem(row, column, new QStandardItem(cells.at(row).at(column)));
-        QImage image(12, 12, QImage::Format_RGB32);
+        QPixmap image(12, 12);
         image.fill(Qt::blue);
-        Model.item(1, 1)->setData(image, Qt::DecorationRole);
+        Model.item(1, 1)->setIcon(QIcon(image));
         Model.item(2, 3)->setBackground(Qt::red);
         View.setModel(&Model);
         View.setColumnHidden(2, true);
