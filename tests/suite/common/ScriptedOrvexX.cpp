@@ -248,25 +248,23 @@ const TScriptedOrvexX::TRecord* TScriptedOrvexX::RecordAt(int index) const {
     return index >= 0 && index < static_cast<int>(answer_.Records.size()) ? &answer_.Records[index] : nullptr;
 }
 
-HRESULT TScriptedOrvexX::DR_VIFStr(int32_t Index, BSTR* Result) {
+HRESULT TScriptedOrvexX::RecordText(const QString& member, int index, QString TRecord::*field, BSTR* result) {
     std::lock_guard lock(mutex_);
-    const TRecord* record = RecordAt(Index);
-    *Result = ToBstr(record ? record->VIFStr : QString());
-    return Called(QStringLiteral("DR_VIFStr %1").arg(Index));
+    const TRecord* record = RecordAt(index);
+    *result = ToBstr(record ? record->*field : QString());
+    return Called(member + QStringLiteral(" %1").arg(index));
+}
+
+HRESULT TScriptedOrvexX::DR_VIFStr(int32_t Index, BSTR* Result) {
+    return RecordText(QStringLiteral("DR_VIFStr"), Index, &TRecord::VIFStr, Result);
 }
 
 HRESULT TScriptedOrvexX::DR_DataValue(int32_t Index, BSTR* Result) {
-    std::lock_guard lock(mutex_);
-    const TRecord* record = RecordAt(Index);
-    *Result = ToBstr(record ? record->Value : QString());
-    return Called(QStringLiteral("DR_DataValue %1").arg(Index));
+    return RecordText(QStringLiteral("DR_DataValue"), Index, &TRecord::Value, Result);
 }
 
 HRESULT TScriptedOrvexX::DR_UnitStr(int32_t Index, BSTR* Result) {
-    std::lock_guard lock(mutex_);
-    const TRecord* record = RecordAt(Index);
-    *Result = ToBstr(record ? record->Unit : QString());
-    return Called(QStringLiteral("DR_UnitStr %1").arg(Index));
+    return RecordText(QStringLiteral("DR_UnitStr"), Index, &TRecord::Unit, Result);
 }
 
 HRESULT TScriptedOrvexX::DR_Function(int32_t Index, int32_t* Result) {
@@ -277,8 +275,5 @@ HRESULT TScriptedOrvexX::DR_Function(int32_t Index, int32_t* Result) {
 }
 
 HRESULT TScriptedOrvexX::DR_DataHex(int32_t Index, BSTR* Result) {
-    std::lock_guard lock(mutex_);
-    const TRecord* record = RecordAt(Index);
-    *Result = ToBstr(record ? record->DataHex : QString());
-    return Called(QStringLiteral("DR_DataHex %1").arg(Index));
+    return RecordText(QStringLiteral("DR_DataHex"), Index, &TRecord::DataHex, Result);
 }

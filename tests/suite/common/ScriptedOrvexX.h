@@ -119,6 +119,8 @@ public:
 private:
     // The record of the last good request; null outside its records.
     const TRecord* RecordAt(int index) const;
+    // A text field of the record, empty outside the records.
+    HRESULT RecordText(const QString& member, int index, QString TRecord::*field, BSTR* result);
     // Records the call; the scripted call result.
     HRESULT Called(const QString& call);
     VARIANT ValueOf(const QString& variable);
