@@ -59,11 +59,12 @@ TFormErrorLog::TFormErrorLog(QWidget* owner, TApplicationVariables* variables)
     ui_->grille->setModel(Model);
     header->setFixedHeight(kHeaderHeight);
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setDefaultSectionSize(kBitColumnWidth);
     header->setMinimumSectionSize(kBitColumnWidth);
+    header->setDefaultSectionSize(kBitColumnWidth);
     ui_->grille->verticalHeader()->setFixedWidth(kDateColumnWidth);
     ui_->grille->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     ui_->grille->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui_->grille->verticalHeader()->setMinimumSectionSize(kRowHeight);
     ui_->grille->verticalHeader()->setDefaultSectionSize(kRowHeight);
     for (int bit = 0; bit < kBits; ++bit) {
         auto* title = new QStandardItem(QStringLiteral(" ") + ErrorName(bit));

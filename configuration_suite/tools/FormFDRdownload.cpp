@@ -60,6 +60,7 @@ TFormFDRdownload::TFormFDRdownload(QWidget* owner, TApplicationVariables* variab
     grid.setModel(Model);
     grid.verticalHeader()->hide();
     grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid.verticalHeader()->setMinimumSectionSize(kRowHeight);
     grid.verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid.horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

@@ -7,7 +7,9 @@ namespace sim {
 namespace {
 
 // CI 51, DIF 0F, command 07: the reset of values, its mask byte after it.
-constexpr uint8_t kResetCommand[] = {0x51, 0x0F, 0x07};
+constexpr uint8_t kResetValues = 0x51;
+constexpr uint8_t kMakerRecord = 0x0F;
+constexpr uint8_t kResetCommand = 0x07;
 constexpr uint8_t kResetErrorLog = 0x04;
 
 struct Triple {
@@ -78,9 +80,9 @@ std::map<uint8_t, Bytes> errorLogTelegrams(const std::vector<ErrorLogEntry>& ent
     return telegrams;
 }
 
-bool resetsErrorLog(const Bytes& makerCommand) {
-    return makerCommand.size() >= 4 && makerCommand[0] == kResetCommand[0] && makerCommand[1] == kResetCommand[1] &&
-           makerCommand[2] == kResetCommand[2] && (makerCommand[3] & kResetErrorLog) != 0;
+bool resetsErrorLog(uint8_t ci, const Bytes& userData) {
+    return ci == kResetValues && userData.size() >= 3 && userData[0] == kMakerRecord && userData[1] == kResetCommand &&
+           (userData[2] & kResetErrorLog) != 0;
 }
 
 std::vector<ErrorLogEntry> errorLogEntries(uint8_t subCode) {

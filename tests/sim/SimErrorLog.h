@@ -33,9 +33,9 @@ std::map<uint8_t, Bytes> errorLogTelegrams();
 // The telegrams of a log holding these entries in this order (at most
 // kErrorLogCapacity; std::invalid_argument beyond); none: the emptied log.
 std::map<uint8_t, Bytes> errorLogTelegrams(const std::vector<ErrorLogEntry>& entries);
-// A maker command as makerCommands() lists it (CI 51, 0F 07 and the mask)
-// that resets the error log: mask bit 2.
-bool resetsErrorLog(const Bytes& makerCommand);
+// The reset of values (CI 51, user data 0F 07 and the mask) that resets the
+// error log: mask bit 2.
+bool resetsErrorLog(uint8_t ci, const Bytes& userData);
 // The entries of one telegram that carry a date, in record order.
 std::vector<ErrorLogEntry> errorLogEntries(uint8_t subCode);
 

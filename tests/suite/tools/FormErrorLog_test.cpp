@@ -134,6 +134,7 @@ TEST_F(ErrorLogWindow, FixedCellsHoldTheDatesAndTheTurnedNamesWithTheirHints) {
     // The layout: a 128-pixel date column, 24-pixel flag columns, a 160-pixel title row.
     EXPECT_EQ(Grid->verticalHeader()->width(), 128);
     EXPECT_EQ(Grid->columnWidth(5), 24);
+    EXPECT_EQ(Grid->rowHeight(1), 21);
     EXPECT_EQ(Grid->horizontalHeader()->height(), 160);
     EXPECT_EQ(Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(Grid->selectionMode(), QAbstractItemView::NoSelection);
