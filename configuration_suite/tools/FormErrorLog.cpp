@@ -57,6 +57,9 @@ TFormErrorLog::TFormErrorLog(QWidget* owner, TApplicationVariables* variables)
     auto* header = new TRotatedHeaderView(ui_->grille);
     ui_->grille->setHorizontalHeader(header);
     ui_->grille->setModel(Model);
+    // The fixed cells in the grid's font.
+    header->setFont(ui_->grille->font());
+    ui_->grille->verticalHeader()->setFont(ui_->grille->font());
     header->setFixedHeight(kHeaderHeight);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(kBitColumnWidth);

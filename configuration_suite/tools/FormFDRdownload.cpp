@@ -29,16 +29,6 @@ constexpr int kRecordsWithoutWaterMeters = 11;
 
 int RowOf(int frame) { return frame - kFirstFrame; }
 
-// A cell of the grid; the fixed column's in bold, as the titles.
-QStandardItem* Cell(const QString& text, int column) {
-    auto* cell = new QStandardItem(text);
-    if (column == 0) {
-        QFont bold = cell->font();
-        bold.setBold(true);
-        cell->setFont(bold);
-    }
-    return cell;
-}
 
 bool IsNormalised(int record, int recordCount) {
     return record == 3 || (recordCount > kRecordsWithoutWaterMeters && (record == 10 || record == 11));
@@ -64,9 +54,10 @@ TFormFDRdownload::TFormFDRdownload(QWidget* owner, TApplicationVariables* variab
     grid.verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid.horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    QFont bold = grid.horizontalHeader()->font();
+    QFont bold = grid.font();
     bold.setBold(true);
     grid.horizontalHeader()->setFont(bold);
+    grid.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     connect(ui_->btRead, &QToolButton::clicked, this, &TFormFDRdownload::btReadClick);
     connect(ui_->btSaveCSV, &QToolButton::clicked, this, &TFormFDRdownload::btSaveCSVClick);
@@ -82,6 +73,16 @@ TFormFDRdownload::TFormFDRdownload(QWidget* owner, TApplicationVariables* variab
 }
 
 TFormFDRdownload::~TFormFDRdownload() = default;
+
+QStandardItem* TFormFDRdownload::Cell(const QString& text, int column) const {
+    auto* cell = new QStandardItem(text);
+    if (column == 0) {
+        QFont bold = ui_->gridRecords->font();
+        bold.setBold(true);
+        cell->setFont(bold);
+    }
+    return cell;
+}
 
 void TFormFDRdownload::btReadClick() {
     Log(AdvLog, LogCategory::Functions, "TFormFDRdownload::btReadClick");

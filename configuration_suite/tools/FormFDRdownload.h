@@ -8,6 +8,7 @@
 
 namespace Ui { class TFormFDRdownload; }
 
+class QStandardItem;
 class QStandardItemModel;
 class TApplicationVariables;
 class TOrvexCalls;
@@ -38,6 +39,8 @@ private:
     void ShowRecords(const TOrvexCalls& control, int frame);
     // The titles and the column count from the frame just read.
     void GridHeaderLine(const TOrvexCalls& control);
+    // A cell of the grid; the fixed column's in bold, as the titles.
+    QStandardItem* Cell(const QString& text, int column) const;
     // The Abort/Ignore question of a failed frame; true for Abort.
     bool AskAbort(int textNumber);
 
