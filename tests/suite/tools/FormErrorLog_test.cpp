@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -15,12 +14,12 @@
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 
 #include "configuration_suite/shell/StringTable.h"
 #include "tests/sim/SimErrorLog.h"
 #include "tests/suite/common/GridDialogDriver.h"
+#include "tests/suite/common/ModalDriver.h"
 #include "tests/suite/common/ProductRig.h"
 
 namespace {
@@ -232,18 +231,11 @@ TEST_F(ErrorLogWindow, ASilentThirdFrameGivesCommunicationErrorAndNoWindow) {
     faults.unansweredResets = {ERRORLOG_3};
     Rig.Meter->setFaults(faults);
     Rig.Ui.Events.clear();
-    // A window shown by mistake is closed, and counted.
-    int shown = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ++shown;
-            modal->close();
-        }
-    });
-    closer.start(20);
-    EXPECT_FALSE(Rig.Variables->ToolWindows->OpenModal(QStringLiteral("TFormErrorLog"), nullptr));
-    EXPECT_EQ(shown, 0);
+    // No window, and a window shown by mistake is closed.
+    EXPECT_EQ(ModalsClosedWhile([this] {
+                  EXPECT_FALSE(Rig.Variables->ToolWindows->OpenModal(QStringLiteral("TFormErrorLog"), nullptr));
+              }),
+              0);
     EXPECT_EQ(Rig.Ui.Events, (QStringList{"Shade 1", Error(1075), "Shade 0"}));
 }
 

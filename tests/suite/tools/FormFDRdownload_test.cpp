@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <set>
 
@@ -19,6 +17,7 @@
 #include "tests/sim/SimProductTelegrams.h"
 #include "tests/suite/common/CapturedLog.h"
 #include "tests/suite/common/GridDialogDriver.h"
+#include "tests/suite/common/ModalDriver.h"
 #include "tests/suite/common/ProductRig.h"
 #include "tests/suite/common/SuiteRig.h"
 
@@ -182,18 +181,11 @@ TEST_F(FDRWindow, AbortOnTheFirstFrameShowsNothingToDownloadAndNoWindow) {
     Connect();
     SilentFrames({2});
     Rig.Ui.Answers = {mrAbort};
-    // A window shown by mistake is closed, and counted.
-    int shown = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ++shown;
-            modal->close();
-        }
-    });
-    closer.start(20);
-    EXPECT_FALSE(Rig.Variables->ToolWindows->OpenModal(QStringLiteral("TFormFDRdownload"), nullptr));
-    EXPECT_EQ(shown, 0);
+    // No window, and a window shown by mistake is closed.
+    EXPECT_EQ(ModalsClosedWhile([this] {
+                  EXPECT_FALSE(Rig.Variables->ToolWindows->OpenModal(QStringLiteral("TFormFDRdownload"), nullptr));
+              }),
+              0);
     EXPECT_EQ(Rig.Ui.Events,
               (QStringList{"Shade 1", "ShowWait Reading in progress|",
                            Question("Communication error : An error occured while selecting frame to read."),
