@@ -4,7 +4,6 @@
 // save dialog and the printout.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -14,7 +13,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfDocument>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
