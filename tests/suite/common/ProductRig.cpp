@@ -18,11 +18,12 @@ void CopySampleProducts() {
 
 bool RegisterBuiltControl() { return ovtest::registerControlLibrary(OV_CONTROL_LIBRARY); }
 
-TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud) {
+TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud, bool paced) {
     CopySampleProducts();
     RegisterBuiltControl();
     sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, stem);
     config.baudrate = meterBaud;
+    config.paced = paced;
     Meter = std::make_unique<sim::SimProductMeter>(config);
     platform::setComPortPath(1, Pty.slavePath());
     Meter->start(Pty.masterFd());
@@ -30,7 +31,8 @@ TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud) {
 
 TSimulatedProduct::~TSimulatedProduct() { Meter->stop(); }
 
-TProductRig::TProductRig(const std::string& stem, int meterBaud) : TSimulatedProduct(stem, meterBaud) {
+TProductRig::TProductRig(const std::string& stem, int meterBaud, bool paced)
+    : TSimulatedProduct(stem, meterBaud, paced) {
     Variables = std::make_unique<TApplicationVariables>(nullptr, nullptr);
     Variables->SetShellUi(&Ui);
 }
