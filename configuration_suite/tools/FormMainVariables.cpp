@@ -141,6 +141,8 @@ TFormMainVariables::TFormMainVariables(QWidget* owner, TApplicationVariables* va
     NextReadingTimer = new QTimer(this);
     NextReadingTimer->setObjectName(QStringLiteral("NextReadingTimer"));
     NextReadingTimer->setInterval(kTickMs);
+    // A coarse timer may tick a little early and miss the due reading by a whole tick.
+    NextReadingTimer->setTimerType(Qt::PreciseTimer);
     connect(NextReadingTimer, &QTimer::timeout, this, &TFormMainVariables::NextReadingTimerTimer);
     connect(ui_->btStartStop, &QToolButton::clicked, this, &TFormMainVariables::btStartStopClick);
     connect(ui_->btCancel, &QToolButton::clicked, this, &TFormMainVariables::btCancelClick);

@@ -43,7 +43,7 @@ QColor TVrIndicator::LedColour(int index, bool lit) const {
     const QColor colour = percent < greenPercent_                   ? QColor(0, 255, 0)
                           : percent < greenPercent_ + yellowPercent_ ? QColor(255, 255, 0)
                                                                      : QColor(255, 0, 0);
-    return lit ? colour : colour.darker(400);
+    return lit ? colour : QColor(colour.red() / 4, colour.green() / 4, colour.blue() / 4);
 }
 
 void TVrIndicator::paintEvent(QPaintEvent*) {

@@ -34,49 +34,16 @@ const char* const kMarks[] = {"lblEnergyVariation", "lblVolumeVariation", "lblPo
                               "lblTinVariation",    "lblToutVariation",   "lblTDiffVariation"};
 const QString kCommError = QStringLiteral("Message Error|<FONT color=\"clRed\"><B>Comm error</B></FONT>");
 
-// The BCD digits of one reading, as the product sends records 1 to 7.
-struct TReading {
-    std::string Energy = "00123456";  // 8 digits, VIF 03 Wh
-    std::string Volume = "00004567";  // 8 digits, L
-    std::string Power = "000250";     // 6 digits, 100 W
-    std::string Flow = "001500";      // 6 digits, L/h
-    std::string Tin = "0705";         // 4 digits, 100 m°C
-    std::string Tout = "0402";
-    std::string TDiff = "003030";     // 6 digits, 10 mK
-};
-
-// A record of BCD digits: DIF, VIF, the digits least significant byte first.
-sim::Bytes Bcd(uint8_t dif, uint8_t vif, const std::string& digits) {
-    sim::Bytes record{dif, vif};
-    for (size_t i = digits.size(); i >= 2; i -= 2) record.push_back(sim::fromHex(digits.substr(i - 2, 2)).at(0));
-    return record;
-}
-
-// The product's default answer of 13 records (fabrication number, the
-// seven quantities, date and time, energy and volume of storage 1, the due
-// date, the error flags), or its first `count` records.
-sim::Bytes Answer(const TReading& r, size_t count = 13) {
-    const std::vector<sim::Bytes> records = {
-        Bcd(0x0C, 0x78, "12345678"), Bcd(0x0C, 0x03, r.Energy), Bcd(0x0C, 0x13, r.Volume),
-        Bcd(0x0B, 0x2D, r.Power),    Bcd(0x0B, 0x3B, r.Flow),   Bcd(0x0A, 0x5A, r.Tin),
-        Bcd(0x0A, 0x5E, r.Tout),     Bcd(0x0B, 0x61, r.TDiff),  sim::fromHex("046D1E0E2F16"),
-        Bcd(0x4C, 0x03, "00100000"), Bcd(0x4C, 0x13, "00004000"), sim::fromHex("426C1F13"),
-        sim::fromHex("02FD170000")};
-    sim::Bytes answer;
-    for (size_t i = 0; i < count; ++i) answer.insert(answer.end(), records[i].begin(), records[i].end());
-    return answer;
-}
-
 // A paced KT25 in the standard frame mode, connected; the window made over it.
 class MainVariablesWindow : public testing::Test {
 protected:
     explicit MainVariablesWindow(const char* stem = "ADVANCED_10-19") : Rig(stem, 2400, true) {}
 
-    void Connect(uint8_t energyUnit = 0, const TReading& first = {}) {
+    void Connect(uint8_t energyUnit = 0) {
         Rig.Meter->setVariable("Energy_DisplayUnit", {energyUnit});
         Rig.Meter->setVariable("Volume_DisplayDecimNb", {3});
         Rig.Meter->setVariable("Mbus_KT20", {0});
-        Telegrams[0] = Answer(first);
+        Telegrams[0] = sim::mainQuantitiesTelegram({});
         Rig.Meter->setTelegrams(Telegrams);
         ASSERT_TRUE(Rig.Variables->OrvexClass->CreateDirectConnection(2400, true));
         Rig.Ui.Events.clear();
@@ -86,8 +53,8 @@ protected:
         Form->PlaySystemSound = [this] { ++Sounds; };
     }
     // The product's answer replaced, then one reading.
-    bool Read(const TReading& reading, size_t records = 13) {
-        Telegrams[0] = Answer(reading, records);
+    bool Read(const sim::MainQuantities& reading, size_t records = 13) {
+        Telegrams[0] = sim::mainQuantitiesTelegram(reading, records);
         Rig.Meter->setTelegrams(Telegrams);
         return Form->ReadVariables();
     }
@@ -172,7 +139,7 @@ TEST_F(MainVariablesWindow, ValuesInTheDisplayUnitsAndTheMenuUnitAtTheNextReadin
 
     // The separator of the format settings.
     SetFormatSettingsFromLocale(QLocale(QLocale::French, QLocale::France));
-    ASSERT_TRUE(Read({.Energy = "00123457", .Tin = "0704"}));
+    ASSERT_TRUE(Read({.energy = "00123457", .inlet = "0704"}));
     SetFormatSettingsFromLocale(QLocale::c());
     EXPECT_EQ(Values(), (QStringList{"0,123457", "4567", "25000", "1500", "70,4", "40,2", "30,3"}));
     EXPECT_EQ(Marks(), QStringLiteral("+g =b =b =b -r =b =b"));
@@ -207,23 +174,23 @@ TEST_F(MainVariablesWindow, ErrorsShowADashABlinkingPictureAndOneSoundWhenEntere
         EXPECT_FALSE(Blinking(picture));
 
     // Power in error at two readings: one sound.
-    ASSERT_TRUE(Read({.Power = "999999"}));
-    ASSERT_TRUE(Read({.Power = "999999"}));
+    ASSERT_TRUE(Read({.power = "999999"}));
+    ASSERT_TRUE(Read({.power = "999999"}));
     EXPECT_EQ(Sounds, 1);
     EXPECT_EQ(Text("lblPower"), QStringLiteral("-"));
     EXPECT_TRUE(Blinking("picPowerError"));
     EXPECT_EQ(Marks(), QStringLiteral("=b =b =b =b =b =b =b"));
 
     // Back to a normal value: the picture stops and hides.
-    ASSERT_TRUE(Read({.Power = "000100"}));
+    ASSERT_TRUE(Read({.power = "000100"}));
     EXPECT_FALSE(Blinking("picPowerError"));
     EXPECT_EQ(Text("lblPower"), QStringLiteral("10000"));
     EXPECT_EQ(Marks(), QStringLiteral("=b =b -r =b =b =b =b"));
     EXPECT_EQ(Sounds, 1);
 
     // Two quantities entering error together, a third staying in error: one sound.
-    ASSERT_TRUE(Read({.Flow = "999999", .Tin = "9999"}));
-    ASSERT_TRUE(Read({.Flow = "999999", .Tout = "9999", .TDiff = "999999"}));
+    ASSERT_TRUE(Read({.flow = "999999", .inlet = "9999"}));
+    ASSERT_TRUE(Read({.flow = "999999", .outlet = "9999", .difference = "999999"}));
     EXPECT_EQ(Sounds, 3);
     EXPECT_EQ(Values(), (QStringList{"123.456", "4567", "25000", "-", "70.5", "-", "-"}));
     EXPECT_FALSE(Blinking("picTinError"));
@@ -231,7 +198,7 @@ TEST_F(MainVariablesWindow, ErrorsShowADashABlinkingPictureAndOneSoundWhenEntere
     EXPECT_TRUE(Blinking("picToutError"));
     EXPECT_TRUE(Blinking("picTDiffError"));
     // The error texts are compared exactly: a close value is no error.
-    ASSERT_TRUE(Read({.Power = "999998", .Flow = "999999"}));
+    ASSERT_TRUE(Read({.power = "999998", .flow = "999999"}));
     EXPECT_EQ(Text("lblPower"), QStringLiteral("99999800"));
     EXPECT_FALSE(Blinking("picPowerError"));
 }
@@ -240,7 +207,7 @@ TEST_F(MainVariablesWindow, FailedOrShortReadingsSayCommErrorAndKeepMarksAndPrev
     Connect();
     Open();
     ASSERT_TRUE(Read({}));
-    ASSERT_TRUE(Read({.Energy = "00123457", .Power = "000240", .Tin = "9999"}));
+    ASSERT_TRUE(Read({.energy = "00123457", .power = "000240", .inlet = "9999"}));
     const QString marks = QStringLiteral("+g =b -r =b +g =b =b");
     ASSERT_EQ(Marks(), marks);
     ASSERT_TRUE(Blinking("picTinError"));
@@ -260,10 +227,10 @@ TEST_F(MainVariablesWindow, FailedOrShortReadingsSayCommErrorAndKeepMarksAndPrev
     EXPECT_TRUE(Rig.Ui.Events.isEmpty()) << Rig.Ui.Events.join(u'\n').toStdString();
 
     // A value that is no whole number keeps its mark and previous value.
-    ASSERT_TRUE(Read({.Energy = "00A23457", .Power = "000240", .Tin = "9999"}));
+    ASSERT_TRUE(Read({.energy = "00A23457", .power = "000240", .inlet = "9999"}));
     EXPECT_EQ(Marks(), QStringLiteral("+g =b =b =b =b =b =b"));
     // The previous values are those of the last good reading.
-    ASSERT_TRUE(Read({.Energy = "00123457", .Power = "000240", .Tin = "9999"}));
+    ASSERT_TRUE(Read({.energy = "00123457", .power = "000240", .inlet = "9999"}));
     EXPECT_EQ(Marks(), QStringLiteral("=b =b =b =b =b =b =b"));
     EXPECT_EQ(Sounds, 1);
 }
@@ -436,11 +403,11 @@ TEST_F(KT21Window, AnOlderDefaultAnswerSelectsTheKT20FrameForEveryLaterReading) 
     ASSERT_TRUE(Rig.Variables->OrvexClass->CreateDirectConnection(2400, true));
     Rig.Meter->setVariable("Energy_DisplayUnit", {0});
     Rig.Meter->setVariable("Volume_DisplayDecimNb", {3});
-    Telegrams[0] = Answer({});
+    Telegrams[0] = sim::mainQuantitiesTelegram({});
     Rig.Meter->setTelegrams(Telegrams);
     Open();
     EXPECT_EQ(Selections(), (std::vector<int>{0, 18}));
-    for (const char* energy : {"00123456", "00123460"}) ASSERT_TRUE(Read({.Energy = energy}));
+    for (const char* energy : {"00123456", "00123460"}) ASSERT_TRUE(Read({.energy = energy}));
     EXPECT_EQ(Values(), (QStringList{"123.46", "4567", "25000", "1500", "70.5", "40.2", "30.3"}));
     EXPECT_EQ(Selections(), (std::vector<int>{0, 18}));
     EXPECT_TRUE(Rig.Ui.Events.isEmpty()) << Rig.Ui.Events.join(u'\n').toStdString();
