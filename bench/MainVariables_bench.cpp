@@ -13,7 +13,6 @@
 //                interval_ms the mean time between two reading starts
 //                ratio       interval_ms / (period + mean read_ms), goal at
 //                            most 1.06 (the 100 ms tick's share)
-#include <QApplication>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -25,11 +24,10 @@
 #include "configuration_suite/tools/FormMainVariables.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
-#include "tests/common/TempFolder.h"
 #include "tests/sim/SimProductMeter.h"
 #include "tests/sim/SimProductTelegrams.h"
-#include "tests/suite/common/ProductRig.h"
 #include "tests/suite/common/RecordingShellUi.h"
+#include "tests/suite/common/SuiteBenchProcess.h"
 
 namespace {
 
@@ -75,17 +73,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    ovtest::TempFolder program("ovis-bench-program-");
-    ovtest::TempFolder registry("ovis-bench-registry-");
-    setenv("OVIS_PROGRAM_DIR", program.path().c_str(), 1);
-    setenv("OVIS_REGISTRY_DIR", registry.path().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    CopySampleProducts();
-    if (!RegisterBuiltControl()) {
-        std::fprintf(stderr, "the built control could not be registered\n");
-        return 1;
-    }
+    TSuiteBenchProcess process(argc, argv);
+    if (!process.Ready()) return 1;
     sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, kProduct);
     config.baudrate = kBaudrate;
     config.paced = true;
@@ -137,11 +126,11 @@ int main(int argc, char** argv) {
             form.findChild<QSpinBox*>(QStringLiteral("spinPeriod"))->setValue(kPeriodSeconds);
             form.findChild<QToolButton*>(QStringLiteral("btStartStop"))->click();
             QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &application, [&] {
-                if (ticks.Starts.size() >= kReadings) application.quit();
+            QObject::connect(&poll, &QTimer::timeout, &process.Application(), [&] {
+                if (ticks.Starts.size() >= kReadings) process.Application().quit();
             });
             poll.start(10);
-            application.exec();
+            process.Application().exec();
             form.findChild<QToolButton*>(QStringLiteral("btStartStop"))->click();
             intervalMs = Ms(ticks.Starts.back() - ticks.Starts.front()) / (kReadings - 1);
         }

@@ -116,10 +116,7 @@ TFormMainVariables::TFormMainVariables(QWidget* owner, TApplicationVariables* va
         title->SetShapeStyle(stBlue);
     for (TBLVShadedShape* box : {ui_->BLVShadedShape2, ui_->BLVShadedShape4, ui_->BLVShadedShape6})
         box->SetShapeStyle(stWhite);
-    for (TBLVAdvToolButton* button : {ui_->btStartStop, ui_->btCancel}) {
-        button->SetBLVTheme(btWhiteTheme);
-        button->SetRounded(true);
-    }
+    for (TBLVAdvToolButton* button : {ui_->btStartStop, ui_->btCancel}) button->SetBLVTheme(btWhiteTheme);
     // White through the palette: under a style sheet the colours of the
     // status and the marks, which change, would not hold.
     QPalette white = palette();
@@ -283,19 +280,6 @@ void TFormMainVariables::btStartStopClick() {
     SetStatus(ui_->lblStatus, LoadStr(1096), Qt::black, false);
     Running = false;
     NextReadingTimer->stop();
-    // White through the palette: under a style sheet the colours of the
-    // status and the marks, which change, would not hold.
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    QFont status(QStringLiteral("MS Sans Serif"));
-    status.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    status.setPixelSize(13);
-    ui_->lblStatus->setFont(status);
-    QFont mark(QStringLiteral("Arial"));
-    mark.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    mark.setPixelSize(24);
-    mark.setBold(true);
     ui_->panelNextReading->hide();
 }
 
