@@ -6,6 +6,7 @@
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/FormDatabase.h"
+#include "configuration_suite/tools/FormMBusFramesTool.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
@@ -15,6 +16,7 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
         const bool ready = form->ProductLoaded;
         return TToolWindow{std::move(form), ready};
     });
+    Register(QStringLiteral("TFormMBusFramesTool"), MakeToolWindow<TFormMBusFramesTool, &TFormMBusFramesTool::CanShow>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }
