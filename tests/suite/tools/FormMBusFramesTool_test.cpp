@@ -147,6 +147,7 @@ TEST_F(FramesTool, ReadsTheTickedFramesShowsPrintsAndSavesThem) {
         EXPECT_EQ(log.Text("Checking frame 23"), "Processing - Checking frame 23");
         EXPECT_EQ(log.Text("btReadClick"), "Functions - TFormMBusFramesTool::btReadClick\n"
                                            "Functions - *** TFormMBusFramesTool::btReadClick end");
+        EXPECT_EQ(log.Text("TReading::To"), "Functions - TReading::ToDisplay\nFunctions - TReading::ToPrinter");
         ASSERT_EQ(window.Reading->Frames.size(), 2u);
 
         // The page: the two frames' divs, none for the silent one; a fold hides the rows.

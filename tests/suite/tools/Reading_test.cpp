@@ -241,6 +241,18 @@ TEST_F(ReadingPage, BytesOfTheThreeModes) {
                                          "Functions - TReading::GenerateHTML, Mode=2");
 }
 
+TEST_F(ReadingTest, AFrameOfOneRowIsShownEmpty) {
+    SetProduct(PRODUCTTYPE_COMPACT_REMOVABLE, 0);
+    TReading reading(suite.Variables.get());
+    Read(reading, 15, "Tariff Frame", {Energy});
+    ASSERT_EQ(reading.Frames.at(0).Rows.size(), 1u);
+    TOVISHTMLBaseClass page(suite.Variables.get());
+    reading.GenerateHTML(rmFile, page);
+    const QString text = QString::fromLatin1(page.Stream.data());
+    EXPECT_TRUE(text.contains("<TABLE CELLSPACING=0 CELLPADDING=0><TR class=\"tdrow\"><TD>Frame is empty</TD></TR></TABLE>"));
+    EXPECT_FALSE(text.contains("1234"));
+}
+
 TEST_F(ReadingPage, FileIsTheFilePageAndAFailedWriteRaises) {
     QTemporaryDir folder;
     const QString path = folder.filePath("reading.html");
