@@ -253,6 +253,14 @@ TEST_F(FramesTool, KT20ModeNamesItsFramesAndChangeModeWritesStandard) {
         EXPECT_EQ(frames->itemText(0), "KT20 Frame");
         EXPECT_EQ(frames->itemText(18), "Default Frame");
         EXPECT_EQ(Child<QLabel>(window, "lbModeKT20")->text(), " KT20 / KT315 mode");
+        // Item 0 selects frame 0, which the product answers in the KT20 layout:
+        // 8 records and the alarm code.
+        frames->SetChecked(0, true);
+        Child<QAbstractButton>(window, "btRead")->click();
+        ASSERT_EQ(window.Reading->Frames.size(), 1u);
+        EXPECT_EQ(window.Reading->Frames[0].FrameName, "KT20 Frame");
+        EXPECT_EQ(window.Reading->Frames[0].FrameNumber, 0);
+        EXPECT_EQ(window.Reading->Frames[0].Rows.size(), 8u + 15u);
         Rig.Ui.Events.clear();
         Child<QAbstractButton>(window, "btChangeMode")->click();
         EXPECT_FALSE(window.isVisible());
