@@ -1,7 +1,6 @@
 #include "configuration_suite/tools/FormMBusFramesTool.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -11,6 +10,7 @@
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "configuration_suite/tools/Reading.h"
+#include "configuration_suite/tools/SaveFileDialog.h"
 #include "ui_FormMBusFramesTool.h"
 
 namespace {
@@ -121,15 +121,13 @@ void TFormMBusFramesTool::MnuPrintClick() {
 
 void TFormMBusFramesTool::MnuSaveClick() {
     if (!Reading) return;
-    QFileDialog saveReading(this, LoadStr(15328));
+    // No suffix is added: the name is used as typed.
+    TSaveFileDialog saveReading(this);
     saveReading.setObjectName(QStringLiteral("saveReading"));
-    saveReading.setAcceptMode(QFileDialog::AcceptSave);
-    saveReading.setFileMode(QFileDialog::AnyFile);
-    // Qt's own dialog everywhere, so that tests can drive it; no suffix is added.
-    saveReading.setOption(QFileDialog::DontUseNativeDialog);
+    saveReading.setWindowTitle(LoadStr(15328));
     saveReading.setNameFilter(LoadStr(15329));
     if (saveReading.exec() != QDialog::Accepted) return;
-    const QString fileName = saveReading.selectedFiles().value(0);
+    const QString fileName = saveReading.FilePath();
     try {
         Reading->ToHTMLFile(fileName);
     } catch (const EFCreateError& error) {

@@ -239,10 +239,10 @@ TEST_F(FramesTool, ReadsTheTickedFramesShowsPrintsAndSavesThem) {
 
         // A failed save names the file and leaves none.
         Rig.Ui.Events.clear();
-        const QString missing = folder.filePath("missing/reading.htm");
-        SaveAs(window, missing);
-        EXPECT_EQ(Rig.Ui.Events, QStringList{Error("The reading could not be saved :\n" + missing)});
-        EXPECT_FALSE(QFile::exists(missing));
+        const QString refused = "/proc/reading.htm";
+        SaveAs(window, refused);
+        EXPECT_EQ(Rig.Ui.Events, QStringList{Error("The reading could not be saved :\n" + refused)});
+        EXPECT_FALSE(QFile::exists(refused));
     });
 }
 
