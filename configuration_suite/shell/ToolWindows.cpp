@@ -9,6 +9,7 @@
 #include "configuration_suite/tools/FormErrorLog.h"
 #include "configuration_suite/tools/FormErrors.h"
 #include "configuration_suite/tools/FormFDRdownload.h"
+#include "configuration_suite/tools/FormMBusFramesTool.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
@@ -21,6 +22,7 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormErrorLog"), MakeToolWindow<TFormErrorLog, &TFormErrorLog::LogRead>);
     Register(QStringLiteral("TFormFDRdownload"), MakeToolWindow<TFormFDRdownload, &TFormFDRdownload::HasRecords>);
     Register(QStringLiteral("TFormErrors"), MakeToolWindow<TFormErrors>);
+    Register(QStringLiteral("TFormMBusFramesTool"), MakeToolWindow<TFormMBusFramesTool, &TFormMBusFramesTool::CanShow>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }
