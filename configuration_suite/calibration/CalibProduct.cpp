@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "configuration_suite/calibration/TempCalls.h"
 #include "configuration_suite/shell/OrvexClass.h"
 
 namespace {
@@ -11,8 +10,8 @@ constexpr int AreaPauseMs = 1000;
 
 }  // namespace
 
-TCalibProduct::TCalibProduct(std::shared_ptr<IOrvexX> intf, TOrvexClass* orvexClass)
-    : Intf(std::move(intf)), OrvexClass(orvexClass) {}
+TCalibProduct::TCalibProduct(const TApplicationVariables* variables, TOrvexClass* orvexClass)
+    : Intf(variables), OrvexClass(orvexClass) {}
 
 TCalibProduct::~TCalibProduct() = default;
 
@@ -22,7 +21,7 @@ bool TCalibProduct::SetLockAfterCalibration(bool lock) {
 }
 
 VARIANT TCalibProduct::GetVariable(TMemoryType memory, const QString& area, const QString& variable) {
-    return OrvexGetVariableValue(*Intf, memory, area, variable);
+    return Intf.GetVariableValue(memory, area, variable);
 }
 
 int32_t TCalibProduct::GetInteger(TMemoryType memory, const QString& area, const QString& variable) {
@@ -45,7 +44,7 @@ int64_t TCalibProduct::GetInt64(TMemoryType memory, const QString& area, const Q
 
 bool TCalibProduct::SetVariable(TMemoryType memory, const QString& area, const QString& variable,
                                 const VARIANT& value) {
-    return OrvexSetVariableValue(*Intf, memory, area, variable, value) == SETVALUE_OK;
+    return Intf.SetVariableValue(memory, area, variable, value) == SETVALUE_OK;
 }
 
 bool TCalibProduct::ReadArea(TMemoryType memory, const QString& area) {
@@ -57,14 +56,14 @@ bool TCalibProduct::WriteArea(TMemoryType memory, const QString& area) {
 }
 
 bool TCalibProduct::ManufacturerCommand(TManufacturerCommands command, int32_t pulses) {
-    return OrvexManufacturerCommands(*Intf, command, pulses);
+    return Intf.ManufacturerCommands(command, pulses);
 }
 
 bool TCalibProduct::StandAloneCommand(TINTFStandAloneCommand command, TINTFStandAloneCommandCode code,
                                       int32_t parameter) {
-    return OrvexINTF_StandAlone_Command(*Intf, command, code, parameter);
+    return Intf.INTF_StandAlone_Command(command, code, parameter);
 }
 
 bool TCalibProduct::ReadContiguousRAM(const QString& area, const QString& from, const QString& to) {
-    return OrvexReadContiguousRAM(*Intf, area, from, to) == READCONTIGUOUS_SUCCESS;
+    return Intf.ReadContiguousRAM(area, from, to) == READCONTIGUOUS_SUCCESS;
 }

@@ -6,11 +6,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <memory>
 
-#include "activex/IOrvexX.h"
 #include "activex/OrvexTypes.h"
+#include "configuration_suite/shell/OrvexCalls.h"
 
+class TApplicationVariables;
 class TOrvexClass;
 
 enum TCalibLockState {
@@ -22,7 +22,8 @@ enum TCalibLockState {
 
 class TCalibProduct {
 public:
-    TCalibProduct(std::shared_ptr<IOrvexX> intf, TOrvexClass* orvexClass);
+    // The control through the typed calls of the application object.
+    TCalibProduct(const TApplicationVariables* variables, TOrvexClass* orvexClass);
     virtual ~TCalibProduct();
     TCalibProduct(const TCalibProduct&) = delete;
     TCalibProduct& operator=(const TCalibProduct&) = delete;
@@ -82,6 +83,7 @@ protected:
     // The RAM span between the two variables into the image; true when read.
     bool ReadContiguousRAM(const QString& area, const QString& from, const QString& to);
 
-    std::shared_ptr<IOrvexX> Intf;
+    // Each call takes a fresh reference to the control.
+    const TOrvexCalls Intf;
     TOrvexClass* const OrvexClass;
 };

@@ -3,8 +3,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 
-#include "configuration_suite/calibration/TempGeneral.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
+#include "configuration_suite/shell/GeneralFloatFormat.h"
 
 namespace {
 

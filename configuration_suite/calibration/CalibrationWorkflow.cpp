@@ -31,13 +31,13 @@ std::unique_ptr<TCalibProduct> CreateCalibDriver(TApplicationVariables* variable
     switch (variables->ConnectedProduct->ProductType()) {
         case PRODUCTTYPE_COMPACT_REMOVABLE:
             typeName = QStringLiteral("KTWave2");
-            return std::make_unique<TCalibKTWave>(variables->GetActiveX(), orvex);
+            return std::make_unique<TCalibKTWave>(variables, orvex);
         case PRODUCTTYPE_INTERFACE:
             typeName = QStringLiteral("Ultrax2");
-            return std::make_unique<TCalibUltrax>(variables->GetActiveX(), orvex);
+            return std::make_unique<TCalibUltrax>(variables, orvex);
         case PRODUCTTYPE_WATERMETER:
             typeName = QStringLiteral("Fenwira");
-            return std::make_unique<TCalibFenwira>(variables->GetActiveX(), orvex);
+            return std::make_unique<TCalibFenwira>(variables, orvex);
         default: return nullptr;
     }
 }
