@@ -9,6 +9,7 @@
 
 #include "configuration_suite/calibration/CalibSaveFileRestore.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
+#include "tests/suite/calibration/CalibrationFiles.h"
 #include "tests/suite/calibration/ScriptedCalibDriver.h"
 #include "tests/suite/common/SuiteRig.h"
 
@@ -27,22 +28,8 @@ protected:
         identity.FabricationNumber = QStringLiteral("00001234");
         Suite.Variables->ConnectedProduct->SetIdentity(identity);
     }
-    static QString LogPath() { return GetProgramFolder() + "calib.txt"; }
-    static QString RestorePath() { return GetProgramFolder() + "LastCalib.txt"; }
-    static QByteArray LogText() {
-        QFile file(LogPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray LogText() { return FileBytes(LogPath()); }
     static int LogLines() { return static_cast<int>(LogText().count('\n')) - 1; }
-    static void WriteRestoreFile(const QString& serial, TCalibProduct::TPeriods periods) {
-        TCalibSaveFileRestore restore(RestorePath());
-        restore.NumSerie = serial;
-        restore.FreqGexp = periods[0];
-        restore.FreqVSon = periods[1];
-        restore.FreqSignalAmpl = periods[2];
-        restore.FreqQus = periods[3];
-        ASSERT_TRUE(restore.Write());
-    }
     // Opens the workflow on the scripted driver.
     bool Open() {
         auto driver = std::make_unique<TScriptedCalibDriver>();
@@ -53,15 +40,8 @@ protected:
         return Workflow->Open();
     }
     void Prepare() { Workflow->Prepare(0, QStringLiteral("Qp 0.6 L110"), 1); }
-    // The messages shown since the last call ("Message <title>|<text>"), without their mark-up, one a line.
-    std::string TakeMessages() {
-        static const QRegularExpression markUp(QStringLiteral("<[^>]+>"));
-        QStringList messages;
-        for (const QString& event : Suite.Ui.Events)
-            if (event.startsWith("Message ")) messages.append(QString(event).remove(markUp));
-        Suite.Ui.Events.clear();
-        return messages.join('\n').toStdString();
-    }
+    // The messages shown since the last call.
+    std::string TakeMessages() { return ::TakeMessages(Suite.Ui.Events); }
     QStringList DriverCalls(const QString& starting) const { return Driver->Calls.filter(QRegularExpression("^" + starting)); }
 
     TScriptedSuite Suite;

@@ -18,6 +18,7 @@
 #include "configuration_suite/calibration/CalibSaveFileRestore.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "tests/common/RecordingClock.h"
+#include "tests/suite/calibration/CalibrationFiles.h"
 #include "tests/suite/common/ModalDriver.h"
 #include "tests/suite/common/ProductRig.h"
 
@@ -74,15 +75,8 @@ protected:
         Child<QLineEdit>("editProduct")->setText(QString::fromLatin1(product));
         QTest::keyClick(Child<QLineEdit>("editProduct"), Qt::Key_Return);
     }
-    // The messages shown since the last call, without their mark-up, one a line.
-    std::string TakeMessages() {
-        static const QRegularExpression markUp(QStringLiteral("<[^>]+>"));
-        QStringList messages;
-        for (const QString& event : Rig.Ui.Events)
-            if (event.startsWith("Message ")) messages.append(QString(event).remove(markUp));
-        Rig.Ui.Events.clear();
-        return messages.join('\n').toStdString();
-    }
+    // The messages shown since the last call.
+    std::string TakeMessages() { return ::TakeMessages(Rig.Ui.Events); }
     int Heard(const sim::Bytes& command) const {
         const std::vector<sim::Bytes> heard = Rig.Meter->makerCommands();
         return static_cast<int>(std::count(heard.begin(), heard.end(), command));
@@ -94,21 +88,6 @@ protected:
         return value;
     }
     uint8_t RamByte(const char* variable) const { return Rig.Meter->ram(*Rig.Meter->ramVariable(variable), 1)[0]; }
-    static QString LogPath() { return GetProgramFolder() + "calib.txt"; }
-    static QString RestorePath() { return GetProgramFolder() + "LastCalib.txt"; }
-    static QByteArray FileBytes(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static void WriteRestoreFile(const QString& serial, std::array<int32_t, 4> periods) {
-        TCalibSaveFileRestore restore(RestorePath());
-        restore.NumSerie = serial;
-        restore.FreqGexp = periods[0];
-        restore.FreqVSon = periods[1];
-        restore.FreqSignalAmpl = periods[2];
-        restore.FreqQus = periods[3];
-        ASSERT_TRUE(restore.Write());
-    }
 
     platform::ScopedClock ClockInForce{SteppedClock()};
     TProductRig Rig;
