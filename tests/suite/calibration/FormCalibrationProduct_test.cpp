@@ -195,8 +195,8 @@ TEST_F(CalibrationOnKTWave, RestoreFileOfAnotherProductIsRefusedAndKept) {
     WriteRestoreFile("87654321", {41, 11, 12, 2});
     const QByteArray before = FileBytes(RestorePath());
     const size_t heard = Rig.Meter->receivedFrames().size();
-    Open();
-    EXPECT_FALSE(Form->Ready);
+    // The tools frame's way: the window is made and, not being ready, never shown.
+    EXPECT_FALSE(Rig.Variables->ToolWindows->OpenModal(QStringLiteral("TFormCalibration"), nullptr));
     EXPECT_EQ(TakeMessages(), "Message Error|The restore file holds the values of product n° 87654321 : connect that "
                               "product to restore them.\n (File : " + RestorePath().toStdString() + ")");
     EXPECT_EQ(FileBytes(RestorePath()), before);
