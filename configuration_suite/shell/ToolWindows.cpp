@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "configuration_suite/calibration/FormCalibration.h"
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
@@ -14,6 +15,7 @@
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
     Register(QStringLiteral("TFormDatabase"), MakeToolWindow<TFormDatabase>);
+    Register(QStringLiteral("TFormCalibration"), MakeToolWindow<TFormCalibration>);
     Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
         auto form = std::make_unique<TFormRBU>(owner, variables);
         const bool ready = form->ProductLoaded;
