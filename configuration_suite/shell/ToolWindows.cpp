@@ -11,11 +11,13 @@
 #include "configuration_suite/tools/FormErrors.h"
 #include "configuration_suite/tools/FormFDRdownload.h"
 #include "configuration_suite/tools/FormMBusFramesTool.h"
+#include "configuration_suite/tools/FormCOMIOConfig.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
     Register(QStringLiteral("TFormDatabase"), MakeToolWindow<TFormDatabase>);
     Register(QStringLiteral("TFormCalibration"), MakeToolWindow<TFormCalibration>);
+    Register(QStringLiteral("TFormCOMIOConfig"), MakeToolWindow<TFormCOMIOConfig, &TFormCOMIOConfig::ConfigRead>);
     Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
         auto form = std::make_unique<TFormRBU>(owner, variables);
         const bool ready = form->ProductLoaded;
