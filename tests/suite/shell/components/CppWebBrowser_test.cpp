@@ -70,6 +70,25 @@ TEST_F(CppWebBrowser, PageFromMemoryKeepsItsStyleAndFindsItsImage) {
               "1Second");
 }
 
+TEST_F(CppWebBrowser, LoadReturnsAndShowsThePageWhenTheOwnerCancelsEveryNavigation) {
+    QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
+    QStringList asked;
+    QObject::connect(&browser, &TCppWebBrowser::BeforeNavigate2, [&](const QString& url, bool* cancel) {
+        asked << url;
+        *cancel = true;
+    });
+    // Nothing shown yet, and what the owner is asked it cancels.
+    browser.Navigate(QStringLiteral("about:blank#cancelled"));
+    TOVISHTMLBaseClass page(suite.Variables.get());
+    WritePage(page, "Owned");
+    page.LoadInBrowser(&browser);
+    // The page itself passes unasked.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.LocationURL().endsWith(QStringLiteral(".htm")); }, 20000))
+        << asked.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(complete.size() > 0 || complete.wait(20000));
+    EXPECT_EQ(Evaluate(browser, "document.querySelector('H1').textContent").toString(), "Owned");
+}
+
 TEST_F(CppWebBrowser, ClickedLinkIsReportedAndStaysWhenCancelled) {
     QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
     const QString next = QString::fromStdString(GetTempDirectory()) + "browser_test_next.htm";
