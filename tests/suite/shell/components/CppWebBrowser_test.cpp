@@ -70,23 +70,20 @@ TEST_F(CppWebBrowser, PageFromMemoryKeepsItsStyleAndFindsItsImage) {
               "1Second");
 }
 
-TEST_F(CppWebBrowser, LoadReturnsAndShowsThePageWhenTheOwnerCancelsEveryNavigation) {
+TEST_F(CppWebBrowser, LoadShowsThePageUnderAnOwnerThatCancelsWhatItIsAsked) {
     QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
     QStringList asked;
     QObject::connect(&browser, &TCppWebBrowser::BeforeNavigate2, [&](const QString& url, bool* cancel) {
         asked << url;
         *cancel = true;
     });
-    // Nothing shown yet, and what the owner is asked it cancels.
-    browser.Navigate(QStringLiteral("about:blank#cancelled"));
     TOVISHTMLBaseClass page(suite.Variables.get());
     WritePage(page, "Owned");
     page.LoadInBrowser(&browser);
-    // The page itself passes unasked.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.LocationURL().endsWith(QStringLiteral(".htm")); }, 20000))
-        << asked.join(QLatin1Char(' ')).toStdString();
-    ASSERT_TRUE(complete.size() > 0 || complete.wait(20000));
+    // Neither the blank page nor the page file is the owner's to cancel.
+    ASSERT_TRUE(complete.wait(20000));
     EXPECT_EQ(Evaluate(browser, "document.querySelector('H1').textContent").toString(), "Owned");
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(CppWebBrowser, ClickedLinkIsReportedAndStaysWhenCancelled) {
