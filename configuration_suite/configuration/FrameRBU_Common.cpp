@@ -466,9 +466,9 @@ bool TFrameRBU_Common::SetTemplateConfigIntoDatabase() {
     CopyFromPrimaryAddress(row, nullptr);
     // Each model takes out what it holds; the rest is stored as NULL and
     // leaves a product of another model as it is.
-    row.Absent = {"Baudrate1",    "Baudrate2",    "HydraulicNumber", "FreqType",      "InputPulseWeight",
-                  "TariffMode1",  "TariffMode2",  "TariffValue1",    "TariffValue2",  "Hydrometer",
-                  "Sanitary",     "SanitaryValue", "SanitarySummerValue", "Tvirtual"};
+    row.Absent = {"Baudrate1",   "Baudrate2",    "HydraulicNumber", "FreqType",      "InputPulseWeight",
+                  "TariffMode1", "TariffMode2",  "TariffValue1",    "TariffValue2",  "Hydrometer",
+                  "Sanitary",    "SanitaryValue", "SanitarySummerValue", "Tvirtual"};
     if (!ui->pnlDisplayON->isVisibleTo(this)) row.Absent.insert("DisplayON");
     Trace(LogCategory::Functions, "TFrameRBU_Common::SetTemplateConfigIntoDatabase returns true");
     return true;
