@@ -1,4 +1,5 @@
-// Every model frame on its sample through the built control and the
+// Every model frame of the calculators on its sample (the KT25 with monthly
+// and with seasonal virtual temperatures) through the built control and the
 // simulated meter: values the spins and edits cannot show as they are go
 // back to the product unchanged, and a template of another model changes
 // none of the settings that model does not hold.
@@ -72,8 +73,27 @@ std::vector<ModelCase> Models() {
                        {"Tariff_ThresholdType2", {1}},
                        {"Tariff_ThresholdValue2", FloatBytes(-5)},
                        {"Temp_VirtualSensor", {1}}};
+    // The KT25 of winter and summer values instead of monthly ones.
+    TVariables seasons = kt25;
+    seasons.push_back({"Temp_TvirtualWinter", FloatBytes(20.125f)});
+    seasons.push_back({"Temp_TvirtualSummer", FloatBytes(-5)});
     for (TVariables* values : {&ktwave, &kt25})
         for (const auto& value : VirtualTemps()) values->push_back(value);
+    std::map<std::string, std::vector<const char*>> kt25Settings = {
+        {"Baudrate1", {"Mbus_Baudrate_1"}},
+        {"Baudrate2", {"Mbus_Baudrate_2"}},
+        {"InputPulseWeight", {"Volume_PulseValue"}},
+        {"TariffMode1", {"Tariff_ThresholdType1"}},
+        {"TariffValue1", {"Tariff_ThresholdValue1"}},
+        {"TariffMode2", {"Tariff_ThresholdType2"}},
+        {"TariffValue2", {"Tariff_ThresholdValue2"}},
+        {"Hydrometer", {"Flow_Hydrometer"}},
+        {"Sanitary", {"Temp_VirtualSensor"}},
+        {"FreqType", {"Temp_PeriodT"}}};
+    std::map<std::string, std::vector<const char*>> seasonsSettings = kt25Settings;
+    kt25Settings["Tvirtual"] = kVirtualTemps;
+    seasonsSettings["SanitaryValue"] = {"Temp_TvirtualWinter"};
+    seasonsSettings["SanitarySummerValue"] = {"Temp_TvirtualSummer"};
     return {
         {"KTWave",
          "COMPACT_19-45",
@@ -89,17 +109,13 @@ std::vector<ModelCase> Models() {
          "ADVANCED_10-21",
          [] { return std::make_unique<TFrameRBU_KT25>(nullptr); },
          kt25,
-         {{"Baudrate1", {"Mbus_Baudrate_1"}},
-          {"Baudrate2", {"Mbus_Baudrate_2"}},
-          {"InputPulseWeight", {"Volume_PulseValue"}},
-          {"TariffMode1", {"Tariff_ThresholdType1"}},
-          {"TariffValue1", {"Tariff_ThresholdValue1"}},
-          {"TariffMode2", {"Tariff_ThresholdType2"}},
-          {"TariffValue2", {"Tariff_ThresholdValue2"}},
-          {"Hydrometer", {"Flow_Hydrometer"}},
-          {"Sanitary", {"Temp_VirtualSensor"}},
-          {"FreqType", {"Temp_PeriodT"}},
-          {"Tvirtual", kVirtualTemps}},
+         kt25Settings,
+         "editBaudrate1"},
+        {"KT25Seasons",
+         "ADVANCED_10-19",
+         [] { return std::make_unique<TFrameRBU_KT25>(nullptr); },
+         seasons,
+         seasonsSettings,
          "editBaudrate1"},
         {"KT21",
          "STANDARD_11-25",
