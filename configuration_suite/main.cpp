@@ -6,6 +6,7 @@
 
 #include "configuration_suite/shell/FormMain.h"
 #include "configuration_suite/shell/FrameParameters.h"
+#include "configuration_suite/shell/ShutdownSignals.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 
@@ -38,7 +39,10 @@ int main(int argc, char** argv) {
     const QString language = TFrameParameters::ReadLanguageCode();
     SetStringLanguage(language.isEmpty() ? QLocale::system().name().left(2) : language.toLower());
 
+    // A signal during the start-up waits in the pipe for the message loop.
+    TShutdownSignals shutdownSignals;
     TFormMain formMain;
+    QObject::connect(&shutdownSignals, &TShutdownSignals::Received, &formMain, &TFormMain::ShutDownOnSignal);
     formMain.show();
     return application.exec();
 }

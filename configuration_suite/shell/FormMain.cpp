@@ -111,8 +111,11 @@ TFormMain::TFormMain(const TApplicationVariables::TControlFactory& createControl
     CreateMainFrames();
     Variables->OpenWindows->OpenMainFrame(MainFrameSplash, 0);
 
-    // Without its database the suite runs on.
-    if (!Variables->Database->ConnectMySQL()) Variables->ErrorMessage(LoadStr(10007));
+    // Without its database the suite runs on; the cause, when known, on a second line.
+    if (!Variables->Database->ConnectMySQL()) {
+        const QString& cause = Variables->Database->ConnectFailure;
+        Variables->ErrorMessage(LoadStr(10007) + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause));
+    }
 
     const QString languageFile = GetProgramFolder() + MBusLanguageFileName(TFrameParameters::ReadLanguageCode());
     Variables->OrvexClass->SetLanguageFile(languageFile);
@@ -234,6 +237,19 @@ void TFormMain::btAboutClick() {
 void TFormMain::btExitClick() {
     Trace(LogCategory::Functions, "TFormMain::btExitClick");
     close();
+}
+
+void TFormMain::ShutDownOnSignal() {
+    Trace(LogCategory::Functions, "TFormMain::ShutDownOnSignal");
+    if (formWait_ != nullptr && formWait_->isVisible()) {
+        QTimer::singleShot(100, this, &TFormMain::ShutDownOnSignal);
+        return;
+    }
+    // Every message loop returns, the open dialogs' too; main() then frees
+    // this form, whose destructor ends the server. The queued exit ends the
+    // main loop too when the signal came before it ran (during the start-up).
+    QCoreApplication::exit(0);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 void TFormMain::LeftMenuButtonEnter(TAdvToolButton* button) {

@@ -68,6 +68,9 @@ public slots:
     void btHelpClick();
     void btAboutClick();
     void btExitClick();
+    // Ends the message loop as the Exit button does, without its question,
+    // once a running product operation (the wait form) has finished.
+    void ShutDownOnSignal();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -78,7 +78,7 @@ struct TImportCase {
     std::map<std::string, TRows> Tables;
     // What the error message lists after its first line; none: no message.
     std::optional<std::string> NotImported;
-    bool Imported;  // renamed "ovis.mdb.imported", the transfer file left behind
+    bool Imported;  // renamed "ovis.mdb.imported"
 };
 
 void PrintTo(const TImportCase& c, std::ostream* os) { *os << c.Name; }
@@ -159,7 +159,7 @@ TEST_P(AccessImportTest, FirstStartImportsTheOldFileOnce) {
 
     EXPECT_EQ(fs::exists(ProgramFolder() + "ovis.mdb"), c.File != nullptr && !c.Imported);
     EXPECT_EQ(fs::exists(ProgramFolder() + "ovis.mdb.imported"), c.Imported);
-    EXPECT_EQ(fs::exists(ProgramFolder() + "data/ovis/data.txt"), c.Imported);
+    EXPECT_FALSE(fs::exists(ProgramFolder() + "data/ovis/data.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OldFiles, AccessImportTest, testing::ValuesIn(kCases),

@@ -109,9 +109,10 @@ TEST_F(DatabaseStartTest, FailedTableCreationLeavesNoDatabaseBehind) {
 
     EXPECT_FALSE(connected);
     EXPECT_EQ(Database.MySQL, nullptr);
-    EXPECT_TRUE(std::filesystem::is_directory(DataFolder()));
-    // Without "ovis" the next start creates it afresh, as at the first start.
-    EXPECT_FALSE(std::filesystem::exists(DataFolder() / "ovis"));
+    EXPECT_EQ(Database.ConnectFailure, LoadStr(1154).arg(QString::fromStdString(DataFolder().string() + "/")));
+    // Nothing half-built is left: the next start builds the folder afresh.
+    EXPECT_FALSE(std::filesystem::exists(DataFolder()));
+    EXPECT_FALSE(std::filesystem::exists(DataFolder().string() + ".new"));
 }
 
 TEST_F(DatabaseStartTest, DataFolderThatCannotBeCreatedStartsNoServer) {
