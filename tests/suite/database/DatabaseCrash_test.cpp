@@ -184,17 +184,22 @@ void PrintTo(const TSignalCase& c, std::ostream* os) { *os << c.Name; }
 
 class SuiteSignalTest : public DatabaseFolderTest, public testing::WithParamInterface<TSignalCase> {};
 
-TEST_P(SuiteSignalTest, ExitsInOrderAndTheDatabaseOpens) {
-    const TSignalCase& c = GetParam();
-    QTemporaryDir registry;
-    ASSERT_TRUE(registry.isValid());
-    QProcess suite;
+// Starts the real program on this process's program folder.
+void StartSuite(QProcess& suite, const QTemporaryDir& registry) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("OVIS_REGISTRY_DIR", registry.path());
     suite.setProcessEnvironment(environment);
     suite.setProcessChannelMode(QProcess::ForwardedChannels);
     suite.start(OV_SUITE_PROGRAM, {});
+}
+
+TEST_P(SuiteSignalTest, ExitsInOrderAndTheDatabaseOpens) {
+    const TSignalCase& c = GetParam();
+    QTemporaryDir registry;
+    ASSERT_TRUE(registry.isValid());
+    QProcess suite;
+    StartSuite(suite, registry);
     ASSERT_TRUE(suite.waitForStarted());
     const std::string moment = c.WhileBuilding ? ProgramFolder() + "data.new/ibdata1" : DataFolder() + "ovis";
     while (!fs::exists(moment) && !fs::exists(DataFolder() + "ovis")) Pause();
@@ -206,6 +211,25 @@ TEST_P(SuiteSignalTest, ExitsInOrderAndTheDatabaseOpens) {
     ASSERT_TRUE(Database.ConnectMySQL()) << Database.ConnectFailure.toStdString();
     EXPECT_EQ(Rows(Database.MySQL, "SELECT SYSTEM_Version FROM System"), (TRows{{"10"}}));
     EXPECT_TRUE(Messages.Messages.empty());
+}
+
+// A second signal while the first is being served ends the program at once;
+// the next start still opens.
+TEST_F(DatabaseFolderTest, SecondSignalEndsTheSuiteAtOnce) {
+    QTemporaryDir registry;
+    ASSERT_TRUE(registry.isValid());
+    QProcess suite;
+    StartSuite(suite, registry);
+    ASSERT_TRUE(suite.waitForStarted());
+    while (!fs::exists(ProgramFolder() + "data.new/ibdata1") && !fs::exists(DataFolder() + "ovis")) Pause();
+    // Two different signals: two of a kind sent at once may arrive as one.
+    kill(pid_t(suite.processId()), SIGTERM);
+    kill(pid_t(suite.processId()), SIGHUP);
+    ASSERT_TRUE(suite.waitForFinished(120000));
+    EXPECT_TRUE(suite.exitCode() == 128 + SIGTERM || suite.exitCode() == 128 + SIGHUP) << suite.exitCode();
+
+    ASSERT_TRUE(Database.ConnectMySQL()) << Database.ConnectFailure.toStdString();
+    EXPECT_EQ(Rows(Database.MySQL, "SELECT SYSTEM_Version FROM System"), (TRows{{"10"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SuiteSignalTest,
