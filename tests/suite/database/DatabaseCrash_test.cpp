@@ -22,7 +22,7 @@
 #include "configuration_suite/database/KnownProductsTable.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
-#include "tests/suite/database/rig/DatabaseRig.h"
+#include "tests/suite/database/rig/OwnDatabaseTest.h"
 
 namespace {
 
@@ -112,16 +112,7 @@ struct TKillCase {
 
 void PrintTo(const TKillCase& c, std::ostream* os) { *os << c.Name; }
 
-class DatabaseFolderTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!ClaimServerStart()) GTEST_SKIP() << "the server of this process is taken; run each test alone (ctest)";
-    }
-    void TearDown() override { Database.DisconnectMySQL(); }
-
-    TMessageRecorder Messages;
-    TOVISDatabase Database{&Messages};
-};
+class DatabaseFolderTest : public OwnDatabaseTest {};
 
 class DatabaseKillTest : public DatabaseFolderTest, public testing::WithParamInterface<TKillCase> {};
 

@@ -10,7 +10,7 @@
 #include "configuration_suite/database/DatabaseTools.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
-#include "tests/suite/database/rig/DatabaseRig.h"
+#include "tests/suite/database/rig/OwnDatabaseTest.h"
 
 namespace {
 
@@ -18,16 +18,7 @@ const char* const kTables[] = {"KnownProducts", "IUConfigs", "IUConfigsRead", "I
 
 std::filesystem::path DataFolder() { return GetProgramFolder().toStdString() + "data"; }
 
-class DatabaseStartTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!ClaimServerStart()) GTEST_SKIP() << "the server of this process is taken; run each test alone (ctest)";
-    }
-    void TearDown() override { Database.DisconnectMySQL(); }
-
-    TMessageRecorder Messages;
-    TOVISDatabase Database{&Messages};
-};
+class DatabaseStartTest : public OwnDatabaseTest {};
 
 TEST_F(DatabaseStartTest, FirstStartCreatesTheDatabaseAtVersion10WithoutMessage) {
     ASSERT_FALSE(std::filesystem::exists(DataFolder()));
