@@ -248,6 +248,23 @@ TEST_F(DatabaseFolderTest, SecondSuiteOnTheFolderIsToldItIsInUse) {
     ASSERT_TRUE(Database.ConnectMySQL()) << Database.ConnectFailure.toStdString();
 }
 
+// A data folder the server refuses (the system tablespace's first page is
+// zeros, as an older suite killed in its first run left it) or that holds
+// other files only: told as damaged, and left byte for byte.
+class DamagedFolderTest : public OwnDatabaseTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DamagedFolderTest, IsToldAndLeftAsItIs) {
+    const std::string file = DataFolder() + GetParam();
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << std::string(12 << 20, '\0');
+    EXPECT_FALSE(Database.ConnectMySQL());
+    EXPECT_EQ(Database.ConnectFailure, LoadStr(1153).arg(Named(DataFolder())));
+    EXPECT_EQ(fs::file_size(file), uintmax_t(12 << 20));
+    EXPECT_FALSE(fs::exists(ProgramFolder() + "data.new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFolderTest, testing::Values("ibdata1", "ovis/KnownProducts.ibd"));
+
 // A program folder on its own small file system (root only).
 class TSmallDisk {
 public:
