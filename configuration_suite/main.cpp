@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
     const QString language = TFrameParameters::ReadLanguageCode();
     SetStringLanguage(language.isEmpty() ? QLocale::system().name().left(2) : language.toLower());
 
-    // A signal during the start-up waits in the pipe for the message loop.
+    // The main form serves the signals from the start of its construction.
     TShutdownSignals shutdownSignals;
     TFormMain formMain;
-    QObject::connect(&shutdownSignals, &TShutdownSignals::Received, &formMain, &TFormMain::ShutDownOnSignal);
+    if (formMain.ShutdownRequested()) return 0;
     formMain.show();
     return application.exec();
 }

@@ -18,6 +18,7 @@
 #include "configuration_suite/shell/MainFrameSplash.h"
 #include "configuration_suite/shell/MainFrameTools.h"
 #include "configuration_suite/shell/OpenWindows.h"
+#include "configuration_suite/shell/ShutdownSignals.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "configuration_suite/shell/components/AdvToolButton.h"
@@ -59,6 +60,8 @@ TFormMain::TFormMain(const TApplicationVariables::TControlFactory& createControl
     : QWidget(nullptr), ui_(std::make_unique<Ui::TFormMain>()), aboutMain_(new TBLVAboutBox(this)),
       htmlDialog_(new THTMLMessageDlg(this)), splashMain_(new TBLVSplash(this)), popupIcon_(new THTMLPopup(this)) {
     ui_->setupUi(this);
+    if (TShutdownSignals* shutdownSignals = TShutdownSignals::Instance())
+        connect(shutdownSignals, &TShutdownSignals::Received, this, &TFormMain::ShutDownOnSignal);
     // Fixed size, the system menu and the minimise button only, centred.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -246,10 +249,10 @@ void TFormMain::ShutDownOnSignal() {
         return;
     }
     // Every message loop returns, the open dialogs' too; main() then frees
-    // this form, whose destructor ends the server. The queued exit ends the
-    // main loop too when the signal came before it ran (during the start-up).
+    // this form, whose destructor ends the server. Served during the start-up,
+    // main() does not start its loop.
+    ShutdownRequested_ = true;
     QCoreApplication::exit(0);
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 void TFormMain::LeftMenuButtonEnter(TAdvToolButton* button) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QMetaMethod>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+TShutdownSignals* Current = nullptr;
 int PipeEnds[2] = {-1, -1};
 volatile sig_atomic_t SignalReceived = 0;
 
@@ -34,18 +36,27 @@ void SetHandler(void (*handler)(int)) {
 }  // namespace
 
 TShutdownSignals::TShutdownSignals() {
+    Current = this;
     if (pipe2(PipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     Notifier = new QSocketNotifier(PipeEnds[0], QSocketNotifier::Read, this);
+    Notifier->setEnabled(false);
     connect(Notifier, &QSocketNotifier::activated, this, &TShutdownSignals::ReadSignal);
     SetHandler(OnSignal);
 }
 
 TShutdownSignals::~TShutdownSignals() {
+    Current = nullptr;
     if (Notifier == nullptr) return;
     SetHandler(SIG_DFL);
     close(PipeEnds[0]);
     close(PipeEnds[1]);
     PipeEnds[0] = PipeEnds[1] = -1;
+}
+
+TShutdownSignals* TShutdownSignals::Instance() { return Current; }
+
+void TShutdownSignals::connectNotify(const QMetaMethod& signal) {
+    if (Notifier != nullptr && signal == QMetaMethod::fromSignal(&TShutdownSignals::Received)) Notifier->setEnabled(true);
 }
 
 void TShutdownSignals::ReadSignal() {

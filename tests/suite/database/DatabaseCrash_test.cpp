@@ -204,6 +204,32 @@ TEST_P(SuiteSignalTest, ExitsInOrderAndTheDatabaseOpens) {
     EXPECT_TRUE(Messages.Messages.empty());
 }
 
+// True once the process has its own handler of the signal.
+bool Catches(qint64 pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// The second copy on a folder is told so at once, in a message of its
+// start-up; a signal then ends it in order, and the first keeps the folder.
+TEST_F(DatabaseFolderTest, SecondSuiteIsToldAndEndsOnASignal) {
+    ASSERT_TRUE(Database.ConnectMySQL()) << Database.ConnectFailure.toStdString();
+    QTemporaryDir registry;
+    ASSERT_TRUE(registry.isValid());
+    QProcess suite;
+    StartSuite(suite, registry);
+    ASSERT_TRUE(suite.waitForStarted());
+    while (!Catches(suite.processId(), SIGTERM)) Pause();
+    kill(pid_t(suite.processId()), SIGTERM);
+    ASSERT_TRUE(suite.waitForFinished(120000));
+    EXPECT_EQ(suite.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(suite.exitCode(), 0);
+    EXPECT_TRUE(Database.KnownProductsEntry("12345678", 1, 2, "00000001", 3, 0, 0, 3, 40000.5));
+}
+
 // A second signal while the first is being served ends the program at once;
 // the next start still opens.
 TEST_F(DatabaseFolderTest, SecondSignalEndsTheSuiteAtOnce) {

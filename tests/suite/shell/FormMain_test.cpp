@@ -251,6 +251,7 @@ TEST_F(FormMainTest, ExitAnsweredNoKeepsTheWindowAndYesShutsDownInOrder) {
 // dialog: the operation ends first, then every message loop returns.
 TEST_F(FormMainTest, SignalEndsEveryMessageLoopOnceTheProductOperationEnded) {
     TShutdownSignals shutdownSignals;
+    // As the program connects it at the start of the main form.
     QObject::connect(&shutdownSignals, &TShutdownSignals::Received, Form, &TFormMain::ShutDownOnSignal);
     Form->Variables->ShowWait(QStringLiteral("Writing"), QString());
     bool operationEnded = false;
