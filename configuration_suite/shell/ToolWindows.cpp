@@ -6,6 +6,9 @@
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/FormDatabase.h"
+#include "configuration_suite/tools/FormErrorLog.h"
+#include "configuration_suite/tools/FormErrors.h"
+#include "configuration_suite/tools/FormFDRdownload.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
@@ -15,6 +18,9 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
         const bool ready = form->ProductLoaded;
         return TToolWindow{std::move(form), ready};
     });
+    Register(QStringLiteral("TFormErrorLog"), MakeToolWindow<TFormErrorLog, &TFormErrorLog::LogRead>);
+    Register(QStringLiteral("TFormFDRdownload"), MakeToolWindow<TFormFDRdownload, &TFormFDRdownload::HasRecords>);
+    Register(QStringLiteral("TFormErrors"), MakeToolWindow<TFormErrors>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "tests/sim/SimDatalog.h"
+#include "tests/sim/SimErrorLog.h"
 
 namespace sim {
 
@@ -582,6 +583,7 @@ std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, con
     if (commandWord && faults.unansweredCommandWord) return std::nullopt;
     if (commandWord) runCommandWord(static_cast<uint16_t>(d[0] | d[1] << 8));
     if (boardCommand) runBoardCommand(d[0], d[1]);
+    if (dataSend && resetsErrorLog(frame.ci, d)) memory_->replaceTelegrams(errorLogTelegrams({}));
     return Bytes{kAck};
 }
 
