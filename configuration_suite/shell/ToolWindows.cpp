@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "configuration_suite/calibration/FormCalibration.h"
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
@@ -9,11 +10,15 @@
 #include "configuration_suite/tools/FormErrorLog.h"
 #include "configuration_suite/tools/FormErrors.h"
 #include "configuration_suite/tools/FormFDRdownload.h"
+#include "configuration_suite/tools/FormMBusFramesTool.h"
+#include "configuration_suite/tools/FormCOMIOConfig.h"
 #include "configuration_suite/tools/FormMainVariables.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
     Register(QStringLiteral("TFormDatabase"), MakeToolWindow<TFormDatabase>);
+    Register(QStringLiteral("TFormCalibration"), MakeToolWindow<TFormCalibration>);
+    Register(QStringLiteral("TFormCOMIOConfig"), MakeToolWindow<TFormCOMIOConfig, &TFormCOMIOConfig::ConfigRead>);
     Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
         auto form = std::make_unique<TFormRBU>(owner, variables);
         const bool ready = form->ProductLoaded;
@@ -22,6 +27,7 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormErrorLog"), MakeToolWindow<TFormErrorLog, &TFormErrorLog::LogRead>);
     Register(QStringLiteral("TFormFDRdownload"), MakeToolWindow<TFormFDRdownload, &TFormFDRdownload::HasRecords>);
     Register(QStringLiteral("TFormErrors"), MakeToolWindow<TFormErrors>);
+    Register(QStringLiteral("TFormMBusFramesTool"), MakeToolWindow<TFormMBusFramesTool, &TFormMBusFramesTool::CanShow>);
     Register(QStringLiteral("TFormMainVariables"), MakeToolWindow<TFormMainVariables>);
 }
 

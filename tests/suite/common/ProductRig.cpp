@@ -18,10 +18,11 @@ void CopySampleProducts() {
 
 bool RegisterBuiltControl() { return ovtest::registerControlLibrary(OV_CONTROL_LIBRARY); }
 
-TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud, bool paced) {
+TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud, const std::string& folder,
+                                     bool paced) {
     CopySampleProducts();
     RegisterBuiltControl();
-    sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, stem);
+    sim::ProductMeterConfig config = sim::sampleProduct(folder, stem);
     config.baudrate = meterBaud;
     config.paced = paced;
     Meter = std::make_unique<sim::SimProductMeter>(config);
@@ -31,8 +32,8 @@ TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud, boo
 
 TSimulatedProduct::~TSimulatedProduct() { Meter->stop(); }
 
-TProductRig::TProductRig(const std::string& stem, int meterBaud, bool paced)
-    : TSimulatedProduct(stem, meterBaud, paced) {
+TProductRig::TProductRig(const std::string& stem, int meterBaud, const std::string& folder, bool paced)
+    : TSimulatedProduct(stem, meterBaud, folder, paced) {
     Variables = std::make_unique<TApplicationVariables>(nullptr, nullptr);
     Variables->SetShellUi(&Ui);
 }

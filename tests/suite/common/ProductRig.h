@@ -20,9 +20,10 @@ bool RegisterBuiltControl();
 // own application object (the main form).
 class TSimulatedProduct {
 public:
-    // stem: a sample product ("COMPACT_19-45"); the meter answers at meterBaud,
-    // at the line rate when paced.
-    explicit TSimulatedProduct(const std::string& stem, int meterBaud = 2400, bool paced = false);
+    // stem: a sample product ("COMPACT_19-45") of `folder`; the meter answers
+    // at meterBaud, at the line rate when paced.
+    explicit TSimulatedProduct(const std::string& stem, int meterBaud = 2400,
+                               const std::string& folder = OV_SAMPLE_PRODUCTS_DIR, bool paced = false);
     ~TSimulatedProduct();
 
     ovtest::PseudoTerminal Pty;
@@ -32,7 +33,8 @@ public:
 // The same with an application object of its own over a recording main-window side.
 class TProductRig : public TSimulatedProduct {
 public:
-    explicit TProductRig(const std::string& stem, int meterBaud = 2400, bool paced = false);
+    explicit TProductRig(const std::string& stem, int meterBaud = 2400,
+                         const std::string& folder = OV_SAMPLE_PRODUCTS_DIR, bool paced = false);
     ~TProductRig();
 
     TRecordingShellUi Ui;

@@ -37,7 +37,7 @@ const QString kCommError = QStringLiteral("Message Error|<FONT color=\"clRed\"><
 // A paced KT25 in the standard frame mode, connected; the window made over it.
 class MainVariablesWindow : public testing::Test {
 protected:
-    explicit MainVariablesWindow(const char* stem = "ADVANCED_10-19") : Rig(stem, 2400, true) {}
+    explicit MainVariablesWindow(const char* stem = "ADVANCED_10-19") : Rig(stem, 2400, OV_SAMPLE_PRODUCTS_DIR, true) {}
 
     void Connect(uint8_t energyUnit = 0) {
         Rig.Meter->setVariable("Energy_DisplayUnit", {energyUnit});
