@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "configuration_suite/configuration/FormRBU.h"
+#include "configuration_suite/datalog/FormDatalogDownload.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/FormDatabase.h"
@@ -10,6 +11,7 @@
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
     Register(QStringLiteral("TFormDatabase"), MakeToolWindow<TFormDatabase>);
+    Register(QStringLiteral("TFormDatalogDownload"), MakeToolWindow<TFormDatalogDownload>);
     Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
         auto form = std::make_unique<TFormRBU>(owner, variables);
         const bool ready = form->ProductLoaded;

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sim/SimDatalog.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMemoryMeter.h"
 #include "tests/sim/SimPeer.h"
@@ -119,6 +120,7 @@ struct ProductMeterConfig {
     Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
     std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
     bool datalogRing = false;  // the data-log ring of SimDatalog.h at kDatalogAddress in the EEPROM
+    DatalogRecords datalogRecords = datalogRecord;  // the ring's records
     uint32_t standAloneGrid = 0x3C8;    // RAM address of the stand-alone grid
     bool wrongGridChecksum = false;     // both grids carry a wrong checksum
     uint8_t flowmeterType = 2;          // Test.FlowmeterType after a flow-meter flash

@@ -1,0 +1,114 @@
+#include "configuration_suite/datalog/DatalogDownload.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <string>
+
+#include "configuration_suite/datalog/DatalogSelection.h"
+#include "configuration_suite/shell/AdvLog.h"
+#include "configuration_suite/shell/ApplicationVariables.h"
+#include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/shell/SuiteHelpers.h"
+
+namespace {
+
+const QString kVariable = QStringLiteral("Variable");
+const QString kSettable = QStringLiteral("Settable");
+
+// Logs a failed control call; true when it succeeded.
+bool Called(HRESULT result, const char* member) {
+    if (SUCCEEDED(result)) return true;
+    Log(AdvLog, LogCategory::Errors, std::string("TFormDatalogDownload: ") + member + " failed: " +
+                                         std::to_string(result));
+    return false;
+}
+
+TDateTime DateValue(const VARIANT& value) { return value.vt == VT_DATE ? value.dblVal : 0; }
+
+}  // namespace
+
+TDatalogRange DatalogRange(bool fetchAll, int recordNumber, int writeIndex) {
+    const int count = fetchAll ? std::min(recordNumber, DatalogRingRecords) : 1;
+    const int to = (writeIndex + DatalogRingRecords - 1) % DatalogRingRecords;
+    const int from = (to - count + 1 + DatalogRingRecords) % DatalogRingRecords;
+    return {from, to, count};
+}
+
+TDatalogDownload::TDatalogDownload(TApplicationVariables* variables) : Variables(variables) {}
+
+bool TDatalogDownload::ReadArea(const QString& areaName, int unableText) {
+    if (Variables->OrvexClass->ReadArea(MEM_RAM, areaName, 0) == READSTATUS_OK) return true;
+    Variables->HideWait();
+    // The message is read with the default cursor.
+    while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+    Variables->ErrorMessage(LoadStr(1075) + QLatin1Char('\n') + LoadStr(unableText));
+    return false;
+}
+
+bool TDatalogDownload::ReadSettable() { return ReadArea(kSettable, 1077); }
+
+bool TDatalogDownload::ReadDatalogInfo() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!ReadArea(kVariable, 1078) || !ReadArea(kSettable, 1077)) return false;
+    TOrvexClass& client = *Variables->OrvexClass;
+    LastEntryDate = DateValue(client.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Datalog_ResetDate")));
+    PeriodMinutes = VariantToInt(client.GetVariableValue(MEM_RAM, kSettable, QStringLiteral("Datalog_Period")));
+    RecordNumber = VariantToInt(client.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Datalog_Number")));
+    WriteIndex = VariantToInt(client.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Datalog_Index")));
+    MeterDateTime = DateValue(client.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Calendar_DateAndTime")));
+    QGuiApplication::restoreOverrideCursor();
+    return true;
+}
+
+bool TDatalogDownload::Start(int from, int to) {
+    AbortRequested = false;
+    VARIANT_BOOL started = 0;
+    if (Called(Variables->GetActiveX()->DATALOG_Download(from, to, &started), "DATALOG_Download") &&
+        started != 0)
+        return true;
+    Variables->ErrorMessage(LoadStr(15547));
+    return false;
+}
+
+int TDatalogDownload::Status() const {
+    int32_t status = StatusFailed;
+    if (!Called(Variables->GetActiveX()->DATALOG_DownloadStatus(&status), "DATALOG_DownloadStatus"))
+        return StatusFailed;
+    return status;
+}
+
+int TDatalogDownload::Progress(int status) const {
+    return DownloadCount > 0 ? std::min(status, DownloadCount) * 100 / DownloadCount : 0;
+}
+
+void TDatalogDownload::Abort() {
+    AbortRequested = true;
+    Called(Variables->GetActiveX()->DATALOG_AbortDownload(), "DATALOG_AbortDownload");
+}
+
+TDatalogDownload::TEnd TDatalogDownload::Finish(int status) {
+    if (status == StatusFailed) {
+        Variables->ErrorMessage(AbortRequested ? LoadStr(15548) : LoadStr(1075));
+        return TEnd::Failed;
+    }
+    if (AbortRequested) return TEnd::Aborted;
+    const std::shared_ptr<IOrvexX> control = Variables->GetActiveX();
+    VARIANT selection;
+    int32_t readStatus = READSTATUS_COMM_ERROR;
+    if (!Called(control->ReadVariable(MEM_RAM, ToBstr(kSettable), ToBstr(QStringLiteral("Datalog_Selection")),
+                                      &selection),
+                "ReadVariable") ||
+        !Called(control->get_ReadStatus(&readStatus), "ReadStatus") || readStatus != READSTATUS_OK) {
+        Variables->ErrorMessage(LoadStr(1075));
+        return TEnd::Failed;
+    }
+    SelectionMask = VariantToText(selection).toLongLong();
+    Called(control->DATALOG_SetConfig(static_cast<int32_t>(SelectionMask & 0xFFFFFFFF)), "DATALOG_SetConfig");
+    return TEnd::Done;
+}
+
+QDateTime TDatalogDownload::ReferenceTime() const {
+    if (Variables->ConnectedProduct->HasDatalogDate()) return DateTimeToQDateTime(LastEntryDate);
+    if (MeterDateTime != 0) return DateTimeToQDateTime(MeterDateTime);
+    return DateTimeToQDateTime(CurrentDateTime());
+}
