@@ -60,6 +60,18 @@ bool TDatalogDownload::ReadDatalogInfo() {
     return true;
 }
 
+std::optional<TDatalogRange> TDatalogDownload::FetchRange(bool fetchAll) {
+    // A failed read leaves an earlier state, which may no longer describe the ring.
+    if (!ReadDatalogInfo()) return std::nullopt;
+    if (RecordNumber == 0) {
+        Variables->ErrorMessage(LoadStr(15546));
+        return std::nullopt;
+    }
+    const TDatalogRange range = DatalogRange(fetchAll, RecordNumber, WriteIndex);
+    DownloadCount = range.Count;
+    return range;
+}
+
 bool TDatalogDownload::Start(int from, int to) {
     AbortRequested = false;
     VARIANT_BOOL started = 0;

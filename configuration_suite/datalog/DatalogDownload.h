@@ -5,6 +5,7 @@
 // timer every PollIntervalMs.
 #include <QDateTime>
 #include <cstdint>
+#include <optional>
 
 #include "mbus/FormatSettings.h"
 
@@ -42,6 +43,10 @@ public:
     // cursor and keeps the state of the last read.
     bool ReadDatalogInfo();
 
+    // The range of a fetch of all records or of the newest, from a fresh
+    // read of the ring's state (DownloadCount = its count); none when the
+    // read failed or the ring is empty ("Nothing to download").
+    std::optional<TDatalogRange> FetchRange(bool fetchAll);
     // Starts the download of ring records from to `to` (DownloadCount of
     // them); false with the message when the control refuses.
     bool Start(int from, int to);

@@ -1,6 +1,7 @@
 #include "configuration_suite/datalog/DatalogRecordsGrid.h"
 
 #include <QStandardItem>
+#include <cmath>
 #include <string>
 
 #include "configuration_suite/datalog/DatalogErrorFlags.h"
@@ -19,11 +20,27 @@ const std::string kConvertingString = "Converting a string";
 const std::string kFloatError = "Float conversion error";
 const QString kDeviceSpecific = QStringLiteral("DeviceSpecific");
 
-// The class library's fixed format of precision 7: 7 significant digits,
-// then the decimals (12345.678 with 3 decimals gives 12345.680).
+// The class library's fixed format of precision 7: the value's first 7
+// significant decimal digits, rounded half up to the decimals (12345.678
+// with 3 decimals gives 12345.680).
 QString FixedText(float value, int decimals) {
-    const double rounded = QString::number(static_cast<double>(value), 'g', 7).toDouble() + 0.0;
-    return QString::number(rounded, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator()));
+    const QString scientific = QString::number(static_cast<double>(value), 'e', 6);  // "-1.234568e+04"
+    const int exponent = scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt();
+    if (!std::isfinite(value) || exponent > 15) return QString::number(static_cast<double>(value), 'f', decimals);
+    const bool negative = scientific.startsWith(QLatin1Char('-'));
+    const qint64 digits = scientific.mid(negative ? 1 : 0, 8).remove(QLatin1Char('.')).toLongLong();
+    // The value in units of the last decimal: digits x 10^shift.
+    const int shift = exponent - 6 + decimals;
+    qint64 units = digits;
+    for (int k = 0; k < shift; ++k) units *= 10;
+    if (shift < 0) {
+        qint64 divisor = 1;
+        for (int k = 0; k < -shift && k < 8; ++k) divisor *= 10;
+        units = -shift > 7 ? 0 : (digits + divisor / 2) / divisor;
+    }
+    QString text = QString::number(units).rightJustified(decimals + 1, QLatin1Char('0'));
+    if (decimals > 0) text.insert(text.size() - decimals, QLatin1Char(DecimalSeparator()));
+    return negative && units != 0 ? QLatin1Char('-') + text : text;
 }
 
 bool IsDigits(const QString& text) {

@@ -50,9 +50,13 @@ TFormDatalogDownload::~TFormDatalogDownload() = default;
 
 bool TFormDatalogDownload::ReadDatalogInfo() {
     if (!Download.ReadDatalogInfo()) return false;
+    ShowLabels();
+    return true;
+}
+
+void TFormDatalogDownload::ShowLabels() {
     ui->lblLastDate->setText(Download.RecordNumber == 0 ? QStringLiteral("-") : DateTimeText(Download.LastEntryDate));
     ui->lblRecordNumber->setText(QString::number(Download.RecordNumber));
-    return true;
 }
 
 void TFormDatalogDownload::SetDownloading(bool downloading) {
@@ -70,17 +74,12 @@ void TFormDatalogDownload::ShowProgress(int status) {
 
 void TFormDatalogDownload::btFetchClick() {
     Log(AdvLog, LogCategory::Functions, "TFormDatalogDownload::btFetchClick");
-    // A failed read leaves an earlier state, which may no longer describe the ring.
-    if (!ReadDatalogInfo()) return;
-    if (Download.RecordNumber == 0) {
-        Variables->ErrorMessage(LoadStr(15546));
-        return;
-    }
+    const std::optional<TDatalogRange> range = Download.FetchRange(ui->rbFetchAll->isChecked());
+    // The fields keep their values when the read failed.
+    ShowLabels();
+    if (!range) return;
     SetDownloading(true);
-    const TDatalogRange range =
-        DatalogRange(ui->rbFetchAll->isChecked(), Download.RecordNumber, Download.WriteIndex);
-    Download.DownloadCount = range.Count;
-    DownloadRecords(range.From, range.To);
+    DownloadRecords(range->From, range->To);
     SetDownloading(false);
     if (CloseRequested) reject();
 }

@@ -41,6 +41,8 @@ public slots:
     void reject() override;
 
 private:
+    // The last entry's date and the record count from the ring's state.
+    void ShowLabels();
     // While a download runs every command but Abort rests.
     void SetDownloading(bool downloading);
     void ShowProgress(int status);
