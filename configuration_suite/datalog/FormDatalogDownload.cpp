@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 
@@ -10,6 +11,8 @@
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/tools/GridPrint.h"
+#include "configuration_suite/tools/GridSaveCommands.h"
 #include "ui_FormDatalogDownload.h"
 
 TFormDatalogDownload::TFormDatalogDownload(QWidget* owner, TApplicationVariables* variables)
@@ -40,6 +43,10 @@ TFormDatalogDownload::TFormDatalogDownload(QWidget* owner, TApplicationVariables
     connect(ui->btAbort, &QToolButton::clicked, this, &TFormDatalogDownload::btAbortClick);
     connect(ui->AdvToolButton1, &QToolButton::clicked, this, &TFormDatalogDownload::AdvToolButton1Click);
     connect(ui->btCancel, &QToolButton::clicked, this, &TFormDatalogDownload::btCancelClick);
+    connect(ui->btSaveCSV, &QToolButton::clicked, this, &TFormDatalogDownload::btSaveCSVClick);
+    connect(ui->btSaveXLS, &QToolButton::clicked, this, &TFormDatalogDownload::btSaveXLSClick);
+    connect(ui->btSaveHTML, &QToolButton::clicked, this, &TFormDatalogDownload::btSaveHTMLClick);
+    connect(ui->btPrint, &QToolButton::clicked, this, &TFormDatalogDownload::btPrintClick);
 
     Log(AdvLog, LogCategory::Functions, "TFormDatalogDownload constructor");
     Download.ReadSettable();
@@ -133,6 +140,33 @@ void TFormDatalogDownload::btAbortClick() { Download.Abort(); }
 void TFormDatalogDownload::AdvToolButton1Click() { ReadDatalogInfo(); }
 
 void TFormDatalogDownload::btCancelClick() { close(); }
+
+void TFormDatalogDownload::Save(TGridFileKind kind) {
+    SaveGrid(this, *Variables, kind, [this] {
+        const QScopedValueRollback exporting(Grid.Model()->Exporting, true);
+        return TableFromView(*ui->gridRecords);
+    });
+}
+
+void TFormDatalogDownload::btSaveCSVClick() {
+    Log(AdvLog, LogCategory::Functions, "TFormDatalogDownload::btSaveCSVClick");
+    Save(TGridFileKind::Csv);
+}
+
+void TFormDatalogDownload::btSaveXLSClick() {
+    Log(AdvLog, LogCategory::Functions, "TFormDatalogDownload::btSaveXLSClick");
+    Save(TGridFileKind::Xls);
+}
+
+void TFormDatalogDownload::btSaveHTMLClick() {
+    Log(AdvLog, LogCategory::Functions, "TFormDatalogDownload::btSaveHTMLClick");
+    Save(TGridFileKind::Html);
+}
+
+void TFormDatalogDownload::btPrintClick() {
+    Log(AdvLog, LogCategory::Functions, "TFormDatalogDownload::btPrintClick");
+    PrintGrid(this, *Variables, [this] { return TableFromView(*ui->gridRecords); });
+}
 
 void TFormDatalogDownload::reject() {
     if (Downloading) {

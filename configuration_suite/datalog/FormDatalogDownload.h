@@ -8,6 +8,7 @@
 
 #include "configuration_suite/datalog/DatalogDownload.h"
 #include "configuration_suite/datalog/DatalogRecordsGrid.h"
+#include "configuration_suite/tools/GridSaveDialog.h"
 
 namespace Ui { class TFormDatalogDownload; }
 class QMenu;
@@ -36,6 +37,11 @@ public slots:
     void btAbortClick();
     void AdvToolButton1Click();
     void btCancelClick();
+    // The saves write the errors column's texts, the print its images.
+    void btSaveCSVClick();
+    void btSaveXLSClick();
+    void btSaveHTMLClick();
+    void btPrintClick();
     // Double click on the errors column: the record's faults in a message.
     void gridRecordsDblClickCell(int row, int column);
     void reject() override;
@@ -46,6 +52,7 @@ private:
     // While a download runs every command but Abort rests.
     void SetDownloading(bool downloading);
     void ShowProgress(int status);
+    void Save(TGridFileKind kind);
 
     std::unique_ptr<Ui::TFormDatalogDownload> ui;
     TApplicationVariables* const Variables;

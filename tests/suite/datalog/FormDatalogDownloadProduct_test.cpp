@@ -2,7 +2,14 @@
 // KT25 with a ring of the test's records on a pseudo-terminal at 19200 bit/s.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QToolButton>
@@ -11,6 +18,7 @@
 
 #include "configuration_suite/datalog/FormDatalogDownload.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
+#include "tests/suite/common/ModalDriver.h"
 #include "tests/suite/datalog/DatalogProductRig.h"
 
 namespace {
@@ -50,6 +58,28 @@ protected:
         return titles;
     }
 
+    // Saves through the save dialog, answered with the name in the folder; the file's bytes.
+    QByteArray Save(const char* button, const QString& name) {
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(Folder.path());
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        Form->findChild<QToolButton*>(QString::fromLatin1(button))->click();
+        QFile file(Folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return file.readAll();
+    }
+    static QByteArray Run(const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+        return process.readAllStandardOutput();
+    }
+
+    QTemporaryDir Folder;
     TDatalogProduct Product{kBaudrate};
     std::unique_ptr<TFormDatalogDownload> Form;
 };
@@ -110,15 +140,45 @@ TEST_F(FormDatalogDownloadProductTest, FetchAllShowsEveryRecordOfTheFullRingThen
     EXPECT_EQ(Row(0).at(0), QStringLiteral("12/12/2026 10:00:00"));
 }
 
-TEST_F(FormDatalogDownloadProductTest, ThreeRecordsAreStampedAQuarterOfAnHourApart) {
+TEST_F(FormDatalogDownloadProductTest, ThreeRecordsAreStampedSavedWithTheirErrorTextsAndPrintedWithout) {
     Product.SetRing(3, 3, kMaskA);
     Fetch(true);
     ASSERT_TRUE(Product.Messages().isEmpty()) << Product.Messages().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(Form->Grid.Model()->rowCount(), 3);
-    EXPECT_EQ(QStringList({Row(0).at(0), Row(1).at(0), Row(2).at(0)}),
-              (QStringList{QStringLiteral("12/12/2026 09:30:00"), QStringLiteral("12/12/2026 09:45:00"),
-                           QStringLiteral("12/12/2026 10:00:00")}));
-    EXPECT_EQ(Row(0).mid(1, 6), CellsA(0));
+    const QByteArray csv =
+        "\xEF\xBB\xBF;Power [kW];Supply temperature [\xC2\xB0" "C];Energy heating [MWh];WaterMeter #1 Volume [m3];"
+        "Time over threshold #1 [hrs];Power peak date and time;Errors\r\n"
+        "12/12/2026 09:30:00;12345.680;61.50;999999.99;1.5;4000000000;01/01/2026 01:00:00;"
+        "Inlet temp acquisition / Flow value\r\n"
+        "12/12/2026 09:45:00;12.346;1.25;1234.56;1.87;3999999000;02/02/2026 02:01:00;\r\n"
+        "12/12/2026 10:00:00;2.500;2.25;20.02;2.24;3999998000;03/03/2026 03:02:00;"
+        "Outlet temp acquisition / Outlet temp value / Flow value\r\n";
+    EXPECT_EQ(Save("btSaveCSV", "records.csv"), csv);
+    // The other kinds hold the same texts.
+    QStringList texts;
+    for (const QByteArray& line : csv.mid(3).split('\n'))
+        for (const QByteArray& cell : line.trimmed().split(';'))
+            if (!cell.isEmpty()) texts.append(QString::fromUtf8(cell));
+    const QString html = QString::fromUtf8(Save("btSaveHTML", "records.htm"));
+    for (const QString& text : texts) EXPECT_TRUE(html.contains(text.toHtmlEscaped())) << text.toStdString();
+    Save("btSaveXLS", "records.xlsx");
+    const QString sheet = QString::fromUtf8(Run("unzip", {"-p", Folder.filePath("records.xlsx"), "xl/sharedStrings.xml"}));
+    for (const QString& text : texts) EXPECT_TRUE(sheet.contains(text.toHtmlEscaped())) << text.toStdString();
+    // The screen and the printout show images in the errors column.
+    EXPECT_TRUE(Form->Grid.Model()->index(0, 7).data().toString().isEmpty());
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (auto* printers = dialog->findChild<QComboBox*>("printers")) printers->setCurrentIndex(printers->count() - 1);
+        dialog->findChild<QLineEdit*>("filename")->setText(Folder.filePath("records.pdf"));
+        dialog->accept();
+    });
+    Form->findChild<QToolButton*>(QStringLiteral("btPrint"))->click();
+    const QString printed = QString::fromUtf8(Run("pdftotext", {Folder.filePath("records.pdf"), "-"}));
+    EXPECT_TRUE(printed.contains(QStringLiteral("12345.680")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("09:30:00")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("Flow value")));
+    EXPECT_TRUE(Product.Messages().isEmpty());
 }
 
 TEST_F(FormDatalogDownloadProductTest, AnAbortMidWayKeepsTheGrid) {
