@@ -209,6 +209,8 @@ void TDatalogRecordsGrid::ShowRecords(int64_t selectionMask, int downloadCount, 
     QList<QList<QStandardItem*>> rows;
     rows.reserve(downloadCount);
     for (int r = 0; r < downloadCount; ++r) {
+        // A record's trace lines go out together.
+        const TAdvLogBatch batch(AdvLog);
         const int errorWord = VariantToInt(RecordValue(r, 7));
         RecordErrorWords.push_back(errorWord);
         QList<QStandardItem*> errorCells;
