@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <algorithm>
-#include <string>
 
 #include "configuration_suite/datalog/DatalogSelection.h"
 #include "configuration_suite/shell/AdvLog.h"
@@ -15,14 +14,6 @@ namespace {
 const QString kVariable = QStringLiteral("Variable");
 const QString kSettable = QStringLiteral("Settable");
 
-// Logs a failed control call; true when it succeeded.
-bool Called(HRESULT result, const char* member) {
-    if (SUCCEEDED(result)) return true;
-    Log(AdvLog, LogCategory::Errors, std::string("TFormDatalogDownload: ") + member + " failed: " +
-                                         std::to_string(result));
-    return false;
-}
-
 TDateTime DateValue(const VARIANT& value) { return value.vt == VT_DATE ? value.dblVal : 0; }
 
 }  // namespace
@@ -34,10 +25,10 @@ TDatalogRange DatalogRange(bool fetchAll, int recordNumber, int writeIndex) {
     return {from, to, count};
 }
 
-TDatalogDownload::TDatalogDownload(TApplicationVariables* variables) : Variables(variables) {}
+TDatalogDownload::TDatalogDownload(TApplicationVariables* variables) : Variables(variables), Calls(variables) {}
 
 bool TDatalogDownload::ReadArea(const QString& areaName, int unableText) {
-    if (Variables->OrvexClass->ReadArea(MEM_RAM, areaName, 0) == READSTATUS_OK) return true;
+    if (Calls.ReadArea(MEM_RAM, areaName) == READSTATUS_OK) return true;
     Variables->HideWait();
     // The message is read with the default cursor.
     while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
@@ -50,12 +41,11 @@ bool TDatalogDownload::ReadSettable() { return ReadArea(kSettable, 1077); }
 bool TDatalogDownload::ReadDatalogInfo() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (!ReadArea(kVariable, 1078) || !ReadArea(kSettable, 1077)) return false;
-    TOrvexClass& client = *Variables->OrvexClass;
-    LastEntryDate = DateValue(client.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Datalog_ResetDate")));
-    PeriodMinutes = VariantToInt(client.GetVariableValue(MEM_RAM, kSettable, QStringLiteral("Datalog_Period")));
-    RecordNumber = VariantToInt(client.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Datalog_Number")));
-    WriteIndex = VariantToInt(client.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Datalog_Index")));
-    MeterDateTime = DateValue(client.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Calendar_DateAndTime")));
+    LastEntryDate = DateValue(Calls.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Datalog_ResetDate")));
+    PeriodMinutes = VariantToInt(Calls.GetVariableValue(MEM_RAM, kSettable, QStringLiteral("Datalog_Period")));
+    RecordNumber = VariantToInt(Calls.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Datalog_Number")));
+    WriteIndex = VariantToInt(Calls.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Datalog_Index")));
+    MeterDateTime = DateValue(Calls.GetVariableValue(MEM_RAM, kVariable, QStringLiteral("Calendar_DateAndTime")));
     QGuiApplication::restoreOverrideCursor();
     return true;
 }
@@ -74,20 +64,12 @@ std::optional<TDatalogRange> TDatalogDownload::FetchRange(bool fetchAll) {
 
 bool TDatalogDownload::Start(int from, int to) {
     AbortRequested = false;
-    VARIANT_BOOL started = 0;
-    if (Called(Variables->GetActiveX()->DATALOG_Download(from, to, &started), "DATALOG_Download") &&
-        started != 0)
-        return true;
+    if (Calls.DATALOG_Download(from, to)) return true;
     Variables->ErrorMessage(LoadStr(15547));
     return false;
 }
 
-int TDatalogDownload::Status() const {
-    int32_t status = StatusFailed;
-    if (!Called(Variables->GetActiveX()->DATALOG_DownloadStatus(&status), "DATALOG_DownloadStatus"))
-        return StatusFailed;
-    return status;
-}
+int TDatalogDownload::Status() const { return Calls.DATALOG_DownloadStatus(); }
 
 int TDatalogDownload::Progress(int status) const {
     return DownloadCount > 0 ? std::min(status, DownloadCount) * 100 / DownloadCount : 0;
@@ -95,7 +77,7 @@ int TDatalogDownload::Progress(int status) const {
 
 void TDatalogDownload::Abort() {
     AbortRequested = true;
-    Called(Variables->GetActiveX()->DATALOG_AbortDownload(), "DATALOG_AbortDownload");
+    Calls.DATALOG_AbortDownload();
 }
 
 TDatalogDownload::TEnd TDatalogDownload::Finish(int status) {
@@ -104,18 +86,14 @@ TDatalogDownload::TEnd TDatalogDownload::Finish(int status) {
         return TEnd::Failed;
     }
     if (AbortRequested) return TEnd::Aborted;
-    const std::shared_ptr<IOrvexX> control = Variables->GetActiveX();
-    VARIANT selection;
-    int32_t readStatus = READSTATUS_COMM_ERROR;
-    if (!Called(control->ReadVariable(MEM_RAM, ToBstr(kSettable), ToBstr(QStringLiteral("Datalog_Selection")),
-                                      &selection),
-                "ReadVariable") ||
-        !Called(control->get_ReadStatus(&readStatus), "ReadStatus") || readStatus != READSTATUS_OK) {
+    const TReadVariableResult selection =
+        Calls.ReadVariable(MEM_RAM, kSettable, QStringLiteral("Datalog_Selection"));
+    if (selection.ReadStatus != READSTATUS_OK) {
         Variables->ErrorMessage(LoadStr(1075));
         return TEnd::Failed;
     }
-    SelectionMask = VariantToText(selection).toLongLong();
-    Called(control->DATALOG_SetConfig(static_cast<int32_t>(SelectionMask & 0xFFFFFFFF)), "DATALOG_SetConfig");
+    SelectionMask = VariantToText(selection.Value).toLongLong();
+    Calls.DATALOG_SetConfig(static_cast<int>(SelectionMask & 0xFFFFFFFF));
     return TEnd::Done;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "configuration_suite/shell/OrvexCalls.h"
 #include "mbus/FormatSettings.h"
 
 class TApplicationVariables;
@@ -76,4 +77,5 @@ private:
     bool ReadArea(const QString& areaName, int unableText);
 
     TApplicationVariables* const Variables;
+    const TOrvexCalls Calls;
 };

@@ -63,7 +63,7 @@ int DisplayDecimals(int count) { return count >= 1 && count <= 3 ? count : 0; }
 }  // namespace
 
 TDatalogRecordsGrid::TDatalogRecordsGrid(TApplicationVariables* variables, QObject* parent)
-    : Variables(variables),
+    : Calls(variables),
       Model_(new TDatalogRecordsModel(parent)),
       NoErrorImage(QStringLiteral(":/images/datalog_no_error.png")),
       ErrorImage(QStringLiteral(":/images/datalog_error.png")) {}
@@ -78,21 +78,20 @@ void TDatalogRecordsGrid::SetScale(int column, int decimals) {
 }
 
 QString TDatalogRecordsGrid::EnergyUnitText(int column) {
-    TOrvexClass& client = *Variables->OrvexClass;
     QString unit;
-    switch (VariantToInt(client.GetVariableValue(MEM_EEPROM, kDeviceSpecific, QStringLiteral("Energy_DisplayUnit")))) {
+    switch (VariantToInt(Calls.GetVariableValue(MEM_EEPROM, kDeviceSpecific, QStringLiteral("Energy_DisplayUnit")))) {
         case 0: unit = QStringLiteral("kWh"); break;
         case 1: unit = QStringLiteral("MWh"); break;
         case 2: unit = QStringLiteral("GJ"); break;
         default: break;
     }
     SetScale(column, DisplayDecimals(VariantToInt(
-                         client.GetVariableValue(MEM_EEPROM, kDeviceSpecific, QStringLiteral("Energy_DisplayDecimNb")))));
+                         Calls.GetVariableValue(MEM_EEPROM, kDeviceSpecific, QStringLiteral("Energy_DisplayDecimNb")))));
     return QStringLiteral(" [") + unit + QLatin1Char(']');
 }
 
 QString TDatalogRecordsGrid::VolumeUnitText(int column) {
-    SetScale(column, DisplayDecimals(VariantToInt(Variables->OrvexClass->GetVariableValue(
+    SetScale(column, DisplayDecimals(VariantToInt(Calls.GetVariableValue(
                          MEM_EEPROM, kDeviceSpecific, QStringLiteral("Volume_DisplayDecimNb")))));
     return QStringLiteral(" [m3]");
 }
@@ -107,7 +106,7 @@ QString TDatalogRecordsGrid::WM2VolumeUnitText(int column) {
 
 QString TDatalogRecordsGrid::WaterMeterVolumeUnitText(const QString& variableName, int column) {
     const int pulseValue =
-        VariantToInt(Variables->OrvexClass->GetVariableValue(MEM_RAM, QStringLiteral("Settable"), variableName));
+        VariantToInt(Calls.GetVariableValue(MEM_RAM, QStringLiteral("Settable"), variableName));
     SetScale(column, pulseValue == 0 ? 2 : pulseValue > 2 ? 0 : 1);
     return QStringLiteral(" [m3]");
 }
@@ -172,16 +171,6 @@ QString TDatalogRecordsGrid::VariantToText(const VARIANT& value, int column) {
 
 void TDatalogRecordsGrid::ClearColumnVectors() { ColumnSeries.clear(); }
 
-VARIANT TDatalogRecordsGrid::RecordValue(int record, int value) const {
-    VARIANT result;
-    const HRESULT called = Variables->GetActiveX()->DATALOG_GetRecordValue(record, value, &result);
-    if (FAILED(called)) {
-        Log(AdvLog, LogCategory::Errors, "TFormDatalogDownload: DATALOG_GetRecordValue failed: " + std::to_string(called));
-        return VARIANT::I4(0);
-    }
-    return result;
-}
-
 void TDatalogRecordsGrid::GridErrorsInCell(int column, int row, int errorWord, QList<QStandardItem*>& cells) {
     Log(AdvLog, LogCategory::Functions,
         "TFormDatalogDownload::GridErrorsInCell, ColIndex=" + std::to_string(column) +
@@ -211,7 +200,7 @@ void TDatalogRecordsGrid::ShowRecords(int64_t selectionMask, int downloadCount, 
     for (int r = 0; r < downloadCount; ++r) {
         // A record's trace lines go out together.
         const TAdvLogBatch batch(AdvLog);
-        const int errorWord = VariantToInt(RecordValue(r, 7));
+        const int errorWord = VariantToInt(Calls.DATALOG_GetRecordValue(r, 7));
         RecordErrorWords.push_back(errorWord);
         QList<QStandardItem*> errorCells;
         GridErrorsInCell(n + 1, r + 1, errorWord, errorCells);
@@ -223,7 +212,7 @@ void TDatalogRecordsGrid::ShowRecords(int64_t selectionMask, int downloadCount, 
         time->setData(stamp, Qt::UserRole);
         cells.append(time);
         for (int k = 1; k <= n; ++k) {
-            QString text = VariantToText(RecordValue(r, k), k);
+            QString text = VariantToText(Calls.DATALOG_GetRecordValue(r, k), k);
             const bool counter = ColumnNormaliseFlags[static_cast<size_t>(k - 1)];
             if (counter) text = NormalizeDecimalString(text);
             double number = 0;

@@ -21,6 +21,7 @@
 #include "activex/OleTypes.h"
 #include "configuration_suite/datalog/DatalogRecordsModel.h"
 #include "configuration_suite/datalog/DatalogSelection.h"
+#include "configuration_suite/shell/OrvexCalls.h"
 
 class QStandardItem;
 class TApplicationVariables;
@@ -82,9 +83,8 @@ private:
     void GridErrorsInCell(int column, int row, int errorWord, QList<QStandardItem*>& cells);
     // The scale of the entry of a counter column built at `column`.
     void SetScale(int column, int decimals);
-    VARIANT RecordValue(int record, int value) const;
 
-    TApplicationVariables* const Variables;
+    const TOrvexCalls Calls;
     TDatalogRecordsModel* const Model_;
     const QIcon NoErrorImage;
     const QIcon ErrorImage;

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "configuration_suite/datalog/CentredImageDelegate.h"
 #include "configuration_suite/datalog/DatalogErrorFlags.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
@@ -29,6 +30,7 @@ TFormDatalogDownload::TFormDatalogDownload(QWidget* owner, TApplicationVariables
         button->SetBLVTheme(btWhiteTheme);
     ui->AdvToolButton1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     ui->gridRecords->setModel(Grid.Model());
+    ui->gridRecords->setItemDelegate(new TCentredImageDelegate(ui->gridRecords));
     ui->gridRecords->verticalHeader()->hide();
     ui->gridRecords->verticalHeader()->setDefaultSectionSize(21);
     popGrid = new QMenu(this);
