@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "configuration_suite/configuration/FormRBU.h"
+#include "configuration_suite/modem/FormModemModule.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/FormDatabase.h"
@@ -15,6 +16,7 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
         const bool ready = form->ProductLoaded;
         return TToolWindow{std::move(form), ready};
     });
+    Register(QStringLiteral("TFormModemModule"), MakeToolWindow<TFormModemModule>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }
