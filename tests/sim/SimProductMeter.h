@@ -182,6 +182,9 @@ public:
     void setBenchResults(const BenchResults& results);
 
     void setFaults(const ProductMeterFaults& faults);
+    // The answer to a frame that reached the meter by another way than its
+    // own line (a modem's call), with the faults in force.
+    std::optional<Bytes> answerFrame(const Frame& frame);
     // Valid frames heard, and the line speed each came at.
     std::vector<Bytes> receivedFrames() const;
     std::vector<int> heardSpeeds() const;
