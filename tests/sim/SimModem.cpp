@@ -166,7 +166,7 @@ void SimModem::moveDue() {
 }
 
 void SimModem::commandByte(uint8_t byte) {
-    if (echo_) emit(Bytes{byte});
+    if (echo_) transmit(Bytes{byte});
     if (byte == '\r') {
         const std::string line = lineBuffer_;
         lineBuffer_.clear();
@@ -200,7 +200,7 @@ void SimModem::dataByte(uint8_t byte, int64_t quietMs) {
     std::optional<Bytes> answer;
     if (product_ != nullptr) answer = product_->answerFrame(frames_.frame());
     else if (meter_ != nullptr) answer = meter_->answerTo(frames_.frame());
-    if (answer) emit(*answer);
+    if (answer) transmit(*answer);
     ++callFrames_;
     if (dropAfterFrame_ > 0 && callFrames_ == dropAfterFrame_) {
         dropAfterFrame_ = 0;
@@ -274,8 +274,9 @@ void SimModem::connect() {
     callFrames_ = 0;
     frames_.reset();
     plusCount_ = 0;
-    line_.setCarrier(true);
+    // The result is on its way before the carrier shows.
     result(kConnect, config_.connectSpeed > 0 ? "CONNECT " + std::to_string(config_.connectSpeed) : "CONNECT");
+    line_.setCarrier(true);
 }
 
 void SimModem::hangUp() {
@@ -288,12 +289,12 @@ void SimModem::hangUp() {
 }
 
 void SimModem::result(int code, const std::string& words) {
-    emit(verbal_ ? "\r\n" + words + "\r\n" : std::to_string(code) + "\r");
+    transmit(verbal_ ? "\r\n" + words + "\r\n" : std::to_string(code) + "\r");
 }
 
-void SimModem::emit(const std::string& text) { emit(Bytes(text.begin(), text.end())); }
+void SimModem::transmit(const std::string& text) { transmit(Bytes(text.begin(), text.end())); }
 
-void SimModem::emit(const Bytes& bytes) {
+void SimModem::transmit(const Bytes& bytes) {
     line_.peerSent(bytes.size());
     if (config_.pacedBaud > 0) {
         send(bytes, config_.pacedBaud);
