@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "configuration_suite/configuration/FormRBU.h"
+#include "configuration_suite/modem/FormModemConfig.h"
 #include "configuration_suite/modem/FormModemModule.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
@@ -17,6 +18,7 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
         return TToolWindow{std::move(form), ready};
     });
     Register(QStringLiteral("TFormModemModule"), MakeToolWindow<TFormModemModule>);
+    Register(QStringLiteral("TFormModemConfig"), MakeToolWindow<TFormModemConfig>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }
