@@ -88,8 +88,8 @@ private:
     void connect();
     void hangUp();
     void result(int code, const std::string& words);
-    void emit(const std::string& text);
-    void emit(const Bytes& bytes);
+    void transmit(const std::string& text);
+    void transmit(const Bytes& bytes);
 
     ovtest::SimulatedLine& line_;
     const ModemConfig config_;
