@@ -104,6 +104,17 @@ QString HTMLEscape(const QString& text) {
     return text.toHtmlEscaped();
 }
 
+QString HTMLEscapeASCII(const QString& text) {
+    QString ascii;
+    for (const char32_t codePoint : HTMLEscape(text).toUcs4()) {
+        if (codePoint < 0x80)
+            ascii += QChar(char16_t(codePoint));
+        else
+            ascii += QStringLiteral("&#%1;").arg(uint(codePoint));
+    }
+    return ascii;
+}
+
 QString SwapHexBytes(const QString& text) {
     return text.mid(2, 2) + text.left(2);
 }

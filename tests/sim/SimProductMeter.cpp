@@ -29,6 +29,8 @@ constexpr uint8_t kRadioRead = 0xA7;
 constexpr uint8_t kRadioWrite = 0xA9;
 
 constexpr uint8_t kApplicationReset = 0x50;
+constexpr uint8_t kDefaultFrame = 0;
+constexpr uint8_t kKt20Frame = 18;
 constexpr uint8_t kBenchResult = 0xA7;
 constexpr uint8_t kDataSend = 0x51;
 constexpr uint8_t kBoardCommand = 0xA8;
@@ -290,6 +292,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
     memory.telegrams = config_.telegrams;
     memory.meter.identification = config_.identification;
     memory.meter.baudrate = config_.baudrate;
+    memory.meter.version = config_.version;
     if (config_.information) {
         memory.information = *config_.information;
     } else {
@@ -481,6 +484,17 @@ bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
     return true;
 }
 
+void SimProductMeter::setTelegrams(std::map<uint8_t, Bytes> telegrams) {
+    memory_->setTelegrams(std::move(telegrams));
+}
+
+void SimProductMeter::setGeneration(uint8_t version) { memory_->setVersion(version); }
+
+bool SimProductMeter::kt20FrameMode() const {
+    const std::optional<size_t> address = ramVariable("Mbus_KT20");
+    return address && memory_->ram(*address, 1)[0] != 0;
+}
+
 void SimProductMeter::setFaults(const ProductMeterFaults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
@@ -526,7 +540,11 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (config_.productType != kRadioModuleType && memory_->acceptsAddress(frame.a))
             if (std::optional<Bytes> answer = answerMakerCommand(frame, faults)) return answer;
         Bytes& d = frame.data;
-        if (frame.ci == kApplicationReset && d.size() == 1 && faults.unansweredReset == d[0]) return std::nullopt;
+        if (frame.ci == kApplicationReset && d.size() == 1) {
+            if (faults.unansweredResets.count(d[0]) != 0) return std::nullopt;
+            if (kt20FrameMode() && (d[0] == kDefaultFrame || d[0] == kKt20Frame))
+                d[0] = d[0] == kDefaultFrame ? kKt20Frame : kDefaultFrame;
+        }
         if (faults.storeDifferent && (frame.ci == kWriteRam || frame.ci == kWriteEeprom) && d.size() > 3) d[3] ^= 0x01;
         if (coversSilentAddress(frame, faults)) return std::nullopt;
     }
