@@ -13,6 +13,7 @@
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/OrvexCalls.h"
 #include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/shell/components/HTMLItemDelegate.h"
 #include "ui_FormModemModule.h"
 
 namespace {
@@ -33,6 +34,7 @@ TFormModemModule::TFormModemModule(QWidget* owner, TApplicationVariables* variab
     setFixedSize(size());
     for (int port = 1; port <= kPortCount; ++port) ui_->cboCOMPort->addItem(QStringLiteral("COM%1").arg(port));
     ui_->cboCOMPort->setCurrentIndex(-1);
+    ui_->listActivity->setItemDelegate(new THTMLItemDelegate(ui_->listActivity));
     // Without a notification area, hiding the window would leave nothing on screen.
     ui_->chkSystemTray->setEnabled(QSystemTrayIcon::isSystemTrayAvailable());
     SetStatus(LoadStr(17502), Qt::black);

@@ -5,6 +5,7 @@
 #include "configuration_suite/shell/OrvexClass.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/UserPreferences.h"
+#include "configuration_suite/shell/components/HTMLItemDelegate.h"
 #include "ui_FrameProductModemConfig.h"
 
 namespace {
@@ -30,6 +31,7 @@ TFrameProductModemConfig::TFrameProductModemConfig(QWidget* owner)
     QListWidget* list = ui_->chkgrpFrames;
     list->setFlow(QListView::TopToBottom);
     list->setWrapping(true);
+    list->setItemDelegate(new THTMLItemDelegate(list));
     list->setGridSize(QSize(list->width() / 2 - 4, (list->height() - 8) / kRowsPerColumn));
     for (const QString& name : frames) {
         auto* item = new QListWidgetItem(name, list);
