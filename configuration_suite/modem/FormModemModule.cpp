@@ -111,6 +111,8 @@ void TFormModemModule::btStopClick() {
     if (Worker) {
         Worker->SetModeStop();
         EndWorker();
+        // A call that was being served has shown its own steps meanwhile.
+        SetStatus(LoadStr(17502), Qt::red);
     }
     const TOrvexCalls calls(Variables);
     Trace(LogCategory::Processing, "StopModemListeningConnection");

@@ -1,6 +1,7 @@
 #include "tests/suite/modem/rig/ModemRig.h"
 
 #include "activex/OrvexXImpl.h"
+#include "tests/sim/SimProductTelegrams.h"
 #include "tests/suite/common/ProductRig.h"
 
 void TModemTestClock::sleepFor(std::chrono::milliseconds duration) {
@@ -27,7 +28,7 @@ sim::ModemConfig TestModemConfig(bool quick, int pacedBaud) {
 }
 
 std::unique_ptr<sim::SimProductMeter> TModemRig::MakeProduct(const std::string& stem) {
-    sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, stem);
+    sim::ProductMeterConfig config = sim::withProductTelegrams(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, stem));
     config.mapDefaults = true;
     return std::make_unique<sim::SimProductMeter>(config);
 }
@@ -39,7 +40,7 @@ TModemRig::TModemRig(const std::string& stem, bool testClock, int pacedBaud) {
     Modem = std::make_unique<sim::SimModem>(Serial.line(), TestModemConfig(testClock, pacedBaud));
     Modem->setProduct(Product.get());
     Modem->start();
-    Variables = std::make_unique<TApplicationVariables>(nullptr, nullptr, MakeInProcessControl);
+    Variables = std::make_unique<TApplicationVariables>(&MainWindow, nullptr, MakeInProcessControl);
     Variables->SetShellUi(&Ui);
 }
 

@@ -4,6 +4,7 @@
 // clock: COM1 is a simulated modem in front of a simulated product, and the
 // modem's carrier is the line's, shared in memory (a pseudo-terminal has no
 // modem lines).
+#include <QWidget>
 #include <memory>
 #include <string>
 
@@ -44,7 +45,8 @@ public:
     TModemRig(const TModemRig&) = delete;
     TModemRig& operator=(const TModemRig&) = delete;
 
-    // A product meter of a sample product, at the primary address the suite asks.
+    // A product meter of a sample product, with the shared telegrams of the
+    // meter tools' tests.
     static std::unique_ptr<sim::SimProductMeter> MakeProduct(const std::string& stem);
 
     TModemTestClock Clock;
@@ -53,5 +55,6 @@ public:
     std::unique_ptr<sim::SimProductMeter> Product;
     std::unique_ptr<sim::SimModem> Modem;
     TRecordingShellUi Ui;
+    QWidget MainWindow;
     std::unique_ptr<TApplicationVariables> Variables;
 };
