@@ -22,7 +22,9 @@ sim::ModemConfig TestModemConfig(bool quick, int pacedBaud) {
     sim::ModemConfig config;
     config.ringPeriodMs = quick ? 20 : 1000;
     config.answerDelayMs = quick ? 20 : 500;
-    if (quick) config.guardTimeMs = 1;
+    // The control sends the escape right after the call's last answer: the
+    // modem's guard time (S12) must be short, else it would take "+++" for data.
+    config.guardTimeMs = quick ? 1 : 20;
     config.pacedBaud = pacedBaud;
     return config;
 }

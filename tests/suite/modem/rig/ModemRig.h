@@ -31,8 +31,9 @@ public:
 // A new control of this process's own code.
 std::shared_ptr<IOrvexX> MakeInProcessControl();
 
-// The modem's settings: a call answered after its rings. Quick: short rings
-// and guard times, for the modem test clock.
+// The modem's settings: a call answered after its rings, a guard time of
+// 20 ms around the escape. Quick: short rings and guard times, for the modem
+// test clock.
 sim::ModemConfig TestModemConfig(bool quick, int pacedBaud);
 
 class TModemRig {
