@@ -35,6 +35,8 @@ QString ShortDateTime(TDateTime value) {
 TFormModemConfig::TFormModemConfig(QWidget* owner, TApplicationVariables* variables)
     : QDialog(owner), Variables(variables), ui_(std::make_unique<Ui::TFormModemConfig>()) {
     ui_->setupUi(this);
+    // A fixed border with the system menu only.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     Trace(LogCategory::Functions, "TFormModemConfig constructor");
     for (int country = 0; country < kCountryCount; ++country) ui_->cboCountryCode->addItem(LoadStr(kFirstCountry + country));

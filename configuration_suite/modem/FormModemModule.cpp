@@ -62,9 +62,7 @@ TFormModemModule::~TFormModemModule() {
 
 void TFormModemModule::SetStatus(const QString& text, const QColor& colour) {
     ui_->lblStatus->setText(text);
-    QPalette palette = ui_->lblStatus->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    ui_->lblStatus->setPalette(palette);
+    ui_->lblStatus->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour.name()));
 }
 
 void TFormModemModule::AddActivity(const QString& text) {

@@ -17,11 +17,13 @@ constexpr int kKT400Tab = 4;
 TFormModemModuleConfig::TFormModemModuleConfig(QWidget* owner, TApplicationVariables* variables)
     : QDialog(owner), Variables(variables), ui_(std::make_unique<Ui::TFormModemModuleConfig>()) {
     ui_->setupUi(this);
+    // A fixed border with the system menu only.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     for (int tab = 0; tab < static_cast<int>(Frames.size()); ++tab) {
         QWidget* page = ui_->AdvPageControl1->widget(tab);
         auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setContentsMargins(0, 0, 0, 0);
         Frames[tab] = new TFrameProductModemConfig(page);
         Frames[tab]->setObjectName(QLatin1String(kFrameNames[tab]));
         layout->addWidget(Frames[tab]);

@@ -15,6 +15,7 @@ constexpr int kUnitMinutes[] = {60, 1440, 43200, 525600};
 constexpr int kHour = 0;
 constexpr int kKT20Frame = 18;
 constexpr int kRowsPerColumn = 12;
+constexpr int kRowHeight = 21;
 
 const QColor kLightBlue(193, 235, 255);
 const QColor kSilver(192, 192, 192);
@@ -32,7 +33,12 @@ TFrameProductModemConfig::TFrameProductModemConfig(QWidget* owner)
     list->setFlow(QListView::TopToBottom);
     list->setWrapping(true);
     list->setItemDelegate(new THTMLItemDelegate(list));
-    list->setGridSize(QSize(list->width() / 2 - 4, (list->height() - 8) / kRowsPerColumn));
+    list->setGridSize(QSize(list->width() / 2 - 4, kRowHeight));
+    list->setFixedHeight(kRowsPerColumn * kRowHeight + 4);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // White, whatever name the window gives the frame.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("TFrameProductModemConfig { background-color: white; }"));
     for (const QString& name : frames) {
         auto* item = new QListWidgetItem(name, list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

@@ -47,7 +47,11 @@ public:
         Child<QToolButton>("btStart")->click();
     }
     QString Status() { return Child<QLabel>("lblStatus")->text(); }
-    QColor StatusColour() { return Child<QLabel>("lblStatus")->palette().color(QPalette::WindowText); }
+    QColor StatusColour() {
+        QLabel* status = Child<QLabel>("lblStatus");
+        status->ensurePolished();
+        return status->palette().color(QPalette::WindowText);
+    }
     // The call files of the KT25 family.
     QStringList Files() {
         return QDir(GetProgramFolder() + QStringLiteral("modem/KT25")).entryList(QDir::Files);

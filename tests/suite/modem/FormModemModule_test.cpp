@@ -58,7 +58,11 @@ protected:
         return lines;
     }
     QString Status() { return Child<QLabel>("lblStatus")->text(); }
-    QColor StatusColour() { return Child<QLabel>("lblStatus")->palette().color(QPalette::WindowText); }
+    QColor StatusColour() {
+        QLabel* status = Child<QLabel>("lblStatus");
+        status->ensurePolished();
+        return status->palette().color(QPalette::WindowText);
+    }
     bool Listening() { return Child<QToolButton>("btStop")->isEnabled() && !Child<QToolButton>("btStart")->isEnabled(); }
     void Start() {
         Child<QComboBox>("cboCOMPort")->setCurrentIndex(0);
