@@ -23,6 +23,7 @@ namespace {
 class ModemWindowOnProduct {
 public:
     explicit ModemWindowOnProduct(int pacedBaud = 0) : Rig("ADVANCED_10-21", true, pacedBaud) {
+        QDir(GetProgramFolder() + QStringLiteral("modem")).removeRecursively();
         Rig.MainWindow.show();
         Rig.Variables->ToolWindows->OpenModeless(QStringLiteral("TFormModemModule"), nullptr);
         Form = Rig.Variables->ToolWindows->Modeless();
@@ -83,7 +84,9 @@ TEST(FormModemModuleProductTest, ACallIsAnsweredWrittenAndHungUp) {
     ModemWindowOnProduct window;
     ASSERT_NE(window.Form, nullptr);
     EXPECT_FALSE(window.Rig.MainWindow.isVisible());
-    window.Rig.Variables->UserPreferences->ModemPreferences[2]->SelectedFrames = QStringLiteral("0;1;15;18;19");
+    TModemPreferences& kt25 = *window.Rig.Variables->UserPreferences->ModemPreferences[2];
+    kt25.SelectedFrames = QStringLiteral("0;1;15;18;19");
+    kt25.NextCallOfset = 43200;
     window.Start();
     ASSERT_TRUE(window.Child<QToolButton>("btStop")->isEnabled()) << window.Rig.Ui.Events.join(QLatin1Char('\n')).toStdString();
 
@@ -103,7 +106,10 @@ TEST(FormModemModuleProductTest, ACallIsAnsweredWrittenAndHungUp) {
     ASSERT_GE(data.size(), 3);
     const QDateTime called = QDateTime::fromString(QString::fromLatin1(data[0]), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     const QDateTime next = QDateTime::fromString(QString::fromLatin1(data[2]), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    EXPECT_EQ(next, called.addDays(30));
+    // The call's time is taken when its lines are made, after the next call's.
+    const qint64 thirtyDays = 30 * 86400;
+    EXPECT_LE(called.secsTo(next), thirtyDays);
+    EXPECT_GE(called.secsTo(next), thirtyDays - 2);
     EXPECT_EQ(files[0], called.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral("-KT25.csv"));
     const QByteArray expected =
         "Call datetime;Serial number;Next call;Energy [kWh];Volume [l];Volume Flow [l/h];Power [W];"
