@@ -17,6 +17,7 @@
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "tests/suite/modem/rig/ModemRig.h"
+#include "tests/suite/modem/rig/ModemWindowProbe.h"
 
 namespace {
 
@@ -27,32 +28,17 @@ public:
         Rig.MainWindow.show();
         Rig.Variables->ToolWindows->OpenModeless(QStringLiteral("TFormModemModule"), nullptr);
         Form = Rig.Variables->ToolWindows->Modeless();
+        FormWidget = Form;
     }
     template <class T>
-    T* Child(const char* name) {
-        T* child = Form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-    QStringList Activity() {
-        QStringList lines;
-        const QListWidget* list = Child<QListWidget>("listActivity");
-        for (int i = 0; i < list->count(); ++i) lines.append(list->item(i)->text().section(QStringLiteral(" - "), 1));
-        return lines;
-    }
+    T* Child(const char* name) { return Probe.Child<T>(name); }
+    QStringList Activity() { return Probe.Activity(); }
     bool WaitForActivity(const QString& text) {
         return QTest::qWaitFor([&] { return Activity().contains(text); }, 60000);
     }
-    void Start() {
-        Child<QComboBox>("cboCOMPort")->setCurrentIndex(0);
-        Child<QToolButton>("btStart")->click();
-    }
-    QString Status() { return Child<QLabel>("lblStatus")->text(); }
-    QColor StatusColour() {
-        QLabel* status = Child<QLabel>("lblStatus");
-        status->ensurePolished();
-        return status->palette().color(QPalette::WindowText);
-    }
+    void Start() { Probe.Start(); }
+    QString Status() { return Probe.Status(); }
+    QColor StatusColour() { return Probe.StatusColour(); }
     // The call files of the KT25 family.
     QStringList Files() {
         return QDir(GetProgramFolder() + QStringLiteral("modem/KT25")).entryList(QDir::Files);
@@ -64,6 +50,8 @@ public:
 
     TModemRig Rig;
     QDialog* Form = nullptr;
+    QWidget* FormWidget = nullptr;
+    TModemWindowProbe Probe{FormWidget};
 };
 
 const QString kWaiting = QStringLiteral("<FONT COLOR=\"clBlue\">Waiting for incoming call ...</FONT>");

@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "tests/suite/common/CapturedLog.h"
 #include "tests/suite/common/RecordingShellUi.h"
+#include "tests/suite/modem/rig/ModemWindowProbe.h"
 #include "tests/suite/modem/rig/ScriptedModem.h"
 
 namespace {
@@ -38,6 +39,7 @@ protected:
         });
         Variables->SetShellUi(&Ui);
         Form = std::make_unique<TFormModemModule>(nullptr, Variables.get());
+        FormWidget = Form.get();
     }
     ~FormModemModuleTest() override {
         Form.reset();
@@ -46,28 +48,12 @@ protected:
     }
 
     template <class T>
-    T* Child(const char* name) {
-        T* child = Form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-    QStringList Activity() {
-        QStringList lines;
-        const QListWidget* list = Child<QListWidget>("listActivity");
-        for (int i = 0; i < list->count(); ++i) lines.append(list->item(i)->text().section(QStringLiteral(" - "), 1));
-        return lines;
-    }
-    QString Status() { return Child<QLabel>("lblStatus")->text(); }
-    QColor StatusColour() {
-        QLabel* status = Child<QLabel>("lblStatus");
-        status->ensurePolished();
-        return status->palette().color(QPalette::WindowText);
-    }
-    bool Listening() { return Child<QToolButton>("btStop")->isEnabled() && !Child<QToolButton>("btStart")->isEnabled(); }
-    void Start() {
-        Child<QComboBox>("cboCOMPort")->setCurrentIndex(0);
-        Child<QToolButton>("btStart")->click();
-    }
+    T* Child(const char* name) { return Probe.Child<T>(name); }
+    QStringList Activity() { return Probe.Activity(); }
+    QString Status() { return Probe.Status(); }
+    QColor StatusColour() { return Probe.StatusColour(); }
+    bool Listening() { return Probe.Listening(); }
+    void Start() { Probe.Start(); }
     // Waits (events running) until the activity log holds that many lines.
     bool WaitForActivity(int lines) {
         return QTest::qWaitFor([&] { return Child<QListWidget>("listActivity")->count() >= lines; }, 30000);
@@ -80,6 +66,8 @@ protected:
     TRecordingShellUi Ui;
     std::unique_ptr<TApplicationVariables> Variables;
     std::unique_ptr<TFormModemModule> Form;
+    QWidget* FormWidget = nullptr;
+    TModemWindowProbe Probe{FormWidget};
 };
 
 const QString kWaiting = QStringLiteral("<FONT COLOR=\"clBlue\">Waiting for incoming call ...</FONT>");
@@ -137,6 +125,7 @@ TEST_F(FormModemModuleTest, AWorkerThatEndsByItselfIsShownAndStopStillWorks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Form = std::make_unique<TFormModemModule>(nullptr, Variables.get());
+        FormWidget = Form.get();
         Control.ModemScript().Listen = c.listen;
         Control.ModemScript().Callers = c.callers;
         Control.ModemScript().HangUps = c.hangUps;
@@ -176,6 +165,7 @@ TEST_F(FormModemModuleTest, ACallSetsWhatItsFamilyAsksAndNothingForAProductWitho
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Form = std::make_unique<TFormModemModule>(nullptr, Variables.get());
+        FormWidget = Form.get();
         QDir(GetProgramFolder() + QStringLiteral("modem")).removeRecursively();
         Variables->UserPreferences->ModemPreferences[1]->SetDatetime = c.setDatetime;
         Variables->UserPreferences->ModemPreferences[1]->SelectedFrames = QString();
