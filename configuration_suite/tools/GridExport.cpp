@@ -15,15 +15,6 @@
 
 namespace {
 
-QColor ColorOf(const QVariant& value) {
-    if (value.typeId() == QMetaType::QColor) return value.value<QColor>();
-    if (value.typeId() == QMetaType::QBrush) {
-        const QBrush brush = value.value<QBrush>();
-        if (brush.style() != Qt::NoBrush) return brush.color();
-    }
-    return {};
-}
-
 QImage ImageOf(const QVariant& value, const QSize& iconSize) {
     switch (value.typeId()) {
     case QMetaType::QIcon: return value.value<QIcon>().pixmap(iconSize).toImage();
@@ -60,6 +51,15 @@ QString HtmlText(const QString& text) {
 }
 
 }  // namespace
+
+QColor ColorOf(const QVariant& value) {
+    if (value.typeId() == QMetaType::QColor) return value.value<QColor>();
+    if (value.typeId() == QMetaType::QBrush) {
+        const QBrush brush = value.value<QBrush>();
+        if (brush.style() != Qt::NoBrush) return brush.color();
+    }
+    return {};
+}
 
 TExportTable TableFromView(const QTableView& view, const TExportText& text) {
     TExportTable table;

@@ -40,6 +40,10 @@ struct TExportTable {
     QString Text(int row, int column) const { return Rows.at(row).at(column).Text; }
 };
 
+// The colour of a model's background or foreground role value (a QColor or a
+// QBrush); invalid when it holds none.
+QColor ColorOf(const QVariant& value);
+
 // The export text of a cell from the text the view shows: row -1 is the
 // horizontal header, column -1 the vertical header (model rows and columns).
 using TExportText = std::function<QString(int row, int column, const QString& shown)>;

@@ -1,7 +1,5 @@
 #include "configuration_suite/tools/GridSaveDialog.h"
 
-#include <QMessageBox>
-
 #include "configuration_suite/shell/StringTable.h"
 
 namespace {
@@ -25,27 +23,10 @@ TKindDialog KindDialog(TGridFileKind kind) {
 
 }  // namespace
 
-TGridSaveDialog::TGridSaveDialog(QWidget* owner, TGridFileKind kind) : QFileDialog(owner) {
+TGridSaveDialog::TGridSaveDialog(QWidget* owner, TGridFileKind kind) : TSaveFileDialog(owner) {
     const TKindDialog settings = KindDialog(kind);
     setObjectName(QStringLiteral("dlgSave"));
-    setAcceptMode(QFileDialog::AcceptSave);
-    setFileMode(QFileDialog::AnyFile);
-    // Qt's own dialog on every platform: the same behaviour everywhere, and tests can drive it.
-    setOption(QFileDialog::DontUseNativeDialog);
     setNameFilters({settings.KindText + QLatin1String(settings.Pattern),
                     LoadStr(15003) + QStringLiteral(" (*)")});
     setDefaultSuffix(QLatin1String(settings.Suffix));
-}
-
-QString TGridSaveDialog::FilePath() const {
-    return result() == QDialog::Accepted ? selectedFiles().value(0) : QString();
-}
-
-void TGridSaveDialog::accept() {
-    const QFileInfo chosen(selectedFiles().value(0));
-    if (!chosen.fileName().isEmpty() && !chosen.isDir() && !chosen.dir().exists()) {
-        QMessageBox::warning(this, windowTitle(), LoadStr(15005) + u'\n' + chosen.absolutePath());
-        return;
-    }
-    QFileDialog::accept();
 }

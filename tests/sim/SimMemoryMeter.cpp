@@ -71,6 +71,11 @@ void SimMemoryMeter::setTelegrams(std::map<uint8_t, Bytes> telegrams) {
     telegrams_ = std::move(telegrams);
 }
 
+void SimMemoryMeter::replaceTelegrams(const std::map<uint8_t, Bytes>& telegrams) {
+    std::lock_guard lock(memoryMutex_);
+    for (const auto& [subCode, records] : telegrams) telegrams_[subCode] = records;
+}
+
 std::optional<Bytes> SimMemoryMeter::answerExtra(const Frame& frame) {
     if (frame.kind == Frame::Kind::Long && isSendUserData(frame.c)) return answerMakerFrame(frame);
     if (frame.kind == Frame::Kind::Short && isReqUd2(frame.c)) {

@@ -42,6 +42,8 @@ public:
     void setEeprom(size_t address, const Bytes& bytes);
     // Replaces the telegrams by sub-code (any thread, while it runs).
     void setTelegrams(std::map<uint8_t, Bytes> telegrams);
+    // Puts these telegrams in place of those of their sub-codes, the others kept.
+    void replaceTelegrams(const std::map<uint8_t, Bytes>& telegrams);
     // An RSP_UD with the meter's header and these data records.
     std::optional<Bytes> userDataAnswer(const Bytes& records) { return respondUserData(records); }
 

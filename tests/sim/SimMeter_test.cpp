@@ -406,6 +406,31 @@ TEST_F(SimProductMeterLineTest, RestartLoadsDeviceSpecificFromTheEeprom) {
     }
 }
 
+TEST_F(SimProductMeterLineTest, AFlashRefreshLoadsWhatWasWrittenToTheFlowMeterArea) {
+    startMeter({});
+    const size_t locked = *meter->ramVariable("Flow_LockedState");
+    const size_t k = *meter->ramVariable("Flow_K");
+    ASSERT_EQ(locked, 0x050Au);
+    // A RAM write of the area (Flow_LockedState := 0) and a variable set reach the flash.
+    send(sendUserData(0xA3, "010A0500"));
+    EXPECT_EQ(receive(), "E5");
+    meter->setVariable("Flow_K", {0x00, 0x00, 0xC0, 0x3F});
+    // The RAM image scribbled over, then refreshed from the flash.
+    meter->setRam(locked, {9});
+    meter->setRam(k, {1, 2, 3, 4});
+    send(sendUserData(0xA5, "00040000"));
+    EXPECT_EQ(receive(), "E5");
+    EXPECT_EQ(toHex(meter->ram(locked, 1)), "00");
+    EXPECT_EQ(toHex(meter->ram(k, 4)), "0000C03F");
+    // A write elsewhere leaves the flash as it was.
+    meter->setRam(locked, {9});
+    send(sendUserData(0xA3, "01000400"));
+    EXPECT_EQ(receive(), "E5");
+    send(sendUserData(0xA5, "00040000"));
+    EXPECT_EQ(receive(), "E5");
+    EXPECT_EQ(toHex(meter->ram(locked, 1)), "00");
+}
+
 TEST_F(SimProductMeterLineTest, ARestartListensAtTheSpeedOfTheEepromBaudRateCode) {
     struct Case {
         uint8_t code;

@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "tests/sim/SimDatalog.h"
+#include "tests/sim/SimErrorLog.h"
 
 namespace sim {
 
@@ -56,6 +57,7 @@ constexpr uint8_t kMakerCommandBytes[] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x
 // Bits of the command word.
 constexpr uint16_t kTriggerTempAcq = 0x0020;
 constexpr uint16_t kRestartProduct = 0x0200;
+constexpr uint16_t kRefreshFlowmeterFlash = 0x0400;
 constexpr uint16_t kFlashFlowmeter = 0x2000;
 constexpr auto kRestartTime = std::chrono::milliseconds(1000);
 
@@ -474,6 +476,7 @@ bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
     if (const auto area = eepromArea(place.key))
         renew(area->address, [this](size_t a, size_t n) { return memory_->eeprom(a, n); },
               [this](size_t a, const Bytes& b) { memory_->setEeprom(a, b); });
+    if (place.key == "DSF") flowmeterFlash(false);
     // The board keeps its areas in its flash as well.
     std::lock_guard lock(mutex_);
     if (const auto flash = boardFlash_.find(place.key); flash != boardFlash_.end()) {
@@ -549,8 +552,10 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (coversSilentAddress(frame, faults)) return std::nullopt;
     }
     std::optional<Bytes> answer = memory_->answerTo(frame);
-    if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c) && frame.ci == kWriteRam)
+    if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c) && frame.ci == kWriteRam) {
         applyTestConditions();
+        if (frame.data.size() >= 3) flowmeterFlash(false, frame.data[1] | frame.data[2] << 8, frame.data[0]);
+    }
     // A switch frame sets the speed, also after a restart.
     if (answer && frame.kind == Frame::Kind::Long && frame.ci >= kFirstSwitch && frame.ci <= kLastSwitch) {
         std::lock_guard lock(mutex_);
@@ -592,11 +597,13 @@ std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, con
     if (commandWord && faults.unansweredCommandWord) return std::nullopt;
     if (commandWord) runCommandWord(static_cast<uint16_t>(d[0] | d[1] << 8));
     if (boardCommand) runBoardCommand(d[0], d[1]);
+    if (dataSend && resetsErrorLog(frame.ci, d)) memory_->replaceTelegrams(errorLogTelegrams({}));
     return Bytes{kAck};
 }
 
 void SimProductMeter::runCommandWord(uint16_t command) {
     if (command & kFlashFlowmeter) setVariable("FlowmeterType", Bytes{config_.flowmeterType});
+    if (command & kRefreshFlowmeterFlash) flowmeterFlash(true);
     if ((command & kTriggerTempAcq) && !config_.temperatureSets.empty()) {
         std::array<float, 3> set;
         {
@@ -616,6 +623,16 @@ void SimProductMeter::runCommandWord(uint16_t command) {
         }
         if (!keepRam) loadDeviceSpecific();
     }
+}
+
+void SimProductMeter::flowmeterFlash(bool refresh, size_t address, size_t count) {
+    const std::optional<AreaPlace> area = ramArea("DSF");
+    if (!area || address >= area->address + area->size || address + count <= area->address) return;
+    std::lock_guard lock(mutex_);
+    if (!refresh)
+        flowmeterFlash_ = memory_->ram(area->address, area->size);
+    else if (flowmeterFlash_)  // never written: the RAM area holds the flash's bytes
+        memory_->setRam(area->address, *flowmeterFlash_);
 }
 
 void SimProductMeter::loadDeviceSpecific() {

@@ -224,6 +224,11 @@ private:
     bool coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const;
     // Power-up: the RAM DeviceSpecific takes the EEPROM's bytes.
     void loadDeviceSpecific();
+    // The flow meter keeps RAM "DeviceSpecificFlash" (DSF) in its flash: a
+    // refresh (command word 0x0400) copies the flash into the RAM area; a RAM
+    // write covering the bytes from address on (or a variable set) stores the
+    // area in the flash.
+    void flowmeterFlash(bool refresh, size_t address = 0, size_t count = SIZE_MAX);
     std::optional<Bytes> answerBenchResult(const Frame& frame);
     // Serves the queued requests and refreshes the inputs.
     void applyTestConditions();
@@ -259,6 +264,7 @@ private:
     int eepromReads_ = 0;  // since the last setFaults
     std::vector<Bytes> makerCommands_;
     std::map<std::string, Bytes> boardFlash_;
+    std::optional<Bytes> flowmeterFlash_;  // DSF, once written
     size_t temperatureSet_ = 0;
     int readRamCount_ = 0;
     using TimePoint = std::chrono::steady_clock::time_point;

@@ -4,7 +4,6 @@
 // save dialog and the printout.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -14,7 +13,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfDocument>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,6 +27,7 @@
 #include "configuration_suite/tools/GridExport.h"
 #include "configuration_suite/tools/GridPrint.h"
 #include "configuration_suite/tools/GridSaveCommands.h"
+#include "tests/suite/common/GridDialogDriver.h"
 #include "tests/suite/common/ModalDriver.h"
 #include "tests/suite/common/SuiteRig.h"
 
@@ -336,22 +335,7 @@ TEST_F(GridExport, PrintHoldsTheTextsDateAndPageNumbers) {
 // chooses it; Cancel builds nothing.
 TEST_F(GridSaveCommand, PrintGoesThroughThePrintDialog) {
     for (const bool accepted : {false, true}) {
-        WhenModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QPrintDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->objectName(), QStringLiteral("dlgPrint"));
-            if (!accepted) {
-                dialog->reject();
-                return;
-            }
-            // The last printer entry prints to a file.
-            if (auto* printers = dialog->findChild<QComboBox*>("printers"))
-                printers->setCurrentIndex(printers->count() - 1);
-            auto* file = dialog->findChild<QLineEdit*>("filename");
-            ASSERT_NE(file, nullptr);
-            file->setText(Path("print.pdf"));
-            dialog->accept();
-        });
+        WhenPrintDialog(accepted ? Path("print.pdf") : QString());
         Built = 0;
         EXPECT_EQ(PrintGrid(nullptr, *Suite.Variables, [this] {
                       ++Built;
