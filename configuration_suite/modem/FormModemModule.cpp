@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QWindowStateChangeEvent>
+#include <QEvent>
 
 #include "configuration_suite/modem/FormModemModuleConfig.h"
 #include "configuration_suite/modem/ModemCallFile.h"
