@@ -5,6 +5,8 @@
 #include "configuration_suite/calibration/FormCalibration.h"
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/datalog/FormDatalogDownload.h"
+#include "configuration_suite/modem/FormModemConfig.h"
+#include "configuration_suite/modem/FormModemModule.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/FormDatabase.h"
@@ -30,6 +32,8 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormFDRdownload"), MakeToolWindow<TFormFDRdownload, &TFormFDRdownload::HasRecords>);
     Register(QStringLiteral("TFormErrors"), MakeToolWindow<TFormErrors>);
     Register(QStringLiteral("TFormMBusFramesTool"), MakeToolWindow<TFormMBusFramesTool, &TFormMBusFramesTool::CanShow>);
+    Register(QStringLiteral("TFormModemModule"), MakeToolWindow<TFormModemModule>);
+    Register(QStringLiteral("TFormModemConfig"), MakeToolWindow<TFormModemConfig>);
     Register(QStringLiteral("TFormMainVariables"), MakeToolWindow<TFormMainVariables>);
 }
 
