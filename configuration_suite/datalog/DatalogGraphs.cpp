@@ -22,6 +22,9 @@ TDatalogGraphs::TDatalogGraphs(QWidget* owner, TApplicationVariables* variables,
 void TDatalogGraphs::Draw(const std::vector<int>& columns) {
     GraphWindows.clear();
     GraphUnitCodes.clear();
+    RecordTimes.clear();
+    for (int record = 0; record < Grid.Model()->rowCount(); ++record)
+        RecordTimes.append(Grid.RowTime(record).toUTC());
     for (int column : columns) DrawGraph(column);
 }
 
@@ -42,7 +45,8 @@ void TDatalogGraphs::DrawGraph(int column) {
     const QString title = Grid.Model()->headerData(column, Qt::Horizontal).toString();
     graph->AddSeries(title);
     const std::vector<DatalogPoint>& points = Grid.ColumnSeries.at(static_cast<size_t>(column - 1));
-    for (size_t i = 0; i < points.size(); ++i) graph->AddPointToSeries(points[i].Value, Grid.RowTime(static_cast<int>(i)));
+    for (size_t i = 0; i < points.size(); ++i)
+        graph->AddPointToSeries(points[i].Value, RecordTimes.at(static_cast<qsizetype>(i)));
     graph->EndSeries();
     graph->SetTitle(title);
     graph->RescaleLeftAxis();
@@ -68,7 +72,7 @@ void TDatalogGraphs::DrawErrorCurveOnGraph(TFormDatalogGraph* graph, const QStri
     graph->AddSeries(title);
     for (size_t i = 0; i < Grid.RecordErrorWords.size(); ++i)
         graph->AddPointToSeries((Grid.RecordErrorWords[i] & bitValue) != 0 ? baseLevel + 1 : baseLevel,
-                                Grid.RowTime(static_cast<int>(i)));
+                                RecordTimes.at(static_cast<qsizetype>(i)));
     graph->EndSeries();
 }
 

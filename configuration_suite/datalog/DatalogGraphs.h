@@ -4,6 +4,7 @@
 // and the errors column as the error graph. The windows belong to the
 // download window; each command opens a set of its own and the windows of
 // earlier commands get no more curves.
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <vector>
@@ -21,9 +22,6 @@ public:
 
     // Draws the grid's columns 1 .. errors column, in order.
     void Draw(const std::vector<int>& columns);
-    void DrawGraph(int column);
-    void DrawErrorGraph();
-    void DrawErrorCurveOnGraph(TFormDatalogGraph* graph, const QString& title, int bitValue, int baseLevel);
     // The window of this command that shows the unit; null when none.
     TFormDatalogGraph* FindGraph(TDatalogUnit unit);
     TDatalogUnit GetUnit(int column);
@@ -35,7 +33,14 @@ public:
     std::vector<TDatalogUnit> GraphUnitCodes;
 
 private:
+    void DrawGraph(int column);
+    void DrawErrorGraph();
+    void DrawErrorCurveOnGraph(TFormDatalogGraph* graph, const QString& title, int bitValue, int baseLevel);
+
     QWidget* const Owner;
     TApplicationVariables* const Variables;
     const TDatalogRecordsGrid& Grid;
+    // The records' time stamps of the command, in UTC: the same instants,
+    // read as x values without a local-time conversion per point.
+    QList<QDateTime> RecordTimes;
 };

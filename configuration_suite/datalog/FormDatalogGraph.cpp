@@ -42,6 +42,20 @@ TFormDatalogGraph::TFormDatalogGraph(QWidget* owner, TApplicationVariables* vari
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setModal(false);
+    // Palettes rather than a style sheet: a window opens per curve group.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    QPalette rule = ui->ruleBottom->palette();
+    rule.setColor(QPalette::Window, kTitleColour);
+    ui->ruleBottom->setPalette(rule);
+    ui->ruleBottom->setAutoFillBackground(true);
+    for (QCheckBox* box : {ui->chkShowGrid, ui->chkShowLegend}) {
+        QPalette text = box->palette();
+        text.setColor(QPalette::WindowText, kTitleColour);
+        box->setPalette(text);
+    }
     ui->btPrint->SetBLVTheme(btWhiteTheme);
 
     chart = new QChart;
@@ -59,7 +73,6 @@ TFormDatalogGraph::TFormDatalogGraph(QWidget* owner, TApplicationVariables* vari
     chart->addAxis(bottomAxis, Qt::AlignBottom);
     chart->addAxis(leftAxis, Qt::AlignLeft);
     ui->Graph->setChart(chart);
-    ui->Graph->setRenderHint(QPainter::Antialiasing);
     ui->Graph->setBackgroundBrush(Qt::white);
 
     connect(ui->Graph, &TGraphChartView::AfterDraw, this, &TFormDatalogGraph::GraphAfterDraw);
@@ -115,8 +128,10 @@ void TFormDatalogGraph::ApplyRanges() {
         bottomAxis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MinX)),
                              QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(MaxX)));
     leftAxis->setRange(LeftMin, LeftMax);
-    // A chart already on its view keeps the label sizes of the old ranges
-    // (elided or missing labels) until the labels are made anew.
+    if (isVisible()) RenewAxisLabels();
+}
+
+void TFormDatalogGraph::RenewAxisLabels() {
     for (QAbstractAxis* axis : chart->axes())
         if (axis->labelsVisible()) {
             axis->setLabelsVisible(false);
@@ -156,7 +171,7 @@ void TFormDatalogGraph::SetErrorGraphMode() {
 void TFormDatalogGraph::FitBackground() {
     const QRectF area = chart->plotArea();
     if (Background.isNull() || area.isEmpty()) return;
-    QBrush brush(Background.scaled(area.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QBrush brush(Background);
     brush.setTransform(QTransform::fromTranslate(area.left(), area.top()));
     chart->setPlotAreaBackgroundBrush(brush);
 }
@@ -210,5 +225,6 @@ void TFormDatalogGraph::PrintTo(QPrinter& printer) {
 
 void TFormDatalogGraph::showEvent(QShowEvent* event) {
     EndSeries();
+    RenewAxisLabels();
     QDialog::showEvent(event);
 }

@@ -68,10 +68,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Stretches the background picture over the plot area.
+    // Tiles the background picture from the plot area's corner.
     void FitBackground();
     // The axes' ranges, after a curve's points were set.
     void ApplyRanges();
+    // A chart already on its view keeps the label sizes of the axes' earlier
+    // ranges (elided or missing labels) until the labels are made anew:
+    // before the first paint and at each change while shown.
+    void RenewAxisLabels();
 
     std::unique_ptr<Ui::TFormDatalogGraph> ui;
     TApplicationVariables* const Variables;
