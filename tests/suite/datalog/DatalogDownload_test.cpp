@@ -116,8 +116,11 @@ TEST_F(DatalogDownloadTest, TheEndOfADownloadByItsStatusAndTheAbort) {
 }
 
 TEST_F(DatalogDownloadTest, AFailedSelectionReadShowsNoRecords) {
-    Suite.Control.ReadStatus = READSTATUS_COMM_ERROR;
     ASSERT_TRUE(Download.Start(0, 0));
+    {
+        std::lock_guard lock(Suite.Control.Mutex());
+        Suite.Control.Script().ReadStatus = {{QStringLiteral("Settable"), READSTATUS_COMM_ERROR}};
+    }
     EXPECT_EQ(Download.Finish(1923), TDatalogDownload::TEnd::Failed);
     EXPECT_EQ(Suite.Messages(), QStringList{kErrorBox.arg(QStringLiteral("Communication error"))});
     EXPECT_FALSE(Suite.Control.DatalogCalls.join(QLatin1Char(' ')).contains(QStringLiteral("SetConfig")));

@@ -40,17 +40,12 @@ public:
         DatalogCalls.append(QStringLiteral("DATALOG_AbortDownload"));
         return S_OK;
     }
-    HRESULT get_ReadStatus(int32_t* Value) override {
-        *Value = ReadStatus;
-        return S_OK;
-    }
 
     bool Started = true;
     std::deque<int32_t> Statuses;
     std::function<void(int32_t)> OnStatus;
     // Values 1 to 7 of each record.
     std::vector<std::array<VARIANT, 7>> Records;
-    int32_t ReadStatus = READSTATUS_OK;
     QStringList DatalogCalls;
 };
 
