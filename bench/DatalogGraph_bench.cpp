@@ -15,12 +15,12 @@
 #include <QStandardItem>
 #include <QValueAxis>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "configuration_suite/datalog/DatalogGraphs.h"
 #include "configuration_suite/datalog/DatalogRecordsGrid.h"
 #include "configuration_suite/datalog/FormDatalogGraph.h"
@@ -33,22 +33,9 @@ constexpr int kRepeats = 5;
 constexpr int kRecords = 1008;
 constexpr double kGoal = 1.3;
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 template <class F>
 double Median(F&& run) {
-    std::vector<double> times;
-    for (int k = 0; k < kRepeats; ++k) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(MsSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return benchtiming::Median(kRepeats, run);
 }
 
 const TDatalogUnit kUnits[] = {DATALOG_UNIT_KW,      DATALOG_UNIT_M3H,    DATALOG_UNIT_CELSIUS,

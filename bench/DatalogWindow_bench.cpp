@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "configuration_suite/datalog/FormDatalogDownload.h"
 #include "tests/common/TempFolder.h"
 #include "tests/suite/common/CapturedLog.h"
@@ -32,22 +33,12 @@ namespace {
 constexpr int kRepeats = 7;
 constexpr int32_t kDone = 1923;
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using benchtiming::Clock;
+using benchtiming::MsSince;
 
 template <class F>
 double Median(F&& run) {
-    std::vector<double> times;
-    for (int k = 0; k < kRepeats; ++k) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(MsSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return benchtiming::Median(kRepeats, run);
 }
 
 // The control's own download of the whole ring, polled every millisecond; ms, negative on failure.
