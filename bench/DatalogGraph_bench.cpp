@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QPixmap>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QStandardItem>
@@ -81,29 +82,27 @@ std::vector<std::vector<QList<QPointF>>> PointLists(const QWidget& owner) {
     return windows;
 }
 
-// Bare charts of the same curves, each set by replace() or point by point; grabbed.
-void Bare(const std::vector<std::vector<QList<QPointF>>>& windows, bool append) {
+// Bare charts of the same curves, each set on its chart by replace() or
+// point by point, with default axes over the data; shown and grabbed.
+void Bare(const std::vector<std::vector<QList<QPointF>>>& windows, bool append, bool save = false) {
+    int shot = 0;
     for (const auto& curves : windows) {
         QChartView view;
         view.resize(589, 334);
         auto* chart = new QChart;
-        auto* x = new QDateTimeAxis;
-        auto* y = new QValueAxis;
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        view.setChart(chart);
         for (const QList<QPointF>& points : curves) {
             auto* series = new QLineSeries;
             chart->addSeries(series);
-            series->attachAxis(x);
-            series->attachAxis(y);
             if (append)
                 for (const QPointF& point : points) series->append(point);
             else
                 series->replace(points);
         }
+        chart->createDefaultAxes();
+        view.setChart(chart);
         view.show();
-        view.grab();
+        const QPixmap grabbed = view.grab();
+        if (save) grabbed.save(QStringLiteral("/tmp/graphs/bare%1.png").arg(shot++));
     }
 }
 
@@ -123,6 +122,7 @@ int Run(int argc, char** argv) {
     });
     size_t curves = 0;
     for (const auto& window : lists) curves += window.size();
+    Bare(lists, false, true);
     const double bareMs = Median([&] { Bare(lists, false); });
     const double appendMs = Median([&] { Bare(lists, true); });
     std::printf("%d records, %zu windows, %zu curves, offscreen, median of %d\n", kRecords, lists.size(), curves,

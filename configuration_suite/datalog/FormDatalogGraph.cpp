@@ -118,9 +118,10 @@ void TFormDatalogGraph::AddPointToSeries(double value, const QDateTime& x) {
 
 void TFormDatalogGraph::EndSeries() {
     if (CurrentSeries < 0 || PendingPoints.isEmpty()) return;
+    // The ranges first: the series lays out its points once, on the axes as they stay.
+    ApplyRanges();
     Series().at(CurrentSeries)->replace(ErrorMode ? Stairs(PendingPoints) : PendingPoints);
     PendingPoints.clear();
-    ApplyRanges();
 }
 
 void TFormDatalogGraph::ApplyRanges() {
