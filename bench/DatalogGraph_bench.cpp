@@ -21,11 +21,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bench/BenchTiming.h"
+#include "bench/SuiteBench.h"
 #include "configuration_suite/datalog/DatalogGraphs.h"
 #include "configuration_suite/datalog/DatalogRecordsGrid.h"
 #include "configuration_suite/datalog/FormDatalogGraph.h"
-#include "tests/common/TempFolder.h"
 #include "tests/suite/common/SuiteRig.h"
 
 namespace {
@@ -36,7 +35,7 @@ constexpr double kGoal = 1.3;
 
 template <class F>
 double Median(F&& run) {
-    return benchtiming::Median(kRepeats, run);
+    return suitebench::Median(kRepeats, run);
 }
 
 const TDatalogUnit kUnits[] = {DATALOG_UNIT_KW,      DATALOG_UNIT_M3H,    DATALOG_UNIT_CELSIUS,
@@ -136,10 +135,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ovtest::TempFolder program("ovis-bench-program-");
-    ovtest::TempFolder registry("ovis-bench-registry-");
-    setenv("OVIS_PROGRAM_DIR", program.path().c_str(), 1);
-    setenv("OVIS_REGISTRY_DIR", registry.path().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return Run(argc, argv);
+    return suitebench::RunInScratchFolders(argc, argv, Run);
 }
