@@ -6,6 +6,8 @@
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/datalog/FormDataLogConfig.h"
 #include "configuration_suite/datalog/FormDatalogDownload.h"
+#include "configuration_suite/modem/FormModemConfig.h"
+#include "configuration_suite/modem/FormModemModule.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/FormDatabase.h"
@@ -31,6 +33,8 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormFDRdownload"), MakeToolWindow<TFormFDRdownload, &TFormFDRdownload::HasRecords>);
     Register(QStringLiteral("TFormErrors"), MakeToolWindow<TFormErrors>);
     Register(QStringLiteral("TFormMBusFramesTool"), MakeToolWindow<TFormMBusFramesTool, &TFormMBusFramesTool::CanShow>);
+    Register(QStringLiteral("TFormModemModule"), MakeToolWindow<TFormModemModule>);
+    Register(QStringLiteral("TFormModemConfig"), MakeToolWindow<TFormModemConfig>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }

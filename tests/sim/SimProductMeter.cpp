@@ -504,6 +504,16 @@ void SimProductMeter::setFaults(const ProductMeterFaults& faults) {
     eepromReads_ = 0;
 }
 
+std::optional<Bytes> SimProductMeter::answerFrame(const Frame& frame) {
+    ProductMeterFaults faults;
+    {
+        std::lock_guard lock(mutex_);
+        faults = faults_;
+    }
+    if (faults.silent || silentNow()) return std::nullopt;
+    return answerTo(frame, faults);
+}
+
 std::vector<Bytes> SimProductMeter::receivedFrames() const {
     std::lock_guard lock(mutex_);
     return received_;

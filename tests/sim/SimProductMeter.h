@@ -189,6 +189,9 @@ public:
     void setBenchResults(const BenchResults& results);
 
     void setFaults(const ProductMeterFaults& faults);
+    // The answer to a frame that reached the meter by another way than its
+    // own line (a modem's call), with the faults in force.
+    std::optional<Bytes> answerFrame(const Frame& frame);
     // Frames of the application resets: the telegrams replaced, the
     // generation byte of the header set (any thread, while it runs).
     void setTelegrams(std::map<uint8_t, Bytes> telegrams);
