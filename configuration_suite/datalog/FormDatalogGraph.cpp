@@ -58,7 +58,8 @@ TFormDatalogGraph::TFormDatalogGraph(QWidget* owner, TApplicationVariables* vari
     }
     ui->btPrint->SetBLVTheme(btWhiteTheme);
 
-    chart = new QChart;
+    // The view's own chart.
+    chart = ui->Graph->chart();
     QFont titleFont = chart->titleFont();
     titleFont.setPixelSize(13);
     chart->setTitleFont(titleFont);
@@ -72,7 +73,6 @@ TFormDatalogGraph::TFormDatalogGraph(QWidget* owner, TApplicationVariables* vari
     leftAxis->setRange(LeftMin, LeftMax);
     chart->addAxis(bottomAxis, Qt::AlignBottom);
     chart->addAxis(leftAxis, Qt::AlignLeft);
-    ui->Graph->setChart(chart);
     ui->Graph->setBackgroundBrush(Qt::white);
 
     connect(ui->Graph, &TGraphChartView::AfterDraw, this, &TFormDatalogGraph::GraphAfterDraw);
