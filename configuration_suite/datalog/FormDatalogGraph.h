@@ -1,8 +1,8 @@
 #pragma once
 // A data-log graph window: line curves of values over the record time
 // stamps, or the error graph (one stair per error bit, titled beside its
-// curve on a banded background). The points of a curve are gathered and
-// handed to its series at once when the curve ends.
+// curve, over a tiled background picture). The points of a curve are
+// gathered and handed to its series at once when the curve ends.
 #include <QDateTime>
 #include <QDialog>
 #include <QImage>
@@ -38,8 +38,8 @@ public:
     void SetTitle(const QString& text);
     // The left axis from MinValue - 10 % of the range to MaxValue + 10 %.
     void RescaleLeftAxis();
-    // The error graph: stairs, a fixed left axis without labels, the banded
-    // background, no legend. Call before its curves are added.
+    // The error graph: stairs, a fixed left axis without labels, the
+    // background picture, no legend. Call before its curves are added.
     void SetErrorGraphMode();
     // Renders the chart on one page of the printer.
     void PrintTo(QPrinter& printer);
