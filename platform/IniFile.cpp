@@ -166,4 +166,14 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     s->entries.push_back(Entry{key, value});
 }
 
+std::string IniFile::toText() const {
+    std::string text;
+    for (const Section& s : sections_) {
+        if (!text.empty()) text += "\r\n";
+        text += "[" + s.name + "]\r\n";
+        for (const Entry& e : s.entries) text += e.key + "=" + e.value + "\r\n";
+    }
+    return text;
+}
+
 }  // namespace platform

@@ -31,6 +31,10 @@ public:
     std::vector<std::string> sectionKeys(const std::string& section) const;
     // Sets a value (replacing the first equal key, or appending).
     void writeString(const std::string& section, const std::string& key, const std::string& value);
+    // The sections and their keys in order as ini text: "[Section]", then
+    // "key=value" lines, an empty line between sections, every line ended
+    // by CR LF.
+    std::string toText() const;
 
 private:
     struct Entry { std::string key, value; };

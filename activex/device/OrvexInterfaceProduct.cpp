@@ -92,7 +92,9 @@ void TOrvex::KT400_Set_ComIO_Config1(int32_t RelayType1, int32_t RelayType1Mode,
     if (!AllOf(KTIdent, isxdigit)) return;
     std::string ident = PadLeft(KTIdent, "0", KTIdentDigits).substr(0, KTIdentDigits);
     std::transform(ident.begin(), ident.end(), ident.begin(), [](unsigned char c) { return std::toupper(c); });
-    const int32_t protocol = (CommProtocol & 0x7) | (WMConfig & 0x3) << (bDisplayProtocolFF != 0 ? 4 : 3);
+    // The long protocol list codes up to 12 in four bits; the short one in three.
+    const bool longList = bDisplayProtocolFF != 0;
+    const int32_t protocol = (CommProtocol & (longList ? 0xF : 0x7)) | (WMConfig & 0x3) << (longList ? 4 : 3);
     const int32_t format = (Format_CharLength & 0x1) | (Format_Stop & 0x1) << 1 | (Format_Parity & 0x1) << 2 |
                            (Format_ParityEn & 0x1) << 3;
     config = std::string(ComIOCommand) +

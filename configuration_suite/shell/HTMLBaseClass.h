@@ -58,6 +58,9 @@ public:
 
 // Text from the meter or the database made safe to write into a page.
 QString HTMLEscape(const QString& text);
+// HTMLEscape with every non-ASCII character written as a numeric reference
+// of its code point ("°" gives "&#176;"), so the page is plain ASCII.
+QString HTMLEscapeASCII(const QString& text);
 
 // Characters 3-4 then 1-2 ("ABCD" gives "CDAB"); the rest is dropped, a
 // shorter text gives what exists ("ABC" gives "CAB").

@@ -2,19 +2,31 @@
 
 #include <QWidget>
 
+#include "configuration_suite/calibration/FormCalibration.h"
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/FormDatabase.h"
+#include "configuration_suite/tools/FormErrorLog.h"
+#include "configuration_suite/tools/FormErrors.h"
+#include "configuration_suite/tools/FormFDRdownload.h"
+#include "configuration_suite/tools/FormMBusFramesTool.h"
+#include "configuration_suite/tools/FormCOMIOConfig.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
     Register(QStringLiteral("TFormDatabase"), MakeToolWindow<TFormDatabase>);
+    Register(QStringLiteral("TFormCalibration"), MakeToolWindow<TFormCalibration>);
+    Register(QStringLiteral("TFormCOMIOConfig"), MakeToolWindow<TFormCOMIOConfig, &TFormCOMIOConfig::ConfigRead>);
     Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
         auto form = std::make_unique<TFormRBU>(owner, variables);
         const bool ready = form->ProductLoaded;
         return TToolWindow{std::move(form), ready};
     });
+    Register(QStringLiteral("TFormErrorLog"), MakeToolWindow<TFormErrorLog, &TFormErrorLog::LogRead>);
+    Register(QStringLiteral("TFormFDRdownload"), MakeToolWindow<TFormFDRdownload, &TFormFDRdownload::HasRecords>);
+    Register(QStringLiteral("TFormErrors"), MakeToolWindow<TFormErrors>);
+    Register(QStringLiteral("TFormMBusFramesTool"), MakeToolWindow<TFormMBusFramesTool, &TFormMBusFramesTool::CanShow>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }

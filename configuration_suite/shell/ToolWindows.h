@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 class QWidget;
 class TApplicationVariables;
@@ -21,13 +22,18 @@ struct TToolWindow {
 };
 using TToolWindowFactory = std::function<TToolWindow(QWidget* owner, TApplicationVariables* variables)>;
 
-// The factory of a window class constructed with (owner, application object);
-// its `Ready` member, when it has one, is the ready flag.
-template <class TForm>
+// The factory of a window class constructed with (owner, application object).
+// The ready flag is the member that ReadyFlag points to (as
+// MakeToolWindow<TForm, &TForm::CanShow>); without it, the window's `Ready`
+// member when it has one.
+template <class TForm, auto ReadyFlag = nullptr>
 TToolWindow MakeToolWindow(QWidget* owner, TApplicationVariables* variables) {
     auto window = std::make_unique<TForm>(owner, variables);
     bool ready = true;
-    if constexpr (requires { window->Ready; }) ready = window->Ready;
+    if constexpr (!std::is_null_pointer_v<decltype(ReadyFlag)>)
+        ready = (*window).*ReadyFlag;
+    else if constexpr (requires { window->Ready; })
+        ready = window->Ready;
     return {std::move(window), ready};
 }
 

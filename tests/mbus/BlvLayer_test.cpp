@@ -224,7 +224,7 @@ TEST_F(BlvLayerMeterTest, InformationFrameIsDecoded) {
     EXPECT_EQ(v_.s_DataRecords[0]->DataHex, "023107010078563412");
 }
 
-TEST_F(BlvLayerMeterTest, ApplicationResetChoosesTheNextTelegram) {
+TEST_F(BlvLayerMeterTest, ApplicationResetChoosesTheTelegramUntilTheNextReset) {
     blv_.ApplicationReset(ERRORLOG_1);
     EXPECT_EQ(v_.s_AnswerStatus, ANSWER_ACK);
     EXPECT_EQ(v_.s_ReceiveError, ERR_NOERROR);
@@ -232,7 +232,13 @@ TEST_F(BlvLayerMeterTest, ApplicationResetChoosesTheNextTelegram) {
     ASSERT_EQ(v_.s_AnswerStatus, ANSWER_DATA);
     ASSERT_EQ(v_.s_DataRecordNumber, 1);
     EXPECT_EQ(v_.s_DataRecords[0]->VIFHex, "6D");
-    // Only the next read-out: then the standard telegram again.
+    // The next read-outs too, until the default frame is chosen again.
+    mbus_.SendREQUD2();
+    ASSERT_EQ(v_.s_AnswerStatus, ANSWER_DATA);
+    ASSERT_EQ(v_.s_DataRecordNumber, 1);
+    EXPECT_EQ(v_.s_DataRecords[0]->VIFHex, "6D");
+    blv_.ApplicationReset(DEFAULT_FRAME);
+    EXPECT_EQ(v_.s_AnswerStatus, ANSWER_ACK);
     mbus_.SendREQUD2();
     ASSERT_EQ(v_.s_AnswerStatus, ANSWER_DATA);
     ASSERT_EQ(v_.s_DataRecordNumber, 1);

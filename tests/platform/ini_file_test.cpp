@@ -117,4 +117,18 @@ TEST(IniFile, LoadFromFileReadsWholeFileAndKeepsContentOnFailure) {
     EXPECT_EQ(ini.readString("Big", "Last", ""), "end");
 }
 
+TEST(IniFile, ToTextRendersSectionsInOrderAndReadsBack) {
+    IniFile ini;
+    EXPECT_EQ(ini.toText(), "");
+    ini.writeString("Product", "NumSerie", "00001234");
+    ini.writeString("Frequence", "FreqGexp", "60");
+    ini.writeString("Frequence", "FreqQus", "1");
+    ini.writeString("product", "numserie", "00005678");  // replaces, keeps the first spelling
+    const std::string text = ini.toText();
+    EXPECT_EQ(text, "[Product]\r\nNumSerie=00005678\r\n\r\n[Frequence]\r\nFreqGexp=60\r\nFreqQus=1\r\n");
+    IniFile back;
+    back.loadFromText(text);
+    EXPECT_EQ(back.toText(), text);
+}
+
 }  // namespace

@@ -1,8 +1,16 @@
 #include "tests/sim/SimErrorLog.h"
 
+#include <stdexcept>
+
 namespace sim {
 
 namespace {
+
+// CI 51, DIF 0F, command 07: the reset of values, its mask byte after it.
+constexpr uint8_t kResetValues = 0x51;
+constexpr uint8_t kMakerRecord = 0x0F;
+constexpr uint8_t kResetCommand = 0x07;
+constexpr uint8_t kResetErrorLog = 0x04;
 
 struct Triple {
     ErrorLogEntry entry;
@@ -29,10 +37,9 @@ void putWord(Bytes& bytes, uint16_t value) {
     bytes.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-Bytes telegram(uint8_t subCode) {
-    if (subCode == 23) return {};
+Bytes telegram(const std::vector<Triple>& entries) {
     Bytes records = {0x0C, 0x78, 0x78, 0x56, 0x34, 0x12};
-    for (const Triple& t : triples(subCode)) {
+    for (const Triple& t : entries) {
         records.insert(records.end(), {0x02, 0xFD, 0x17});
         putWord(records, t.entry.flag);
         records.insert(records.end(), {0x42, 0xFD, 0x17});
@@ -56,8 +63,26 @@ Bytes telegram(uint8_t subCode) {
 std::map<uint8_t, Bytes> errorLogTelegrams() {
     std::map<uint8_t, Bytes> telegrams;
     for (uint8_t subCode = kFirstErrorLogFrame; subCode <= kLastErrorLogFrame; ++subCode)
-        telegrams[subCode] = telegram(subCode);
+        telegrams[subCode] = subCode == kLastErrorLogFrame ? Bytes{} : telegram(triples(subCode));
     return telegrams;
+}
+
+std::map<uint8_t, Bytes> errorLogTelegrams(const std::vector<ErrorLogEntry>& entries) {
+    if (entries.size() > kErrorLogCapacity) throw std::invalid_argument("more entries than the error log holds");
+    std::map<uint8_t, Bytes> telegrams;
+    size_t next = 0;
+    for (uint8_t subCode = kFirstErrorLogFrame; subCode <= kLastErrorLogFrame; ++subCode) {
+        std::vector<Triple> slots;
+        for (size_t slot = 0; slot < kErrorLogEntriesPerFrame; ++slot, ++next)
+            slots.push_back(next < entries.size() ? Triple{entries[next], false} : Triple{{}, true});
+        telegrams[subCode] = telegram(slots);
+    }
+    return telegrams;
+}
+
+bool resetsErrorLog(uint8_t ci, const Bytes& userData) {
+    return ci == kResetValues && userData.size() >= 3 && userData[0] == kMakerRecord && userData[1] == kResetCommand &&
+           (userData[2] & kResetErrorLog) != 0;
 }
 
 std::vector<ErrorLogEntry> errorLogEntries(uint8_t subCode) {

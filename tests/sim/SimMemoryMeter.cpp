@@ -31,7 +31,8 @@ SimMemoryMeter::SimMemoryMeter(MemoryMeterConfig config)
     : SimMeter(config.meter),
       memoryConfig_(std::move(config)),
       ram_(image(memoryConfig_.ram, memoryConfig_.ramSize)),
-      eeprom_(image(memoryConfig_.eeprom, memoryConfig_.eepromSize)) {}
+      eeprom_(image(memoryConfig_.eeprom, memoryConfig_.eepromSize)),
+      telegrams_(memoryConfig_.telegrams) {}
 
 SimMemoryMeter::~SimMemoryMeter() { stop(); }
 
@@ -65,16 +66,26 @@ void SimMemoryMeter::setEeprom(size_t address, const Bytes& bytes) {
     writeImage(eeprom_, address, bytes);
 }
 
+void SimMemoryMeter::setTelegrams(std::map<uint8_t, Bytes> telegrams) {
+    std::lock_guard lock(memoryMutex_);
+    telegrams_ = std::move(telegrams);
+}
+
+void SimMemoryMeter::replaceTelegrams(const std::map<uint8_t, Bytes>& telegrams) {
+    std::lock_guard lock(memoryMutex_);
+    for (const auto& [subCode, records] : telegrams) telegrams_[subCode] = records;
+}
+
 std::optional<Bytes> SimMemoryMeter::answerExtra(const Frame& frame) {
     if (frame.kind == Frame::Kind::Long && isSendUserData(frame.c)) return answerMakerFrame(frame);
     if (frame.kind == Frame::Kind::Short && isReqUd2(frame.c)) {
-        std::optional<uint8_t> chosen;
+        std::optional<Bytes> records;
         {
             std::lock_guard lock(memoryMutex_);
-            chosen.swap(nextTelegram_);
+            const auto telegram = selectedTelegram_ ? telegrams_.find(*selectedTelegram_) : telegrams_.end();
+            if (telegram != telegrams_.end()) records = telegram->second;
         }
-        const auto telegram = chosen ? memoryConfig_.telegrams.find(*chosen) : memoryConfig_.telegrams.end();
-        if (telegram != memoryConfig_.telegrams.end()) return respondUserData(telegram->second);
+        if (records) return respondUserData(*records);
     }
     return std::nullopt;
 }
@@ -85,7 +96,7 @@ std::optional<Bytes> SimMemoryMeter::answerMakerFrame(const Frame& frame) {
     case kApplicationReset: {
         if (d.size() != 1) return std::nullopt;
         std::lock_guard lock(memoryMutex_);
-        nextTelegram_ = d[0];
+        selectedTelegram_ = d[0];
         return Bytes{kAck};
     }
     case kReadRam:

@@ -3,7 +3,8 @@
 // memory reads A1/A2 with an RSP_UD whose first record (DIF 0F) holds the
 // count, the address (low byte first) and the memory bytes; memory writes
 // A3/A4 stored and acknowledged; the information frame A6; the application
-// reset CI 50, whose sub-code chooses the telegram of the next REQ_UD2. Every
+// reset CI 50, whose sub-code chooses the telegram of the REQ_UD2s until the
+// next application reset (a sub-code without telegram: the default records). Every
 // other frame is answered as SimMeter answers it, with its fault options. A
 // read whose answer would not fit one frame (more than 236 bytes) is not
 // answered.
@@ -39,6 +40,10 @@ public:
     // Changes the images as a test sets a meter up.
     void setRam(size_t address, const Bytes& bytes);
     void setEeprom(size_t address, const Bytes& bytes);
+    // Replaces the telegrams by sub-code (any thread, while it runs).
+    void setTelegrams(std::map<uint8_t, Bytes> telegrams);
+    // Puts these telegrams in place of those of their sub-codes, the others kept.
+    void replaceTelegrams(const std::map<uint8_t, Bytes>& telegrams);
     // An RSP_UD with the meter's header and these data records.
     std::optional<Bytes> userDataAnswer(const Bytes& records) { return respondUserData(records); }
 
@@ -57,7 +62,8 @@ private:
     mutable std::mutex memoryMutex_;
     Bytes ram_;
     Bytes eeprom_;
-    std::optional<uint8_t> nextTelegram_;
+    std::map<uint8_t, Bytes> telegrams_;
+    std::optional<uint8_t> selectedTelegram_;
 };
 
 }  // namespace sim

@@ -90,6 +90,11 @@ MeterConfig SimMeter::current() const {
     return current_;
 }
 
+void SimMeter::setVersion(uint8_t version) {
+    std::lock_guard lock(mutex_);
+    current_.version = version;
+}
+
 std::optional<Bytes> SimMeter::dateTime() const {
     std::lock_guard lock(mutex_);
     return dateTime_;

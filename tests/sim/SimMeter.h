@@ -67,6 +67,8 @@ public:
 
     // The configuration with the address, identity and speed the meter has now.
     MeterConfig current() const;
+    // The version (generation) byte of the answers' header from now on.
+    void setVersion(uint8_t version);
     // The date and time last written (type F, 4 bytes); none before.
     std::optional<Bytes> dateTime() const;
 

@@ -13,6 +13,7 @@
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
 #include "tests/sim/SimProductMeter.h"
+#include "tests/sim/SimProductTelegrams.h"
 
 namespace {
 
@@ -353,8 +354,9 @@ namespace {
 // A compact sample product on the line at 2400 bit/s, address 1.
 class SimProductMeterLineTest : public SimMeterLineTest {
 protected:
-    void startMeter(const sim::ProductMeterFaults& faults) {
-        meter = std::make_unique<sim::SimProductMeter>(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45"));
+    void startMeter(const sim::ProductMeterFaults& faults,
+                    const sim::ProductMeterConfig& config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45")) {
+        meter = std::make_unique<sim::SimProductMeter>(config);
         meter->setFaults(faults);
         openLine(2400);
         meter->start(pty.masterFd());
@@ -402,6 +404,31 @@ TEST_F(SimProductMeterLineTest, RestartLoadsDeviceSpecificFromTheEeprom) {
         meter->stop();
         device.close();
     }
+}
+
+TEST_F(SimProductMeterLineTest, AFlashRefreshLoadsWhatWasWrittenToTheFlowMeterArea) {
+    startMeter({});
+    const size_t locked = *meter->ramVariable("Flow_LockedState");
+    const size_t k = *meter->ramVariable("Flow_K");
+    ASSERT_EQ(locked, 0x050Au);
+    // A RAM write of the area (Flow_LockedState := 0) and a variable set reach the flash.
+    send(sendUserData(0xA3, "010A0500"));
+    EXPECT_EQ(receive(), "E5");
+    meter->setVariable("Flow_K", {0x00, 0x00, 0xC0, 0x3F});
+    // The RAM image scribbled over, then refreshed from the flash.
+    meter->setRam(locked, {9});
+    meter->setRam(k, {1, 2, 3, 4});
+    send(sendUserData(0xA5, "00040000"));
+    EXPECT_EQ(receive(), "E5");
+    EXPECT_EQ(toHex(meter->ram(locked, 1)), "00");
+    EXPECT_EQ(toHex(meter->ram(k, 4)), "0000C03F");
+    // A write elsewhere leaves the flash as it was.
+    meter->setRam(locked, {9});
+    send(sendUserData(0xA3, "01000400"));
+    EXPECT_EQ(receive(), "E5");
+    send(sendUserData(0xA5, "00040000"));
+    EXPECT_EQ(receive(), "E5");
+    EXPECT_EQ(toHex(meter->ram(locked, 1)), "00");
 }
 
 TEST_F(SimProductMeterLineTest, ARestartListensAtTheSpeedOfTheEepromBaudRateCode) {
@@ -453,6 +480,116 @@ TEST_F(SimProductMeterLineTest, AnswersTheResetOfValuesAndFailsAreaWrites) {
         meter->stop();
         device.close();
     }
+}
+
+
+// The data records of an RSP_UD (after its 12-byte header).
+Bytes recordsOf(const std::string& answer) {
+    const Bytes bytes = fromHex(answer);
+    if (bytes.size() < 4 + 3 + 12 + 2) return {};
+    return Bytes(bytes.begin() + 4 + 3 + 12, bytes.end() - 2);
+}
+
+struct Record {
+    uint8_t dif;
+    Bytes data;
+};
+
+// Cuts data records with fixed-length data fields (no DIFE; VIF FD with one VIFE).
+std::vector<Record> cutRecords(const Bytes& records) {
+    static const size_t lengths[16] = {0, 1, 2, 3, 4, 4, 6, 8, 0, 1, 2, 3, 4, 0, 6, 0};
+    std::vector<Record> cut;
+    for (size_t i = 0; i < records.size();) {
+        const uint8_t dif = records[i++];
+        const uint8_t vif = records[i++];
+        if (vif == 0xFD) ++i;
+        const size_t length = lengths[dif & 0x0F];
+        cut.push_back({dif, Bytes(records.begin() + long(i), records.begin() + long(i + length))});
+        i += length;
+    }
+    return cut;
+}
+
+TEST(SimProductTelegramsTest, FramesHoldTheirRecords) {
+    const std::map<uint8_t, Bytes> telegrams = sim::productTelegrams();
+    for (int frame = 0; frame <= 23; ++frame) EXPECT_EQ(telegrams.count(static_cast<uint8_t>(frame)), 1u) << frame;
+    const std::vector<Record> standard = cutRecords(telegrams.at(0));
+    ASSERT_EQ(standard.size(), 14u);
+    EXPECT_EQ(toHex(standard.back().data), "0300") << "the error word, least significant byte first";
+    const std::vector<Record> kt20 = cutRecords(telegrams.at(18));
+    ASSERT_EQ(kt20.size(), 9u);
+    EXPECT_EQ(toHex(kt20.back().data), "8200") << "the alarm code";
+    const std::map<int, size_t> fdrCounts = {{2, 12}, {10, 12}, {11, 11}, {12, 3}, {13, 0}, {14, 11}};
+    for (const auto& [frame, count] : fdrCounts) EXPECT_EQ(cutRecords(telegrams.at(frame)).size(), count) << frame;
+    EXPECT_TRUE(telegrams.at(19).empty());
+    int inError = 0;
+    for (int frame = 0; frame <= 19; ++frame)
+        for (const Record& record : cutRecords(telegrams.at(static_cast<uint8_t>(frame))))
+            if ((record.dif & 0x30) == 0x30) ++inError;
+    EXPECT_EQ(inError, 1) << "one record with function field 3";
+}
+
+TEST_F(SimProductMeterLineTest, ASelectionLastsUntilTheNextApplicationReset) {
+    startMeter({.unansweredResets = {16, 17}},
+               sim::withProductTelegrams(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45")));
+    const std::map<uint8_t, Bytes> telegrams = sim::productTelegrams();
+    const std::string reqUd2 = "105B015C16";
+    EXPECT_EQ(toHex(recordsOf((send(reqUd2), receive()))), toHex(telegrams.at(0))) << "before any selection";
+    for (uint8_t frame : {1, 15, 19, 13}) {
+        SCOPED_TRACE(frame);
+        send(sendUserData(0x50, toHex({frame})));
+        EXPECT_EQ(receive(), "E5");
+        for (int request = 0; request < 2; ++request) {
+            send(reqUd2);
+            EXPECT_EQ(toHex(recordsOf(receive())), toHex(telegrams.at(frame)));
+        }
+    }
+    for (uint8_t silent : {16, 17}) {
+        send(sendUserData(0x50, toHex({silent})));
+        EXPECT_EQ(receive(), "") << int(silent);
+    }
+    send(reqUd2);
+    EXPECT_EQ(toHex(recordsOf(receive())), toHex(telegrams.at(13))) << "a silent reset keeps the selection";
+
+    // Telegrams replaced while it runs.
+    meter->setTelegrams({{13, fromHex("0406010000000000")}});
+    send(reqUd2);
+    EXPECT_EQ(toHex(recordsOf(receive())), "0406010000000000");
+    meter->stop();
+}
+
+TEST_F(SimProductMeterLineTest, TheGenerationByteComesFromTheConfiguration) {
+    sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45");
+    config.version = 0x1A;
+    startMeter({}, config);
+    const auto generation = [this] {
+        send("105B015C16");
+        const Bytes answer = fromHex(receive());
+        return answer.size() > 13 ? answer[7 + 6] : -1;
+    };
+    EXPECT_EQ(generation(), 0x1A);
+    meter->setGeneration(0x02);
+    EXPECT_EQ(generation(), 0x02);
+    meter->stop();
+}
+
+TEST_F(SimProductMeterLineTest, KT20ModeExchangesTheDefaultAndKT20Frames) {
+    startMeter({}, sim::withProductTelegrams(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "COMPACT_19-45")));
+    const std::map<uint8_t, Bytes> telegrams = sim::productTelegrams();
+    const auto frameAfterReset = [this](uint8_t subCode) {
+        send(sendUserData(0x50, toHex({subCode})));
+        EXPECT_EQ(receive(), "E5");
+        send("105B015C16");
+        return toHex(recordsOf(receive()));
+    };
+    ASSERT_TRUE(meter->setVariable("Mbus_KT20", {0}));
+    EXPECT_EQ(frameAfterReset(0), toHex(telegrams.at(0)));
+    EXPECT_EQ(frameAfterReset(18), toHex(telegrams.at(18)));
+    ASSERT_TRUE(meter->setVariable("Mbus_KT20", {1}));
+    EXPECT_EQ(frameAfterReset(0), toHex(telegrams.at(18)));
+    EXPECT_EQ(frameAfterReset(18), toHex(telegrams.at(0)));
+    EXPECT_EQ(frameAfterReset(15), toHex(telegrams.at(15)));
+    meter->stop();
 }
 
 }  // namespace

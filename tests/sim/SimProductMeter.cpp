@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "tests/sim/SimDatalog.h"
+#include "tests/sim/SimErrorLog.h"
 
 namespace sim {
 
@@ -29,6 +30,8 @@ constexpr uint8_t kRadioRead = 0xA7;
 constexpr uint8_t kRadioWrite = 0xA9;
 
 constexpr uint8_t kApplicationReset = 0x50;
+constexpr uint8_t kDefaultFrame = 0;
+constexpr uint8_t kKt20Frame = 18;
 constexpr uint8_t kBenchResult = 0xA7;
 constexpr uint8_t kDataSend = 0x51;
 constexpr uint8_t kBoardCommand = 0xA8;
@@ -54,6 +57,7 @@ constexpr uint8_t kMakerCommandBytes[] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x
 // Bits of the command word.
 constexpr uint16_t kTriggerTempAcq = 0x0020;
 constexpr uint16_t kRestartProduct = 0x0200;
+constexpr uint16_t kRefreshFlowmeterFlash = 0x0400;
 constexpr uint16_t kFlashFlowmeter = 0x2000;
 constexpr auto kRestartTime = std::chrono::milliseconds(1000);
 
@@ -290,6 +294,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
     memory.telegrams = config_.telegrams;
     memory.meter.identification = identification();
     memory.meter.baudrate = config_.baudrate;
+    memory.meter.version = config_.version;
     if (config_.information) {
         memory.information = *config_.information;
     } else {
@@ -485,6 +490,7 @@ void SimProductMeter::setPlace(const VariablePlace& place, const Bytes& bytes) {
     if (const auto area = eepromArea(place.key))
         renew(area->address, [this](size_t a, size_t n) { return memory_->eeprom(a, n); },
               [this](size_t a, const Bytes& b) { memory_->setEeprom(a, b); });
+    if (place.key == "DSF") flowmeterFlash(false);
     // The board keeps its areas in its flash as well.
     std::lock_guard lock(mutex_);
     if (const auto flash = boardFlash_.find(place.key); flash != boardFlash_.end()) {
@@ -492,6 +498,17 @@ void SimProductMeter::setPlace(const VariablePlace& place, const Bytes& bytes) {
         renew(0, [&image](size_t a, size_t n) { return Bytes(image.begin() + long(a), image.begin() + long(a + n)); },
               [&image](size_t a, const Bytes& b) { std::copy(b.begin(), b.end(), image.begin() + long(a)); });
     }
+}
+
+void SimProductMeter::setTelegrams(std::map<uint8_t, Bytes> telegrams) {
+    memory_->setTelegrams(std::move(telegrams));
+}
+
+void SimProductMeter::setGeneration(uint8_t version) { memory_->setVersion(version); }
+
+bool SimProductMeter::kt20FrameMode() const {
+    const std::optional<size_t> address = ramVariable("Mbus_KT20");
+    return address && memory_->ram(*address, 1)[0] != 0;
 }
 
 void SimProductMeter::setFaults(const ProductMeterFaults& faults) {
@@ -529,14 +546,20 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (config_.productType != kRadioModuleType && memory_->acceptsAddress(frame.a))
             if (std::optional<Bytes> answer = answerMakerCommand(frame, faults)) return answer;
         Bytes& d = frame.data;
-        if (frame.ci == kApplicationReset && d.size() == 1 && faults.unansweredReset == d[0]) return std::nullopt;
+        if (frame.ci == kApplicationReset && d.size() == 1) {
+            if (faults.unansweredResets.count(d[0]) != 0) return std::nullopt;
+            if (kt20FrameMode() && (d[0] == kDefaultFrame || d[0] == kKt20Frame))
+                d[0] = d[0] == kDefaultFrame ? kKt20Frame : kDefaultFrame;
+        }
         if (faults.storeDifferent && (frame.ci == kWriteRam || frame.ci == kWriteEeprom) && d.size() > 3) d[3] ^= 0x01;
         if (coversSilentAddress(frame, faults)) return std::nullopt;
     }
     tickClock();
     std::optional<Bytes> answer = memory_->answerTo(frame);
-    if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c) && frame.ci == kWriteRam)
+    if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c) && frame.ci == kWriteRam) {
         applyTestConditions();
+        if (frame.data.size() >= 3) flowmeterFlash(false, frame.data[1] | frame.data[2] << 8, frame.data[0]);
+    }
     if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c)) afterStandardFrame(frame);
     // A switch frame sets the speed, also after a restart.
     if (answer && frame.kind == Frame::Kind::Long && frame.ci >= kFirstSwitch && frame.ci <= kLastSwitch) {
@@ -579,11 +602,13 @@ std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, con
     if (commandWord && faults.unansweredCommandWord) return std::nullopt;
     if (commandWord) runCommandWord(static_cast<uint16_t>(d[0] | d[1] << 8));
     if (boardCommand) runBoardCommand(d[0], d[1]);
+    if (dataSend && resetsErrorLog(frame.ci, d)) memory_->replaceTelegrams(errorLogTelegrams({}));
     return Bytes{kAck};
 }
 
 void SimProductMeter::runCommandWord(uint16_t command) {
     if (command & kFlashFlowmeter) setVariable("FlowmeterType", Bytes{config_.flowmeterType});
+    if (command & kRefreshFlowmeterFlash) flowmeterFlash(true);
     if ((command & kTriggerTempAcq) && !config_.temperatureSets.empty()) {
         std::array<float, 3> set;
         {
@@ -603,6 +628,16 @@ void SimProductMeter::runCommandWord(uint16_t command) {
         }
         if (!keepRam) loadDeviceSpecific();
     }
+}
+
+void SimProductMeter::flowmeterFlash(bool refresh, size_t address, size_t count) {
+    const std::optional<AreaPlace> area = ramArea("DSF");
+    if (!area || address >= area->address + area->size || address + count <= area->address) return;
+    std::lock_guard lock(mutex_);
+    if (!refresh)
+        flowmeterFlash_ = memory_->ram(area->address, area->size);
+    else if (flowmeterFlash_)  // never written: the RAM area holds the flash's bytes
+        memory_->setRam(area->address, *flowmeterFlash_);
 }
 
 void SimProductMeter::loadDeviceSpecific() {

@@ -26,6 +26,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ struct ProductMeterFaults {
     int failEepromRead = 0;
     bool failLaterEepromReads = false;  // and every EEPROM read after it
     std::optional<uint8_t> unansweredCommand{};  // a 51 0F command byte heard but not answered
-    std::optional<uint8_t> unansweredReset{};    // an application-reset sub-code heard but not answered
+    std::set<uint8_t> unansweredResets{};        // application-reset sub-codes heard but not answered
     bool unansweredCommandWord = false;         // A5 command words heard but neither answered nor run (restart)
     bool restartKeepsRam = false;               // a restart leaves the RAM DeviceSpecific as it was
     std::optional<uint16_t> silentRamReadAt;   // a RAM read covering this byte gets no answer
@@ -117,7 +118,11 @@ struct ProductMeterConfig {
     int baudrate = 2400;
     bool paced = false;
     Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
-    std::map<uint8_t, Bytes> telegrams;         // others, by application-reset sub-code
+    // Others, by application-reset sub-code: a sub-code serves the REQ_UD2s
+    // until the next application reset. With the Settable Mbus_KT20 set in
+    // RAM, the sub-codes 0 and 18 are exchanged.
+    std::map<uint8_t, Bytes> telegrams;
+    uint8_t version = 1;                        // the generation byte of the answers' header
     bool datalogRing = false;  // the data-log ring of SimDatalog.h at kDatalogAddress in the EEPROM
     uint32_t standAloneGrid = 0x3C8;    // RAM address of the stand-alone grid
     bool wrongGridChecksum = false;     // both grids carry a wrong checksum
@@ -196,6 +201,10 @@ public:
     void setBenchResults(const BenchResults& results);
 
     void setFaults(const ProductMeterFaults& faults);
+    // Frames of the application resets: the telegrams replaced, the
+    // generation byte of the header set (any thread, while it runs).
+    void setTelegrams(std::map<uint8_t, Bytes> telegrams);
+    void setGeneration(uint8_t version);
     // Valid frames heard, and the line speed each came at.
     std::vector<Bytes> receivedFrames() const;
     std::vector<int> heardSpeeds() const;
@@ -217,6 +226,8 @@ private:
     // configured speed).
     bool silentNow();
     bool lineAddressed() const;
+    // The Settable Mbus_KT20 in RAM is not 0: frames 0 and 18 exchanged.
+    bool kt20FrameMode() const;
     // Counts an EEPROM read addressed to the meter; true when the faults make it fail.
     bool failsEepromRead(const Frame& frame);
     void placeGrids(MemoryMeterConfig& memory);
@@ -224,6 +235,11 @@ private:
     bool coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const;
     // Power-up: the RAM DeviceSpecific takes the EEPROM's bytes.
     void loadDeviceSpecific();
+    // The flow meter keeps RAM "DeviceSpecificFlash" (DSF) in its flash: a
+    // refresh (command word 0x0400) copies the flash into the RAM area; a RAM
+    // write covering the bytes from address on (or a variable set) stores the
+    // area in the flash.
+    void flowmeterFlash(bool refresh, size_t address = 0, size_t count = SIZE_MAX);
     std::optional<Bytes> answerBenchResult(const Frame& frame);
     // Serves the queued requests and refreshes the inputs.
     void applyTestConditions();
@@ -280,6 +296,7 @@ private:
     int eepromReads_ = 0;  // since the last setFaults
     std::vector<Bytes> makerCommands_;
     std::map<std::string, Bytes> boardFlash_;
+    std::optional<Bytes> flowmeterFlash_;  // DSF, once written
     size_t temperatureSet_ = 0;
     int readRamCount_ = 0;
     using TimePoint = std::chrono::steady_clock::time_point;

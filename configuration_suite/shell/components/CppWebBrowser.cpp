@@ -45,7 +45,10 @@ QWebEngineView* TCppWebBrowser::View() {
         DocumentLoaded = true;
         emit DocumentComplete(LocationURL());
     });
-    connect(WebView, &QWebEngineView::printFinished, this, [this](bool) { Printer.reset(); });
+    connect(WebView, &QWebEngineView::printFinished, this, [this](bool success) {
+        Printer.reset();
+        emit PrintFinished(success);
+    });
     connect(WebView, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
         if (PopupMenu) PopupMenu->popup(QCursor::pos());
     });
@@ -100,15 +103,21 @@ void TCppWebBrowser::GoForward() {
 }
 
 void TCppWebBrowser::Print() {
-    // One print at a time: the printer lives until the engine has finished with it.
     if (Printer) return;
-    Printer = std::make_unique<QPrinter>();
-    QPrintDialog dialog(Printer.get(), this);
-    if (dialog.exec() != QDialog::Accepted) {
-        Printer.reset();
-        return;
-    }
+    // Screen resolution would give 96-dpi pages on paper.
+    auto printer = std::make_unique<QPrinter>();
+    printer->setResolution(PrintResolution);
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    PrintTo(std::move(printer));
+}
+
+bool TCppWebBrowser::PrintTo(std::unique_ptr<QPrinter> printer) {
+    // One print at a time: the printer lives until the engine has finished with it.
+    if (Printer) return false;
+    Printer = std::move(printer);
     View()->print(Printer.get());
+    return true;
 }
 
 void TCppWebBrowser::SetPopupMenu(QMenu* menu) {

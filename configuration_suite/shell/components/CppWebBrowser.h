@@ -34,8 +34,15 @@ public:
 
     void GoBack();
     void GoForward();
-    // The print dialog, then the page to the chosen printer.
+    // The print dialog on a printer of PrintResolution, then PrintTo the
+    // chosen printer.
     void Print();
+    // Prints the page to the printer without asking; PrintFinished follows.
+    // The engine puts each page in as an image at the printer's resolution.
+    // False, and nothing printed, while another print runs.
+    bool PrintTo(std::unique_ptr<QPrinter> printer);
+    // The dots per inch of the printers Print offers.
+    static constexpr int PrintResolution = 300;
 
     // The menu shown instead of the browser's own context menu; null gives
     // the browser's menu back. Not owned.
@@ -50,6 +57,8 @@ signals:
     void BeforeNavigate2(const QString& url, bool* cancel);
     // A page has been loaded successfully.
     void DocumentComplete(const QString& url);
+    // A print of PrintTo has ended, its printer released.
+    void PrintFinished(bool success);
 
 private:
     class TPage;

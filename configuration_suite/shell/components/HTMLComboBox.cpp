@@ -1,68 +1,21 @@
 #include "configuration_suite/shell/components/HTMLComboBox.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QTextDocument>
-#include <QUrl>
 
-#include "configuration_suite/shell/components/HtmlColourNames.h"
+#include "configuration_suite/shell/components/HTMLItemDelegate.h"
 
-namespace {
-
-// Draws the text of a list item as HTML, vertically centred.
-void DrawHtml(QPainter* painter, const QRect& rect, QTextDocument& document) {
-    painter->save();
-    const int top = rect.top() + (rect.height() - int(document.size().height())) / 2;
-    painter->translate(rect.left(), top);
-    document.drawContents(painter);
-    painter->restore();
-}
-
-class THTMLItemDelegate : public QStyledItemDelegate {
-public:
-    explicit THTMLItemDelegate(THTMLComboBox* box) : QStyledItemDelegate(box), box_(box) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        background.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
-        QTextDocument document;
-        box_->PrepareDocument(document, index.data(Qt::DisplayRole).toString());
-        DrawHtml(painter, option.rect.adjusted(2, 0, 0, 0), document);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QTextDocument document;
-        box_->PrepareDocument(document, index.data(Qt::DisplayRole).toString());
-        return QSize(int(document.idealWidth()) + 4,
-                     qMax(int(document.size().height()), QStyledItemDelegate::sizeHint(option, index).height()));
-    }
-
-private:
-    THTMLComboBox* box_;
-};
-
-}  // namespace
-
-THTMLComboBox::THTMLComboBox(QWidget* parent) : QComboBox(parent) {
-    setItemDelegate(new THTMLItemDelegate(this));
+THTMLComboBox::THTMLComboBox(QWidget* parent) : QComboBox(parent), delegate_(new THTMLItemDelegate(this)) {
+    setItemDelegate(delegate_);
 }
 
 void THTMLComboBox::SetImages(const QList<QPixmap>& images) {
-    images_ = images;
+    delegate_->SetImages(images);
     update();
 }
 
 void THTMLComboBox::PrepareDocument(QTextDocument& document, const QString& html) const {
-    document.setDefaultFont(font());
-    document.setDocumentMargin(1);
-    for (int i = 0; i < images_.size(); ++i) {
-        document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("idx:%1").arg(i)), images_[i]);
-    }
-    document.setHtml(MapColourNames(html));
+    delegate_->PrepareDocument(document, font(), html);
 }
 
 void THTMLComboBox::paintEvent(QPaintEvent*) {
@@ -76,5 +29,6 @@ void THTMLComboBox::paintEvent(QPaintEvent*) {
     QTextDocument document;
     PrepareDocument(document, currentText());
     painter.setClipRect(field);
-    DrawHtml(&painter, field.adjusted(1, 0, 0, 0), document);
+    painter.translate(field.left() + 1, field.top() + (field.height() - int(document.size().height())) / 2);
+    document.drawContents(&painter);
 }

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 class QTextDocument;
+class THTMLItemDelegate;
 
 class THTMLComboBox : public QComboBox {
     Q_OBJECT
@@ -21,5 +22,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<QPixmap> images_;
+    THTMLItemDelegate* const delegate_;
 };

@@ -402,12 +402,30 @@ TEST(OrvexIOBoardTest, ConfigurationFramesByVersionAndInput) {
         ASSERT_TRUE(config2("0", "0"));
         EXPECT_EQ(commandsFrom(bench.meter, 2)[0].substr(12, 6), "31" "ABCD");
 
-        const size_t before = bench.meter.receivedFrames().size();
+        const size_t refused = bench.meter.receivedFrames().size();
         for (const auto& [index1, index2] : std::vector<std::pair<std::string, std::string>>{
                  {"123456789", "1"}, {"-1", "1"}, {"1", "12a"}, {"", "1"}}) {
             SCOPED_TRACE(index1 + "/" + index2);
             EXPECT_FALSE(config2(index1, index2));
         }
+        EXPECT_EQ(bench.meter.receivedFrames().size(), refused);
+        // The long list's codes keep their four bits; the short list keeps three.
+        struct Protocol {
+            int32_t code;
+            int32_t longList;
+            const char* byte;
+        };
+        for (const Protocol& p : {Protocol{9, 1, "39"}, Protocol{12, 1, "3C"}, Protocol{4, 1, "34"},
+                                  Protocol{9, 0, "19"}, Protocol{7, 0, "1F"}}) {
+            SCOPED_TRACE(p.code);
+            orvex.KT400_Set_ComIO_Config1(1, 1, 2, 0, 3, 0, 4, 1, 5, 0, 6, 1, p.code, WMCONFIG_BOTH, "12", 1, 2, 1, 1,
+                                          p.longList);
+            const size_t count = commandsFrom(bench.meter, 0).size();
+            ASSERT_TRUE(config2("0", "0"));
+            EXPECT_EQ(commandsFrom(bench.meter, count)[0].substr(12, 2), p.byte);
+        }
+
+        const size_t before = bench.meter.receivedFrames().size();
         config1(1, "12G4", 0);
         EXPECT_FALSE(config2("1", "2"));
         EXPECT_EQ(bench.meter.receivedFrames().size(), before);

@@ -77,7 +77,7 @@ TEST_F(OrvexErrorLogTest, EntriesOfTheFourFramesInOrderWithoutEmptyOnes) {
 
 TEST_F(OrvexErrorLogTest, AFrameThatCannotBeSelectedEndsTheReadWithTheEntriesBefore) {
     sim::ProductMeterFaults faults;
-    faults.unansweredReset = ERRORLOG_3;
+    faults.unansweredResets = {ERRORLOG_3};
     rig.meter.setFaults(faults);
     EXPECT_FALSE(orvex.ERRORLOG_Get());
     expectEntries(entriesUpTo(ERRORLOG_2));

@@ -32,3 +32,17 @@ void ClickChild(QWidget* widget, const QString& objectName) {
     ASSERT_NE(button, nullptr) << objectName.toStdString();
     button->click();
 }
+
+int ModalsClosedWhile(const std::function<void()>& call) {
+    int closed = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&closed] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++closed;
+            modal->close();
+        }
+    });
+    closer.start(20);
+    call();
+    return closed;
+}

@@ -13,3 +13,7 @@ void WhenModal(std::function<void(QWidget* modal)> action, int timeoutMs = 5000)
 // Clicks the button named `objectName` among the widget's children; a test
 // failure when there is none.
 void ClickChild(QWidget* widget, const QString& objectName);
+
+// Runs the call; every modal window shown meanwhile is closed. The number of
+// windows closed.
+int ModalsClosedWhile(const std::function<void()>& call);

@@ -18,10 +18,10 @@ void CopySampleProducts() {
 
 bool RegisterBuiltControl() { return ovtest::registerControlLibrary(OV_CONTROL_LIBRARY); }
 
-TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud) {
+TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud, const std::string& folder) {
     CopySampleProducts();
     RegisterBuiltControl();
-    sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, stem);
+    sim::ProductMeterConfig config = sim::sampleProduct(folder, stem);
     config.baudrate = meterBaud;
     Meter = std::make_unique<sim::SimProductMeter>(config);
     platform::setComPortPath(1, Pty.slavePath());
@@ -30,7 +30,8 @@ TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud) {
 
 TSimulatedProduct::~TSimulatedProduct() { Meter->stop(); }
 
-TProductRig::TProductRig(const std::string& stem, int meterBaud) : TSimulatedProduct(stem, meterBaud) {
+TProductRig::TProductRig(const std::string& stem, int meterBaud, const std::string& folder)
+    : TSimulatedProduct(stem, meterBaud, folder) {
     Variables = std::make_unique<TApplicationVariables>(nullptr, nullptr);
     Variables->SetShellUi(&Ui);
 }

@@ -20,8 +20,9 @@ bool RegisterBuiltControl();
 // own application object (the main form).
 class TSimulatedProduct {
 public:
-    // stem: a sample product ("COMPACT_19-45"); the meter answers at meterBaud.
-    explicit TSimulatedProduct(const std::string& stem, int meterBaud = 2400);
+    // stem: a sample product ("COMPACT_19-45") of `folder`; the meter answers at meterBaud.
+    explicit TSimulatedProduct(const std::string& stem, int meterBaud = 2400,
+                               const std::string& folder = OV_SAMPLE_PRODUCTS_DIR);
     ~TSimulatedProduct();
 
     ovtest::PseudoTerminal Pty;
@@ -31,7 +32,8 @@ public:
 // The same with an application object of its own over a recording main-window side.
 class TProductRig : public TSimulatedProduct {
 public:
-    explicit TProductRig(const std::string& stem, int meterBaud = 2400);
+    explicit TProductRig(const std::string& stem, int meterBaud = 2400,
+                         const std::string& folder = OV_SAMPLE_PRODUCTS_DIR);
     ~TProductRig();
 
     TRecordingShellUi Ui;

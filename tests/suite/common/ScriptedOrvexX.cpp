@@ -167,6 +167,8 @@ HRESULT TScriptedOrvexX::WriteArea(TMemoryType Memory, const BSTR& AreaName, TWr
 HRESULT TScriptedOrvexX::ReadVariable(TMemoryType Memory, const BSTR& Area, const BSTR& VariableName,
                                       VARIANT* Result) {
     std::lock_guard lock(mutex_);
+    const auto found = script_.ReadStatus.find(FromBstr(Area));
+    readStatus_ = found != script_.ReadStatus.end() ? found->second : READSTATUS_OK;
     *Result = ValueOf(FromBstr(VariableName));
     return Called(QStringLiteral("ReadVariable %1 ").arg(Memory) + FromBstr(Area) + QLatin1Char(' ') +
                   FromBstr(VariableName));
@@ -206,4 +208,72 @@ HRESULT TScriptedOrvexX::INTF_StandAlone_Command(TINTFStandAloneCommand Command,
     }
     *Result = answer ? 1 : 0;
     return Called(QStringLiteral("INTF_StandAlone_Command %1 %2 %3").arg(Command).arg(CommandCode).arg(CommandParameter));
+}
+
+HRESULT TScriptedOrvexX::get_ReadStatus(int32_t* Value) {
+    std::lock_guard lock(mutex_);
+    *Value = readStatus_;
+    return Called(QStringLiteral("ReadStatus"));
+}
+
+HRESULT TScriptedOrvexX::MBUS_SelectFrame(TMBusFrames Frame, TOrvexReceiveError* Result) {
+    std::lock_guard lock(mutex_);
+    const auto found = script_.Frames.find(Frame);
+    *Result = found != script_.Frames.end() ? found->second.SelectResult : ERR_TIMEOUT;
+    if (*Result == ERR_NOERROR) selectedFrame_ = Frame;
+    return Called(QStringLiteral("MBUS_SelectFrame %1").arg(Frame));
+}
+
+HRESULT TScriptedOrvexX::MBUS_REQUD2(TOrvexReceiveError* Result) {
+    std::lock_guard lock(mutex_);
+    const auto found = script_.Frames.find(selectedFrame_);
+    *Result = found != script_.Frames.end() ? found->second.RequestResult : ERR_TIMEOUT;
+    answer_ = *Result == ERR_NOERROR ? found->second : TFrame();
+    return Called(QStringLiteral("MBUS_REQUD2"));
+}
+
+HRESULT TScriptedOrvexX::get_HEADER_Generation(int32_t* Value) {
+    std::lock_guard lock(mutex_);
+    *Value = answer_.Generation;
+    return Called(QStringLiteral("HEADER_Generation"));
+}
+
+HRESULT TScriptedOrvexX::get_DR_DataRecordNumber(int32_t* Value) {
+    std::lock_guard lock(mutex_);
+    *Value = static_cast<int32_t>(answer_.Records.size());
+    return Called(QStringLiteral("DR_DataRecordNumber"));
+}
+
+const TScriptedOrvexX::TRecord* TScriptedOrvexX::RecordAt(int index) const {
+    return index >= 0 && index < static_cast<int>(answer_.Records.size()) ? &answer_.Records[index] : nullptr;
+}
+
+HRESULT TScriptedOrvexX::RecordText(const QString& member, int index, QString TRecord::*field, BSTR* result) {
+    std::lock_guard lock(mutex_);
+    const TRecord* record = RecordAt(index);
+    *result = ToBstr(record ? record->*field : QString());
+    return Called(member + QStringLiteral(" %1").arg(index));
+}
+
+HRESULT TScriptedOrvexX::DR_VIFStr(int32_t Index, BSTR* Result) {
+    return RecordText(QStringLiteral("DR_VIFStr"), Index, &TRecord::VIFStr, Result);
+}
+
+HRESULT TScriptedOrvexX::DR_DataValue(int32_t Index, BSTR* Result) {
+    return RecordText(QStringLiteral("DR_DataValue"), Index, &TRecord::Value, Result);
+}
+
+HRESULT TScriptedOrvexX::DR_UnitStr(int32_t Index, BSTR* Result) {
+    return RecordText(QStringLiteral("DR_UnitStr"), Index, &TRecord::Unit, Result);
+}
+
+HRESULT TScriptedOrvexX::DR_Function(int32_t Index, int32_t* Result) {
+    std::lock_guard lock(mutex_);
+    const TRecord* record = RecordAt(Index);
+    *Result = record ? record->Function : 0;
+    return Called(QStringLiteral("DR_Function %1").arg(Index));
+}
+
+HRESULT TScriptedOrvexX::DR_DataHex(int32_t Index, BSTR* Result) {
+    return RecordText(QStringLiteral("DR_DataHex"), Index, &TRecord::DataHex, Result);
 }

@@ -7,11 +7,29 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "configuration_suite/shell/NullOrvexX.h"
 
 class TScriptedOrvexX : public TNullOrvexX {
 public:
+    // One data record of a scripted answer, as the DR_ members give it.
+    struct TRecord {
+        QString VIFStr;
+        QString Value;
+        QString Unit;
+        int Function = 0;
+        QString DataHex;
+    };
+    // The answers of one frame: MBUS_SelectFrame and MBUS_REQUD2 results,
+    // the records and the header's generation of a good request.
+    struct TFrame {
+        TOrvexReceiveError SelectResult = ERR_NOERROR;
+        TOrvexReceiveError RequestResult = ERR_NOERROR;
+        std::vector<TRecord> Records;
+        int Generation = 0;
+    };
+
     // The script; read under the lock by the calls.
     struct TScript {
         HRESULT CallResult = S_OK;  // of every scripted call
@@ -42,6 +60,11 @@ public:
         // Answers of INTF_StandAlone_Command in turn; true when none is left.
         std::deque<bool> CommandAnswers;
         bool ResetDone = true;
+        // By frame number; selecting a frame not given answers ERR_TIMEOUT.
+        // MBUS_REQUD2 requests the last selected frame (frame 0 before any
+        // selection); the DR_ members and HEADER_Generation answer from the
+        // last good request (no records before one or after a failed one).
+        std::map<int, TFrame> Frames;
     };
 
     TScript& Script() { return script_; }
@@ -82,7 +105,22 @@ public:
     HRESULT INTF_StandAlone_Command(TINTFStandAloneCommand Command, TINTFStandAloneCommandCode CommandCode,
                                     int32_t CommandParameter, VARIANT_BOOL* Result) override;
 
+    HRESULT get_ReadStatus(int32_t* Value) override;
+    HRESULT MBUS_SelectFrame(TMBusFrames Frame, TOrvexReceiveError* Result) override;
+    HRESULT MBUS_REQUD2(TOrvexReceiveError* Result) override;
+    HRESULT get_HEADER_Generation(int32_t* Value) override;
+    HRESULT get_DR_DataRecordNumber(int32_t* Value) override;
+    HRESULT DR_VIFStr(int32_t Index, BSTR* Result) override;
+    HRESULT DR_DataValue(int32_t Index, BSTR* Result) override;
+    HRESULT DR_UnitStr(int32_t Index, BSTR* Result) override;
+    HRESULT DR_Function(int32_t Index, int32_t* Result) override;
+    HRESULT DR_DataHex(int32_t Index, BSTR* Result) override;
+
 private:
+    // The record of the last good request; null outside its records.
+    const TRecord* RecordAt(int index) const;
+    // A text field of the record, empty outside the records.
+    HRESULT RecordText(const QString& member, int index, QString TRecord::*field, BSTR* result);
     // Records the call; the scripted call result.
     HRESULT Called(const QString& call);
     VARIANT ValueOf(const QString& variable);
@@ -90,4 +128,8 @@ private:
     mutable std::mutex mutex_;
     TScript script_;
     QStringList calls_;
+    int selectedFrame_ = 0;
+    TFrame answer_;
+    // The status of the last ReadVariable's area.
+    TReadStatus readStatus_ = READSTATUS_OK;
 };

@@ -103,6 +103,14 @@ TEST(HTMLBaseClass, EscapeMakesDataPlainText) {
     EXPECT_EQ(HTMLEscape("<B>\"K&R\"</B>"), "&lt;B&gt;&quot;K&amp;R&quot;&lt;/B&gt;");
 }
 
+TEST(HTMLBaseClass, ASCIIEscapeWritesNonASCIIAsNumericReferences) {
+    EXPECT_EQ(HTMLEscapeASCII(QStringLiteral("<b>&\u00e9")), QStringLiteral("&lt;b&gt;&amp;&#233;"));
+    EXPECT_EQ(HTMLEscapeASCII(QStringLiteral("25 \u00b0C \"m3\"")), QStringLiteral("25 &#176;C &quot;m3&quot;"));
+    // Beyond the BMP: one reference of the code point, not of its two halves.
+    EXPECT_EQ(HTMLEscapeASCII(QString::fromUcs4(U"x\U0001F600y")), QStringLiteral("x&#128512;y"));
+    EXPECT_EQ(HTMLEscapeASCII(QString()), QString());
+}
+
 TEST(HTMLBaseClass, ShowInBrowserReplacesThePageFileAndNavigatesToIt) {
     const QString path = QString::fromStdString(GetTempDirectory()) + "builder_test.htm";
     QFile::remove(path);

@@ -32,6 +32,16 @@ protected:
     }
 };
 
+// A window whose ready flag has another name.
+class TCanShowWindow : public TStandInWindow {
+public:
+    TCanShowWindow(QWidget* owner, TApplicationVariables* variables)
+        : TStandInWindow(owner, variables), CanShow(NextCanShow) {}
+
+    const bool CanShow;
+    static inline bool NextCanShow = true;
+};
+
 class ToolWindowsTest : public ::testing::Test {
 protected:
     ToolWindowsTest() {
@@ -64,6 +74,22 @@ TEST_F(ToolWindowsTest, AWindowThatIsNotReadyIsFreedUnshown) {
     EXPECT_FALSE(Windows().OpenModal(QStringLiteral("TFormStandIn"), nullptr));
     EXPECT_EQ(Suite.Ui.Events, (QStringList{QStringLiteral("Shade 1"), QStringLiteral("Shade 0")}));
     EXPECT_EQ(TStandInWindow::Shown, 0);
+    EXPECT_EQ(TStandInWindow::Alive, 0);
+}
+
+TEST_F(ToolWindowsTest, TheReadyFlagMayBeNamedByAMemberPointer) {
+    Windows().Register(QStringLiteral("TFormCanShow"), MakeToolWindow<TCanShowWindow, &TCanShowWindow::CanShow>);
+    // Only the named flag counts: the inherited Ready is true.
+    TCanShowWindow::NextCanShow = false;
+    EXPECT_FALSE(Windows().OpenModal(QStringLiteral("TFormCanShow"), nullptr));
+    EXPECT_EQ(TStandInWindow::Shown, 0);
+    EXPECT_EQ(TStandInWindow::Alive, 0);
+
+    TCanShowWindow::NextCanShow = true;
+    TStandInWindow::NextReady = false;
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_TRUE(Windows().OpenModal(QStringLiteral("TFormCanShow"), nullptr));
+    EXPECT_EQ(TStandInWindow::Shown, 1);
     EXPECT_EQ(TStandInWindow::Alive, 0);
 }
 

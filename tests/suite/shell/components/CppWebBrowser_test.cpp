@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
@@ -12,6 +16,7 @@
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "mbus/ConversionTools.h"
 #include "tests/suite/common/BrowserDriver.h"
+#include "tests/suite/common/ModalDriver.h"
 #include "tests/suite/common/SuiteRig.h"
 
 namespace {
@@ -70,6 +75,22 @@ TEST_F(CppWebBrowser, PageFromMemoryKeepsItsStyleAndFindsItsImage) {
               "1Second");
 }
 
+TEST_F(CppWebBrowser, LoadShowsThePageUnderAnOwnerThatCancelsWhatItIsAsked) {
+    QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
+    QStringList asked;
+    QObject::connect(&browser, &TCppWebBrowser::BeforeNavigate2, [&](const QString& url, bool* cancel) {
+        asked << url;
+        *cancel = true;
+    });
+    TOVISHTMLBaseClass page(suite.Variables.get());
+    WritePage(page, "Owned");
+    page.LoadInBrowser(&browser);
+    // Neither the blank page nor the page file is the owner's to cancel.
+    ASSERT_TRUE(complete.wait(20000));
+    EXPECT_EQ(Evaluate(browser, "document.querySelector('H1').textContent").toString(), "Owned");
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(CppWebBrowser, ClickedLinkIsReportedAndStaysWhenCancelled) {
     QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
     const QString next = QString::fromStdString(GetTempDirectory()) + "browser_test_next.htm";
@@ -116,6 +137,49 @@ TEST_F(CppWebBrowser, PopupMenuReplacesTheBrowsersOwn) {
     menu.hide();
     browser.SetPopupMenu(nullptr);
     EXPECT_EQ(browser.View()->contextMenuPolicy(), Qt::DefaultContextMenu);
+}
+
+TEST_F(CppWebBrowser, PrintsToTheGivenPrinterAt300DpiAndSaysWhenDone) {
+    QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
+    TOVISHTMLBaseClass page(suite.Variables.get());
+    WritePage(page, "Printed");
+    page.LoadInBrowser(&browser);
+    ASSERT_TRUE(complete.wait(20000));
+
+    // The dialog is offered a 300-dpi printer; cancelled, nothing prints.
+    QSignalSpy finished(&browser, &TCppWebBrowser::PrintFinished);
+    int offered = 0;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->printer()->resolution();
+        dialog->reject();
+    });
+    browser.Print();
+    EXPECT_EQ(offered, TCppWebBrowser::PrintResolution);
+    EXPECT_EQ(finished.count(), 0);
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("page.pdf");
+    auto printer = std::make_unique<QPrinter>();
+    printer->setResolution(TCppWebBrowser::PrintResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    ASSERT_TRUE(browser.PrintTo(std::move(printer)));
+    // One print at a time.
+    EXPECT_FALSE(browser.PrintTo(std::make_unique<QPrinter>()));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+
+    // One page, put in as an image of the printer's resolution.
+    QProcess images;
+    images.start("pdfimages", {"-list", pdf});
+    ASSERT_TRUE(images.waitForFinished(20000));
+    const QStringList lines = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << lines.join('\n').toStdString();
+    const QStringList first = lines.at(2).simplified().split(' ');
+    EXPECT_EQ(first.at(0), "1");
+    EXPECT_EQ(first.at(12), "300") << lines.at(2).toStdString();
 }
 
 }  // namespace

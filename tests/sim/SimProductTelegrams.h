@@ -1,0 +1,37 @@
+#pragma once
+// The telegrams a simulated heat meter answers by application-reset sub-code
+// 0 to 23, as the tests of the meter tools share them:
+//   0  default frame: 14 records (fabrication number, energy, volume, flow,
+//      power, temperatures, date and time, operating hours, due-date energy
+//      and date, maximum power), the last the error word 02 FD 17 = 0x0003;
+//   1  time in error: fabrication number and the hours, energy and volume in
+//      error;
+//   2 to 14  FDR #1 to #13: record 0 the date and time, then energy, volume,
+//      flow, power, temperatures, hours, error word and the water-meter
+//      volumes WM1 and WM2: 12 records; FDR #10 and #13 (frames 11 and 14)
+//      without WM2: 11 records; FDR #11 (frame 12) shorter, 3 records;
+//      FDR #12 (frame 13) empty;
+//   15 tariff frame, its last record the energy in error state (function
+//      field 3: DIF 34), the only such record;
+//   16 peaks and 17 bonus frames;
+//   18 KT20-layout frame: 9 records, the last the alarm code 02 FD 17 = 0x0082;
+//   19 empty frame;
+//   20 to 23 the error log (SimErrorLog.h).
+// Values grow with the frame number, so that frames tell apart.
+#include <cstdint>
+#include <map>
+
+#include "tests/sim/SimFrame.h"
+#include "tests/sim/SimProductMeter.h"
+
+namespace sim {
+
+constexpr uint16_t kDefaultFrameErrorWord = 0x0003;
+constexpr uint16_t kKt20FrameAlarmCode = 0x0082;
+
+std::map<uint8_t, Bytes> productTelegrams();
+// The configuration answering the telegrams above, frame 0 also to a
+// REQ_UD2 before any application reset.
+ProductMeterConfig withProductTelegrams(ProductMeterConfig config);
+
+}  // namespace sim
