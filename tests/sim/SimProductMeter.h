@@ -144,6 +144,8 @@ struct ProductMeterConfig {
 
 // 8 BCD digits of its own for each sample product, from its type and versions.
 uint32_t sampleSerialNumber(const ProductMeterConfig& config);
+// A date as the 4 bytes of M-Bus type F (minute, hour, day and month with the year's bits).
+Bytes typeFDate(int year, unsigned month, unsigned day, unsigned hour, unsigned minute);
 
 // The configuration of the sample product whose files are folder + "/" + stem
 // (".map"); type and versions come from the stem, e.g. "COMPACT_19-45"; the

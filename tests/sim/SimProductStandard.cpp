@@ -45,12 +45,16 @@ Bytes typeFBytes(int64_t epochMinutes) {
     const sys_days day = floor<days>(at);
     const year_month_day date{day};
     const hh_mm_ss clock{at - day};
-    const unsigned y = unsigned(int(date.year()) - 2000);
-    return {uint8_t(clock.minutes().count()), uint8_t(clock.hours().count()),
-            uint8_t(unsigned(date.day()) | ((y << 5) & 0xFF)), uint8_t(unsigned(date.month()) | (((y >> 3) << 4) & 0xFF))};
+    return typeFDate(int(date.year()), unsigned(date.month()), unsigned(date.day()), unsigned(clock.hours().count()),
+                     unsigned(clock.minutes().count()));
 }
 
 }  // namespace
+
+Bytes typeFDate(int year, unsigned month, unsigned day, unsigned hour, unsigned minute) {
+    const unsigned y = unsigned(year - 2000);
+    return {uint8_t(minute), uint8_t(hour), uint8_t(day | ((y << 5) & 0xFF)), uint8_t(month | (((y >> 3) << 4) & 0xFF))};
+}
 
 uint32_t sampleSerialNumber(const ProductMeterConfig& config) {
     // "7", the type, both versions as their two digits each, "01".

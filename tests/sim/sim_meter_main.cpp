@@ -40,10 +40,8 @@ sim::Bytes localClock() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    const unsigned y = static_cast<unsigned>(t.tm_year - 100);
-    return {static_cast<uint8_t>(t.tm_min), static_cast<uint8_t>(t.tm_hour),
-            static_cast<uint8_t>(unsigned(t.tm_mday) | ((y << 5) & 0xFF)),
-            static_cast<uint8_t>(unsigned(t.tm_mon + 1) | (((y >> 3) << 4) & 0xFF))};
+    return sim::typeFDate(t.tm_year + 1900, unsigned(t.tm_mon + 1), unsigned(t.tm_mday), unsigned(t.tm_hour),
+                          unsigned(t.tm_min));
 }
 
 // 8 decimal digits as BCD.
