@@ -6,6 +6,7 @@
 
 #include "configuration_suite/shell/FormMain.h"
 #include "configuration_suite/shell/FrameParameters.h"
+#include "configuration_suite/shell/ShutdownSignals.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 
@@ -37,7 +38,10 @@ int main(int argc, char** argv) {
     // The language chosen in the parameters frame, else the system's.
     SetStartLanguage(TFrameParameters::ReadLanguageCode());
 
+    // The main form serves the signals from the start of its construction.
+    TShutdownSignals shutdownSignals;
     TFormMain formMain;
+    if (formMain.ShutdownRequested()) return 0;
     formMain.show();
     return application.exec();
 }

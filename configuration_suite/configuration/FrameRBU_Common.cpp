@@ -554,7 +554,7 @@ void TFrameRBU_Common::ShowDisplayAlarm(bool show) {
 // ---- Display configurations
 
 void TFrameRBU_Common::NewDisplayCatalogue() {
-    DisplayConfigs = std::make_unique<TDisplayConfigurations>();
+    DisplayConfigs = std::make_unique<TDisplayConfigurations>(AppVariables);
     FindDisplayConfigurations();
 }
 

@@ -341,7 +341,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
     }
     if (config_.datalogRing) {
         if (memory.eeprom.empty()) memory.eeprom.assign(SimMemoryMeter::kMemorySize, 0);
-        place(memory.eeprom, kDatalogAddress, datalogRing());
+        place(memory.eeprom, kDatalogAddress, datalogRing(config_.datalogRecords));
     }
     memory_ = std::make_unique<ProductMemory>(std::move(memory), lineAddressed());
     resetGeneral();

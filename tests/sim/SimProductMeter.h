@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sim/SimDatalog.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMemoryMeter.h"
 #include "tests/sim/SimPeer.h"
@@ -124,6 +125,7 @@ struct ProductMeterConfig {
     std::map<uint8_t, Bytes> telegrams;
     uint8_t version = 1;                        // the generation byte of the answers' header
     bool datalogRing = false;  // the data-log ring of SimDatalog.h at kDatalogAddress in the EEPROM
+    DatalogRecords datalogRecords = datalogRecord;  // the ring's records
     uint32_t standAloneGrid = 0x3C8;    // RAM address of the stand-alone grid
     bool wrongGridChecksum = false;     // both grids carry a wrong checksum
     uint8_t flowmeterType = 2;          // Test.FlowmeterType after a flow-meter flash

@@ -12,11 +12,15 @@
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QEventLoop>
+#include <QTimer>
+#include <csignal>
 #include <cstdlib>
 
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/shell/FormShade.h"
 #include "configuration_suite/shell/MainFrameConnect.h"
+#include "configuration_suite/shell/ShutdownSignals.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "configuration_suite/shell/components/BLVSplash.h"
@@ -252,6 +256,32 @@ TEST_F(FormMainTest, ExitAnsweredNoKeepsTheWindowAndYesShutsDownInOrder) {
         previous = index;
     }
     EXPECT_TRUE(lines.last().contains("Recording ended on"));
+}
+
+// SIGTERM while a product operation runs (the wait form shows) under an open
+// dialog: the operation ends first, then every message loop returns.
+TEST_F(FormMainTest, SignalEndsEveryMessageLoopOnceTheProductOperationEnded) {
+    TShutdownSignals shutdownSignals;
+    // As the program connects it at the start of the main form.
+    QObject::connect(&shutdownSignals, &TShutdownSignals::Received, Form, &TFormMain::ShutDownOnSignal);
+    Form->Variables->ShowWait(QStringLiteral("Writing"), QString());
+    bool operationEnded = false;
+    bool dialogEnded = false;
+    QEventLoop mainLoop;
+    QTimer::singleShot(0, [&] {
+        raise(SIGTERM);
+        QTimer::singleShot(300, [&] {
+            operationEnded = true;
+            Form->Variables->HideWait();
+        });
+        QEventLoop dialog;
+        dialog.exec();
+        dialogEnded = true;
+    });
+    EXPECT_EQ(mainLoop.exec(), 0);
+    EXPECT_TRUE(operationEnded);
+    EXPECT_TRUE(dialogEnded);
+    EXPECT_GE(LogIndex(LogLines(), "TFormMain::ShutDownOnSignal"), 0);
 }
 
 TEST(MBusLanguageFileName, ChoosesTheDescriptionFileByCode) {
