@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/SuiteBench.h"
 #include "configuration_suite/datalog/FormDatalogDownload.h"
-#include "tests/common/TempFolder.h"
 #include "tests/suite/common/CapturedLog.h"
 #include "tests/suite/datalog/DatalogProductRig.h"
 
@@ -32,22 +32,12 @@ namespace {
 constexpr int kRepeats = 7;
 constexpr int32_t kDone = 1923;
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using suitebench::Clock;
+using suitebench::MsSince;
 
 template <class F>
 double Median(F&& run) {
-    std::vector<double> times;
-    for (int k = 0; k < kRepeats; ++k) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(MsSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return suitebench::Median(kRepeats, run);
 }
 
 // The control's own download of the whole ring, polled every millisecond; ms, negative on failure.
@@ -129,10 +119,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ovtest::TempFolder program("ovis-bench-program-");
-    ovtest::TempFolder registry("ovis-bench-registry-");
-    setenv("OVIS_PROGRAM_DIR", program.path().c_str(), 1);
-    setenv("OVIS_REGISTRY_DIR", registry.path().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return Run(argc, argv);
+    return suitebench::RunInScratchFolders(argc, argv, Run);
 }

@@ -4,6 +4,7 @@
 
 #include "configuration_suite/calibration/FormCalibration.h"
 #include "configuration_suite/configuration/FormRBU.h"
+#include "configuration_suite/datalog/FormDataLogConfig.h"
 #include "configuration_suite/datalog/FormDatalogDownload.h"
 #include "configuration_suite/modem/FormModemConfig.h"
 #include "configuration_suite/modem/FormModemModule.h"
@@ -22,6 +23,7 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormCalibration"), MakeToolWindow<TFormCalibration>);
     Register(QStringLiteral("TFormCOMIOConfig"), MakeToolWindow<TFormCOMIOConfig, &TFormCOMIOConfig::ConfigRead>);
     Register(QStringLiteral("TFormDatalogDownload"), MakeToolWindow<TFormDatalogDownload>);
+    Register(QStringLiteral("TFormDataLogConfig"), MakeToolWindow<TFormDataLogConfig>);
     Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
         auto form = std::make_unique<TFormRBU>(owner, variables);
         const bool ready = form->ProductLoaded;
