@@ -7,6 +7,7 @@
 namespace Ui { class TFormTariff; }
 
 class QComboBox;
+class QLabel;
 class TApplicationVariables;
 
 class TFormTariff : public QDialog {
