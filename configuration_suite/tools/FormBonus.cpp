@@ -6,18 +6,14 @@
 #include "configuration_suite/shell/GeneralFloatFormat.h"
 #include "configuration_suite/shell/OrvexCalls.h"
 #include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/tools/ToolWindowLook.h"
 #include "configuration_suite/tools/ValueReset.h"
 #include "ui_FormBonus.h"
 
 TFormBonus::TFormBonus(QWidget* owner, TApplicationVariables* variables)
     : QDialog(owner), Variables(variables), ui_(std::make_unique<Ui::TFormBonus>()) {
     ui_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    ui_->BLVShadedShape1->SetShapeStyle(stWhite);
-    for (TBLVAdvToolButton* button : {ui_->btCancel, ui_->btRefresh, ui_->btApply}) {
-        button->SetBLVTheme(btWhiteTheme);
-        button->SetRounded(true);
-    }
+    SetToolWindowLook(this, {}, {ui_->BLVShadedShape1}, {ui_->btCancel, ui_->btRefresh, ui_->btApply});
     connect(ui_->btRefresh, &QToolButton::clicked, this, &TFormBonus::btRefreshClick);
     connect(ui_->btApply, &QToolButton::clicked, this, &TFormBonus::btApplyClick);
     connect(ui_->btCancel, &QToolButton::clicked, this, &TFormBonus::btCancelClick);

@@ -6,6 +6,7 @@
 #include "configuration_suite/shell/GeneralFloatFormat.h"
 #include "configuration_suite/shell/OrvexCalls.h"
 #include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/tools/ToolWindowLook.h"
 #include "configuration_suite/tools/ValueReset.h"
 #include "ui_FormPeaks.h"
 
@@ -18,13 +19,8 @@ constexpr int kMaxIntegTime = 1440;
 TFormPeaks::TFormPeaks(QWidget* owner, TApplicationVariables* variables)
     : QDialog(owner), Variables(variables), ui_(std::make_unique<Ui::TFormPeaks>()) {
     ui_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    for (TBLVShadedShape* title : {ui_->BLVShadedShape1, ui_->BLVShadedShape3}) title->SetShapeStyle(stBlue);
-    for (TBLVShadedShape* box : {ui_->BLVShadedShape2, ui_->BLVShadedShape4}) box->SetShapeStyle(stWhite);
-    for (TBLVAdvToolButton* button : {ui_->btConfigure, ui_->btRefresh, ui_->btReset, ui_->btCancel}) {
-        button->SetBLVTheme(btWhiteTheme);
-        button->SetRounded(true);
-    }
+    SetToolWindowLook(this, {ui_->BLVShadedShape1, ui_->BLVShadedShape3}, {ui_->BLVShadedShape2, ui_->BLVShadedShape4},
+                      {ui_->btConfigure, ui_->btRefresh, ui_->btReset, ui_->btCancel});
     connect(ui_->btConfigure, &QToolButton::clicked, this, &TFormPeaks::btConfigureClick);
     connect(ui_->btRefresh, &QToolButton::clicked, this, &TFormPeaks::btRefreshClick);
     connect(ui_->btReset, &QToolButton::clicked, this, &TFormPeaks::btResetClick);

@@ -8,6 +8,7 @@
 #include "configuration_suite/shell/HTMLBaseClass.h"
 #include "configuration_suite/shell/OrvexCalls.h"
 #include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/tools/ToolWindowLook.h"
 #include "mbus/ConversionTools.h"
 #include "ui_FormProductSummary.h"
 
@@ -30,7 +31,7 @@ TFormProductSummary::TFormProductSummary(QWidget* owner, TApplicationVariables* 
       Variables(variables),
       ui_(std::make_unique<Ui::TFormProductSummary>()) {
     ui_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    SetToolWindowLook(this, {}, {}, {});
     ReadingPopup->setObjectName(QStringLiteral("ReadingPopup"));
     MnuPrint->setObjectName(QStringLiteral("MnuPrint"));
     connect(MnuPrint, &QAction::triggered, this, &TFormProductSummary::MnuPrintClick);

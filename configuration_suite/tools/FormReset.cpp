@@ -6,6 +6,7 @@
 #include "configuration_suite/shell/OrvexCalls.h"
 #include "configuration_suite/shell/ProductTools.h"
 #include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/tools/ToolWindowLook.h"
 #include "configuration_suite/tools/ValueReset.h"
 #include "ui_FormReset.h"
 
@@ -19,12 +20,7 @@ constexpr int kResetPauseMs = 1000;
 TFormReset::TFormReset(QWidget* owner, TApplicationVariables* variables)
     : QDialog(owner), Variables(variables), ui_(std::make_unique<Ui::TFormReset>()) {
     ui_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    ui_->BLVShadedShape1->SetShapeStyle(stWhite);
-    for (TBLVAdvToolButton* button : {ui_->btApply, ui_->btCancel}) {
-        button->SetBLVTheme(btWhiteTheme);
-        button->SetRounded(true);
-    }
+    SetToolWindowLook(this, {}, {ui_->BLVShadedShape1}, {ui_->btApply, ui_->btCancel});
     connect(ui_->btApply, &QToolButton::clicked, this, &TFormReset::btApplyClick);
     connect(ui_->btCancel, &QToolButton::clicked, this, &TFormReset::btCancelClick);
 }

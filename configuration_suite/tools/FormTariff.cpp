@@ -7,6 +7,7 @@
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "configuration_suite/tools/DecimalEdit.h"
+#include "configuration_suite/tools/ToolWindowLook.h"
 #include "configuration_suite/tools/ValueReset.h"
 #include "mbus/ConversionTools.h"
 #include "ui_FormTariff.h"
@@ -30,13 +31,8 @@ QString ShiftedLeft(const QString& number, int digits) {
 TFormTariff::TFormTariff(QWidget* owner, TApplicationVariables* variables)
     : QDialog(owner), Variables(variables), ui_(std::make_unique<Ui::TFormTariff>()) {
     ui_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    for (TBLVShadedShape* title : {ui_->BLVShadedShape1, ui_->BLVShadedShape3}) title->SetShapeStyle(stBlue);
-    for (TBLVShadedShape* box : {ui_->BLVShadedShape2, ui_->BLVShadedShape4}) box->SetShapeStyle(stWhite);
-    for (TBLVAdvToolButton* button : {ui_->btConfigure, ui_->btRefresh, ui_->btReset, ui_->btCancel}) {
-        button->SetBLVTheme(btWhiteTheme);
-        button->SetRounded(true);
-    }
+    SetToolWindowLook(this, {ui_->BLVShadedShape1, ui_->BLVShadedShape3}, {ui_->BLVShadedShape2, ui_->BLVShadedShape4},
+                      {ui_->btConfigure, ui_->btRefresh, ui_->btReset, ui_->btCancel});
     for (QLineEdit* edit : {ui_->editThValue1, ui_->editThValue2}) edit->setValidator(DecimalValidator(this, 2));
     connect(ui_->cboThType1, &QComboBox::activated, this, &TFormTariff::cboThType1Change);
     connect(ui_->cboThType2, &QComboBox::activated, this, &TFormTariff::cboThType2Change);

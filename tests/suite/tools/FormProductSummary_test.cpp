@@ -2,11 +2,7 @@
 // built control, the page's bytes, its browser, its menu and its print.
 #include "configuration_suite/tools/FormProductSummary.h"
 
-#include <QImage>
 #include <QMenu>
-#include <QPdfDocument>
-#include <QPrinter>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
@@ -141,23 +137,10 @@ TEST(ProductSummary, ThePageShowsWithOnlyPrintInItsMenuAndPrintsOnePage) {
     popup->hide();
 
     QTemporaryDir folder;
-    const QString pdf = folder.filePath("summary.pdf");
-    auto printer = std::make_unique<QPrinter>();
-    printer->setResolution(TCppWebBrowser::PrintResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pdf);
-    QSignalSpy finished(browser, &TCppWebBrowser::PrintFinished);
-    ASSERT_TRUE(browser->PrintTo(std::move(printer)));
-    ASSERT_TRUE(finished.wait(20000));
-    EXPECT_TRUE(finished.at(0).at(0).toBool());
-    QPdfDocument document;
-    ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
-    ASSERT_EQ(document.pageCount(), 1);
-    const QImage page = document.render(0, QSize(300, 400));
-    bool inked = false;
-    for (int y = 0; y < page.height() && !inked; ++y)
-        for (int x = 0; x < page.width() && !inked; ++x) inked = qGray(page.pixel(x, y)) < 128;
-    EXPECT_TRUE(inked);
+    const TPrintedPdf pdf = PrintToPdf(*browser, folder.filePath("summary.pdf"));
+    EXPECT_TRUE(pdf.Finished);
+    EXPECT_EQ(pdf.Pages, 1);
+    EXPECT_TRUE(pdf.Inked);
 }
 
 }  // namespace
