@@ -6,6 +6,7 @@
 
 #include "configuration_suite/shell/FormMain.h"
 #include "configuration_suite/shell/FrameParameters.h"
+#include "configuration_suite/shell/ShutdownSignals.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 
@@ -35,10 +36,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Ovis Configuration Suite"));
     SetFormatSettingsFromLocale(QLocale::system());
     // The language chosen in the parameters frame, else the system's.
-    const QString language = TFrameParameters::ReadLanguageCode();
-    SetStringLanguage(language.isEmpty() ? QLocale::system().name().left(2) : language.toLower());
+    SetStartLanguage(TFrameParameters::ReadLanguageCode());
 
+    // The main form serves the signals from the start of its construction.
+    TShutdownSignals shutdownSignals;
     TFormMain formMain;
+    if (formMain.ShutdownRequested()) return 0;
     formMain.show();
     return application.exec();
 }

@@ -139,6 +139,11 @@ bool TAdvLogging::OpenLogFile() {
 
 bool TAdvLogging::CloseLogFile() {
     if (_LogFile < 0) return true;
+    // A batch still open goes out before the file closes.
+    _BatchDepth = 0;
+    std::string batch;
+    batch.swap(_Batch);
+    if (!batch.empty()) WriteToFile(batch);
     std::string end = kLineEnd + "<BR><BR>Recording ended on " + DateTimeToStr(CurrentDateTime()) +
                       kLineEnd + kLineEnd;
     if (_HtmlOutput) end += "</BODY></HTML>";
@@ -148,8 +153,33 @@ bool TAdvLogging::CloseLogFile() {
     return true;
 }
 
+void TAdvLogging::BeginBatch() {
+    std::lock_guard lock(mutex_);
+    ++_BatchDepth;
+}
+
+void TAdvLogging::EndBatch() {
+    std::lock_guard lock(mutex_);
+    if (_BatchDepth == 0 || --_BatchDepth > 0) return;
+    std::string batch;
+    batch.swap(_Batch);
+    if (!batch.empty()) WriteToFile(batch);
+}
+
+TAdvLogBatch::TAdvLogBatch(TAdvLogging* logger) : logger_(logger) {
+    if (logger_ != nullptr) logger_->BeginBatch();
+}
+
+TAdvLogBatch::~TAdvLogBatch() {
+    if (logger_ != nullptr) logger_->EndBatch();
+}
+
 void TAdvLogging::WriteToFile(const std::string& text) {
     if (_LogFile < 0) return;
+    if (_BatchDepth > 0) {
+        _Batch += text;
+        return;
+    }
     // One write per call; a short or failed write is dropped.
     while (::write(_LogFile, text.data(), text.size()) < 0 && errno == EINTR) {
     }

@@ -35,6 +35,11 @@ public:
     void LogValue(const std::string& category, const std::string& name, const std::string& value);
     void LogInt(const std::string& category, const std::string& name, int64_t value);
     void Stop();
+    // Lines logged from BeginBatch to the matching EndBatch (counted, any
+    // thread) go out together in one write at the end: many short lines cost
+    // one write instead of one each.
+    void BeginBatch();
+    void EndBatch();
 
     // HTML instead of text; takes effect at the next Init that opens the file.
     void SetHtmlOutput(bool html);
@@ -58,6 +63,20 @@ private:
     bool _HtmlOutput = false;
     bool _Started = false;
     int _LogFile = -1;  // file descriptor, -1 without a file
+    int _BatchDepth = 0;
+    std::string _Batch;
+};
+
+// A batch of the logger's lines for the life of the object; a null logger: none.
+class TAdvLogBatch {
+public:
+    explicit TAdvLogBatch(TAdvLogging* logger);
+    ~TAdvLogBatch();
+    TAdvLogBatch(const TAdvLogBatch&) = delete;
+    TAdvLogBatch& operator=(const TAdvLogBatch&) = delete;
+
+private:
+    TAdvLogging* const logger_;
 };
 
 // Logging through a pointer that may be null: nothing happens then.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace platform {
@@ -162,39 +163,59 @@ bool parseInt32(const std::string& text, int32_t& value) {
     return true;
 }
 
+// Adds one line of a root's file to the tree; false when it does not parse.
+bool parseLine(const std::string& line, Tree& tree, Key*& current) {
+    if (line.size() < 2 || line[1] != ' ') return false;
+    const std::string rest = line.substr(2);
+    if (line[0] == 'K') {
+        std::string path;
+        if (!unescape(rest, path)) return false;
+        current = &ensureKey(tree, normalisePath(path));
+        return true;
+    }
+    const size_t gap = rest.find(' ');
+    if (gap == std::string::npos) return false;
+    Value v;
+    std::string field;
+    if (!unescape(rest.substr(0, gap), v.name) || !unescape(rest.substr(gap + 1), field)) return false;
+    if (line[0] == 'S') {
+        v.text = field;
+    } else if (line[0] == 'I') {
+        v.isText = false;
+        if (!parseInt32(field, v.number)) return false;
+    } else {
+        return false;
+    }
+    if (current == nullptr) current = &ensureKey(tree, "");
+    if (Value* old = findValue(*current, v.name)) *old = v;
+    else current->values.push_back(v);
+    return true;
+}
+
 // Reads a root's file; a missing file is an empty tree. Lines that do not
-// parse are skipped.
-Tree loadTree(RegistryRoot root) {
+// parse are skipped; `damaged`, when given, tells whether there were any or
+// the file could not be opened.
+Tree loadTree(RegistryRoot root, bool* damaged = nullptr) {
     Tree tree;
-    std::ifstream in(rootFile(root), std::ios::binary);
+    const std::string file = rootFile(root);
+    std::ifstream in(file, std::ios::binary);
+    bool skipped = !in.is_open() && std::filesystem::exists(file);
     std::string line;
     Key* current = nullptr;
-    while (std::getline(in, line)) {
-        if (line.size() < 2 || line[1] != ' ') continue;
-        const std::string rest = line.substr(2);
-        if (line[0] == 'K') {
-            std::string path;
-            if (unescape(rest, path)) current = &ensureKey(tree, normalisePath(path));
-            continue;
-        }
-        const size_t gap = rest.find(' ');
-        if (gap == std::string::npos) continue;
-        Value v;
-        std::string field;
-        if (!unescape(rest.substr(0, gap), v.name) || !unescape(rest.substr(gap + 1), field)) continue;
-        if (line[0] == 'S') {
-            v.text = field;
-        } else if (line[0] == 'I') {
-            v.isText = false;
-            if (!parseInt32(field, v.number)) continue;
-        } else {
-            continue;
-        }
-        if (current == nullptr) current = &ensureKey(tree, "");
-        if (Value* old = findValue(*current, v.name)) *old = v;
-        else current->values.push_back(v);
-    }
+    while (std::getline(in, line))
+        if (!line.empty() && !parseLine(line, tree, current)) skipped = true;
+    if (damaged != nullptr) *damaged = skipped;
     return tree;
+}
+
+// A file that did not read whole is kept beside as "<name>.bad" before it is
+// rewritten without what could not be read.
+void keepDamagedFile(RegistryRoot root) {
+    const std::string file = rootFile(root);
+    const std::string kept = file + ".bad";
+    if (std::rename(file.c_str(), kept.c_str()) == 0)
+        std::cerr << "Warning: the registry file " << file << " could not be read whole; it was kept as " << kept
+                  << " and written again with what could be read\n";
 }
 
 bool saveTree(RegistryRoot root, const Tree& tree) {
@@ -232,8 +253,12 @@ bool modifyTree(RegistryRoot root, Change change) {
     } while (rc != 0 && errno == EINTR);
     bool ok = false;
     if (rc == 0) {
-        Tree tree = loadTree(root);
-        ok = change(tree) && saveTree(root, tree);
+        bool damaged = false;
+        Tree tree = loadTree(root, &damaged);
+        if (change(tree)) {
+            if (damaged) keepDamagedFile(root);
+            ok = saveTree(root, tree);
+        }
     }
     ::close(lockFd);  // releases the lock
     return ok;

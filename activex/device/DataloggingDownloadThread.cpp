@@ -24,10 +24,10 @@ void TDataloggingDownloadThread::Execute() {
     if (From <= To) {
         text = ReadRecords(From, To);
     } else {
-        // The range wraps past the end of the ring. Only a To of -1 leaves
-        // the second part empty on purpose; any other empty part is a failure.
+        // The range wraps past the end of the ring. A To below 0 asks for no
+        // second part; a second part that fails fails the whole download.
         text = ReadRecords(From, DataLogRingRecords - 1);
-        if (!text.empty() && To != -1) {
+        if (!text.empty() && To >= 0) {
             const std::string second = ReadRecords(0, To);
             text = second.empty() ? std::string() : text + second;
         }

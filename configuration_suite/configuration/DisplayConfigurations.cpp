@@ -5,9 +5,14 @@
 #include <string>
 
 #include "configuration_suite/shell/AdvLog.h"
+#include "configuration_suite/shell/ApplicationMessages.h"
+#include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 
 namespace {
+
+// A broken catalogue is told to the user at its first read only.
+bool BrokenCatalogueTold = false;
 
 QString ProductNodeType(int productType, bool flowHydrometer) {
     switch (productType) {
@@ -51,6 +56,10 @@ int TDisplayConfigurations::SeekConfigurations(int productType, bool flowHydrome
     if (!document.setContent(&file, &error, &errorLine)) {
         Log(AdvLog, LogCategory::Errors,
             "Cannot read " + path.toStdString() + ": " + error.toStdString() + " at line " + std::to_string(errorLine));
+        if (Messages != nullptr && !BrokenCatalogueTold) {
+            BrokenCatalogueTold = true;
+            Messages->ErrorMessage(LoadStr(14200).arg(path.toHtmlEscaped()));
+        }
         return answer();
     }
 

@@ -15,8 +15,14 @@ struct TDisplayConfiguration {
     bool operator==(const TDisplayConfiguration&) const = default;
 };
 
+class TApplicationMessages;
+
 class TDisplayConfigurations {
 public:
+    // Messages tells the user once per run that the catalogue is no XML or
+    // cut short; none: the log alone.
+    explicit TDisplayConfigurations(TApplicationMessages* messages = nullptr) : Messages(messages) {}
+
     // Loads the configurations of the model and class value; their number,
     // 0 when none was found or the catalogue can't be read (logged).
     int SeekConfigurations(int productType, bool flowHydrometer, int value);
@@ -30,6 +36,7 @@ public:
     static int EnergyUnitCode(const QString& text);
 
 private:
+    TApplicationMessages* Messages;
     int Count = 0;
     std::vector<TDisplayConfiguration> Configurations;
 };

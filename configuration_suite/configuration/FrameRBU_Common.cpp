@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "configuration_suite/configuration/HeldSpinValue.h"
 #include "configuration_suite/configuration/SettingEdit.h"
 #include "configuration_suite/labels/LabelVariables.h"
 #include "configuration_suite/database/OVISDatabase.h"
@@ -15,6 +16,7 @@
 #include "configuration_suite/labels/LabelApplication.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
+#include "configuration_suite/shell/OrvexClass.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "mbus/ConversionTools.h"
@@ -55,7 +57,20 @@ bool ParseFrameConfig(const QString& text, uint64_t& value) {
     return ok;
 }
 
+// The customer number as written: a number padded with '0' to 8 digits,
+// any other text (a read "-1234") as it stands.
+QString SecondaryAddressToWrite(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    return digits.match(text).hasMatch() ? text.rightJustified(8, QLatin1Char('0')) : text;
+}
+
 }  // namespace
+
+QString TFrameRBU_Common::BaudrateText(int baudrateCode) {
+    // A code beyond the known speeds shows as the slowest.
+    const int speed = BaudrateToSpeed(baudrateCode);
+    return QString::number(speed != 0 ? speed : 300) + QStringLiteral(" bds");
+}
 
 const QColor TFrameRBU_Common::NormalColour(0xC1, 0xEB, 0xFF);    // 0xFFEBC1
 const QColor TFrameRBU_Common::TemplateColour(0x00, 0x80, 0x80);  // 0x808000
@@ -289,7 +304,7 @@ bool TFrameRBU_Common::GetConfigFromActiveX() {
 
     SetApplication(value(DeviceSpecific, "Energy_Combined"));
     SetPosition(value(DeviceSpecific, "Energy_CorrectionType"));
-    ui->spinPrimary->setValue(value(Settable, "Mbus_PrimaryAddr"));
+    SetHeldValue(ui->spinPrimary, value(Settable, "Mbus_PrimaryAddr"));
     ui->editSecondary->setText(
         client.GetVariableValueAsString(MEM_EEPROM, Settable, QStringLiteral("Mbus_CustomerNumber")));
     SetWM1(value(Settable, "WM1_PulseValue"));
@@ -355,9 +370,9 @@ bool TFrameRBU_Common::SetConfigIntoActiveX(bool /*lockChoice*/) {
     Trace(F, "Setting correction type");
     set(DeviceSpecific, "Energy_CorrectionType", integer(PositionCode));
     Trace(F, "Setting primary address");
-    set(Settable, "Mbus_PrimaryAddr", integer(ui->spinPrimary->value()));
+    set(Settable, "Mbus_PrimaryAddr", integer(HeldValue(ui->spinPrimary)));
     Trace(F, "Setting customer number");
-    set(Settable, "Mbus_CustomerNumber", text(ui->editSecondary->text().rightJustified(8, QLatin1Char('0'))));
+    set(Settable, "Mbus_CustomerNumber", text(SecondaryAddressToWrite(ui->editSecondary->text())));
     Trace(F, "Setting WM1 pulse value");
     set(Settable, "WM1_PulseValue", integer(WM1Code));
     Trace(F, "Setting WM2 pulse value");
@@ -402,7 +417,7 @@ QString TFrameRBU_Common::GetSerialNumber() {
 
 void TFrameRBU_Common::CopyFromPrimaryAddress(TProductConfigTable& row, TIUConfigsEntryTable* entry) {
     if (entry != nullptr) {
-        entry->PrimaryAddress = ui->spinPrimary->value();
+        entry->PrimaryAddress = HeldValue(ui->spinPrimary);
         entry->SetSecondaryAddress(ui->editSecondary->text().toStdString());
     }
     row.WM1PulseWeight = WM1Code;
@@ -449,6 +464,12 @@ bool TFrameRBU_Common::SetTemplateConfigIntoDatabase() {
     row.Application = ApplicationCode;
     row.Position = PositionCode;
     CopyFromPrimaryAddress(row, nullptr);
+    // Each model takes out what it holds; the rest is stored as NULL and
+    // leaves a product of another model as it is.
+    row.Absent = {"Baudrate1",   "Baudrate2",    "HydraulicNumber", "FreqType",      "InputPulseWeight",
+                  "TariffMode1", "TariffMode2",  "TariffValue1",    "TariffValue2",  "Hydrometer",
+                  "Sanitary",    "SanitaryValue", "SanitarySummerValue", "Tvirtual"};
+    if (!ui->pnlDisplayON->isVisibleTo(this)) row.Absent.insert("DisplayON");
     Trace(LogCategory::Functions, "TFrameRBU_Common::SetTemplateConfigIntoDatabase returns true");
     return true;
 }
@@ -463,7 +484,7 @@ bool TFrameRBU_Common::GetConfigFromTemplate() {
     SetWM2(row.WM2PulseWeight);
     SetPeak(row.PeakIntegTime);
     SetKT20(row.KT20Emulation);
-    SetDisplayON(row.DisplayON);
+    if (row.Holds("DisplayON")) SetDisplayON(row.DisplayON);
     SetBonus(row.Bonus);
     SetDateTime(CurrentDateTime());
     SetCoolingTh(row.CoolingTh);
@@ -533,7 +554,7 @@ void TFrameRBU_Common::ShowDisplayAlarm(bool show) {
 // ---- Display configurations
 
 void TFrameRBU_Common::NewDisplayCatalogue() {
-    DisplayConfigs = std::make_unique<TDisplayConfigurations>();
+    DisplayConfigs = std::make_unique<TDisplayConfigurations>(AppVariables);
     FindDisplayConfigurations();
 }
 

@@ -51,6 +51,9 @@ public:
     virtual int GetQp() = 0;
     virtual QString GetSerialNumber();
 
+    // "9600 bds" and so on; a code beyond the known speeds shows "300 bds".
+    static QString BaudrateText(int baudrateCode);
+
     void SetApplicationVariables(TApplicationVariables* variables);
     // The control's image only (memory EEPROM); true when the control accepts.
     bool SetVariableValue(const QString& areaName, const QString& variableName, const VARIANT& value);

@@ -71,7 +71,7 @@ void TFrameRBU_KT21::SetBaudrate(int baudrateCode) {
     Trace("TFrameRBU_KT21::SetBaudrate, BaudrateCode=" + std::to_string(baudrateCode));
     if (!uiKT21->editBaudrate->text().isEmpty() && baudrateCode == GetBaudrate()) return;
     BaudrateCode = baudrateCode;
-    uiKT21->editBaudrate->setText(QString::number(BaudrateToSpeed(baudrateCode)) + QStringLiteral(" bds"));
+    uiKT21->editBaudrate->setText(BaudrateText(baudrateCode));
     SetColors(false);
 }
 
@@ -210,6 +210,7 @@ bool TFrameRBU_KT21::SetTemplateConfigIntoDatabase() {
     row.Baudrate2 = 0;
     row.FreqType = GetFreqType();
     row.InputPulseWeight = GetInputPulseWeight();
+    for (const char* held : {"Baudrate1", "FreqType", "InputPulseWeight"}) row.Absent.erase(held);
     return true;
 }
 
@@ -217,9 +218,10 @@ bool TFrameRBU_KT21::GetConfigFromTemplate() {
     Trace("TFrameRBU_KT21::GetConfigFromTemplate");
     if (!TFrameRBU_Common::GetConfigFromTemplate()) return false;
     const TUserConfigsTable& row = *AppVariables->Database->UserConfigs;
-    SetBaudrate(row.Baudrate1);
-    SetFreqs(row.FreqType);
-    SetInputPulseWeight(row.InputPulseWeight, false);
+    if (row.Holds("Baudrate1")) SetBaudrate(row.Baudrate1);
+    if (row.Holds("FreqType")) SetFreqs(row.FreqType);
+    // No pulse weight is 0: a template saved by another model before NULLs.
+    if (row.Holds("InputPulseWeight") && row.InputPulseWeight != 0) SetInputPulseWeight(row.InputPulseWeight, false);
     SetColors(true);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "configuration_suite/configuration/HeldSpinValue.h"
 #include "configuration_suite/configuration/SettingEdit.h"
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
@@ -186,8 +187,7 @@ void TFrameRBU_KT25::SetBaudrate(int baudrateCode, TSettingEdit* edit) {
     else
         BaudrateCode2 = baudrateCode;
     // A code beyond the menu is kept and shown at its own speed.
-    const int speed = BaudrateToSpeed(baudrateCode);
-    edit->setText(QString::number(speed != 0 ? speed : 300) + QStringLiteral(" bds"));
+    edit->setText(BaudrateText(baudrateCode));
     SetColors(false);
 }
 
@@ -348,9 +348,9 @@ bool TFrameRBU_KT25::ReadConfig() {
     SetHydrometer(integer(DeviceSpecific, "Flow_Hydrometer"), false);
     SetInputPulseWeight(integer(DeviceSpecific, "Volume_PulseValue"), false);
     SetTariff1Mode(unsigned(integer(Settable, "Tariff_ThresholdType1")));
-    kt25->spinTariff1Value->setValue(real(Settable, QStringLiteral("Tariff_ThresholdValue1")));
+    SetHeldValue(kt25->spinTariff1Value, real(Settable, QStringLiteral("Tariff_ThresholdValue1")));
     SetTariff2Mode(unsigned(integer(Settable, "Tariff_ThresholdType2")));
-    kt25->spinTariff2Value->setValue(real(Settable, QStringLiteral("Tariff_ThresholdValue2")));
+    SetHeldValue(kt25->spinTariff2Value, real(Settable, QStringLiteral("Tariff_ThresholdValue2")));
     ReadPeriodT = static_cast<uint8_t>(integer(DeviceSpecific, "Temp_PeriodT") & 0xFF);
     SetFreqs(CheckFreqs());
     SetSanitary(VariantToInt(value(DeviceSpecific, product.GetVirtualSensorVariableName())));
@@ -358,12 +358,12 @@ bool TFrameRBU_KT25::ReadConfig() {
     if (!kt25->pnlVirtualTemps->isHidden()) {
         const auto spins = MonthlySpins();
         for (size_t month = 0; month < spins.size(); ++month)
-            spins[month]->setValue(real(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(month + 1)));
+            SetHeldValue(spins[month], real(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(month + 1)));
     } else if (!kt25->pnlVirtual->isHidden()) {
-        kt25->spinHotWater->setValue(real(DeviceSpecific, VirtualWinterName()));
-        kt25->spinVirtualSummer->setValue(real(DeviceSpecific, VirtualSummerName()));
+        SetHeldValue(kt25->spinHotWater, real(DeviceSpecific, VirtualWinterName()));
+        SetHeldValue(kt25->spinVirtualSummer, real(DeviceSpecific, VirtualSummerName()));
     } else {
-        kt25->spinHotWater->setValue(real(DeviceSpecific, QStringLiteral("Temp_Tvirtual")));
+        SetHeldValue(kt25->spinHotWater, real(DeviceSpecific, QStringLiteral("Temp_Tvirtual")));
     }
     Trace("TFrameRBU_KT25::GetConfigFromActiveX end");
     return true;
@@ -380,7 +380,7 @@ bool TFrameRBU_KT25::WriteConfig(bool lockChoice) {
     const auto set = [this, &result](const QString& area, const QString& name, const VARIANT& value) {
         if (result) result = SetVariableValue(area, name, value);
     };
-    const auto real = [](QDoubleSpinBox* spin) { return VARIANT::R4(float(spin->value())); };
+    const auto real = [](QDoubleSpinBox* spin) { return VARIANT::R4(float(HeldValue(spin))); };
 
     set(Settable, QStringLiteral("Mbus_Baudrate_1"), VARIANT::I4(BaudrateCode1));
     set(Settable, QStringLiteral("Mbus_Baudrate_2"), VARIANT::I4(BaudrateCode2));
@@ -442,6 +442,15 @@ bool TFrameRBU_KT25::SetTemplateConfigIntoDatabase() {
         TUserConfigsTable& row = *AppVariables->Database->UserConfigs;
         SetModelRowMembers(row, row.Tvirtual);
         row.FreqType = PeriodT;  // the period itself, not a preset code
+        for (const char* held : {"Baudrate1", "Baudrate2", "InputPulseWeight", "TariffMode1", "TariffMode2",
+                                 "TariffValue1", "TariffValue2", "Hydrometer", "Sanitary", "FreqType"})
+            row.Absent.erase(held);
+        if (!kt25->pnlVirtualTemps->isHidden()) {
+            row.Absent.erase("Tvirtual");
+        } else {
+            row.Absent.erase("SanitaryValue");
+            if (!kt25->pnlVirtual->isHidden()) row.Absent.erase("SanitarySummerValue");
+        }
         return true;
     });
 }
@@ -452,14 +461,14 @@ void TFrameRBU_KT25::SetModelRowMembers(TProductConfigTable& row, std::array<flo
     row.InputPulseWeight = PulseValue;
     row.TariffMode1 = int(TariffModeCode1);
     row.TariffMode2 = int(TariffModeCode2);
-    row.TariffValue1 = float(kt25->spinTariff1Value->value());
-    row.TariffValue2 = float(kt25->spinTariff2Value->value());
+    row.TariffValue1 = float(HeldValue(kt25->spinTariff1Value));
+    row.TariffValue2 = float(HeldValue(kt25->spinTariff2Value));
     row.Hydrometer = HydrometerEnabled != 0;
     row.Sanitary = VirtualSensor;
-    row.SanitaryValue = float(kt25->spinHotWater->value());
-    row.SanitarySummerValue = float(kt25->spinVirtualSummer->value());
+    row.SanitaryValue = float(HeldValue(kt25->spinHotWater));
+    row.SanitarySummerValue = float(HeldValue(kt25->spinVirtualSummer));
     const auto spins = MonthlySpins();
-    for (size_t month = 0; month < spins.size(); ++month) tvirtual[month] = float(spins[month]->value());
+    for (size_t month = 0; month < spins.size(); ++month) tvirtual[month] = float(HeldValue(spins[month]));
 }
 
 bool TFrameRBU_KT25::GetConfigFromTemplate() {
@@ -470,27 +479,30 @@ bool TFrameRBU_KT25::ApplyTemplate() {
     Trace("TFrameRBU_KT25::GetConfigFromTemplate");
     if (!TFrameRBU_Common::GetConfigFromTemplate()) return false;
     const TUserConfigsTable& row = *AppVariables->Database->UserConfigs;
-    SetBaudrate1(row.Baudrate1);
-    SetBaudrate2(row.Baudrate2);
-    SetHydrometer(row.Hydrometer ? 1 : 0, false);
-    SetInputPulseWeight(row.InputPulseWeight, false);
-    SetTariff1Mode(unsigned(row.TariffMode1));
-    kt25->spinTariff1Value->setValue(row.TariffValue1);
-    SetTariff2Mode(unsigned(row.TariffMode2));
-    kt25->spinTariff2Value->setValue(row.TariffValue2);
+    if (row.Holds("Baudrate1")) SetBaudrate1(row.Baudrate1);
+    if (row.Holds("Baudrate2")) SetBaudrate2(row.Baudrate2);
+    if (row.Holds("Hydrometer")) SetHydrometer(row.Hydrometer ? 1 : 0, false);
+    // No pulse value is 0: a template saved by another model before NULLs.
+    if (row.Holds("InputPulseWeight") && row.InputPulseWeight != 0) SetInputPulseWeight(row.InputPulseWeight, false);
+    if (row.Holds("TariffMode1")) SetTariff1Mode(unsigned(row.TariffMode1));
+    if (row.Holds("TariffValue1")) SetHeldValue(kt25->spinTariff1Value, row.TariffValue1);
+    if (row.Holds("TariffMode2")) SetTariff2Mode(unsigned(row.TariffMode2));
+    if (row.Holds("TariffValue2")) SetHeldValue(kt25->spinTariff2Value, row.TariffValue2);
     // Templates carry no product type: a preset code of the other models
     // (5 or below) is no period of this one, and the product's period stays.
-    if (row.FreqType > 5) {
+    if (row.Holds("FreqType") && row.FreqType > 5) {
         ReadPeriodT = static_cast<uint8_t>(row.FreqType & 0xFF);
         SetFreqs(CheckFreqs());
     } else {
         SetFreqs(0);
     }
-    SetSanitary(row.Sanitary);
-    kt25->spinHotWater->setValue(row.SanitaryValue);
-    kt25->spinVirtualSummer->setValue(row.SanitarySummerValue);
-    const auto spins = MonthlySpins();
-    for (size_t month = 0; month < spins.size(); ++month) spins[month]->setValue(row.Tvirtual[month]);
+    if (row.Holds("Sanitary")) SetSanitary(row.Sanitary);
+    if (row.Holds("SanitaryValue")) SetHeldValue(kt25->spinHotWater, row.SanitaryValue);
+    if (row.Holds("SanitarySummerValue")) SetHeldValue(kt25->spinVirtualSummer, row.SanitarySummerValue);
+    if (row.Holds("Tvirtual")) {
+        const auto spins = MonthlySpins();
+        for (size_t month = 0; month < spins.size(); ++month) SetHeldValue(spins[month], row.Tvirtual[month]);
+    }
     SetColors(true);
     Trace("TFrameRBU_KT25::GetConfigFromTemplate end");
     return true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "configuration_suite/configuration/HeldSpinValue.h"
 #include "configuration_suite/configuration/SettingEdit.h"
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/database/ProductConfigTables.h"
@@ -144,7 +145,7 @@ void TFrameRBU_KTWave::SetBaudrate(int baudrateCode) {
     Functions("TFrameRBU_KTWave::SetBaudrate, BaudrateCode=" + std::to_string(baudrateCode));
     if (!model->editBaudrate->text().isEmpty() && GetBaudrate() == baudrateCode) return;
     BaudrateCode = baudrateCode;
-    model->editBaudrate->setText(QString::number(BaudrateToSpeed(baudrateCode)) + QStringLiteral(" bds"));
+    model->editBaudrate->setText(BaudrateText(baudrateCode));
     SetColors(false);
 }
 
@@ -157,7 +158,7 @@ void TFrameRBU_KTWave::SetHydraulicNumber(int hydraulicNumber) {
     Functions("TFrameRBU_KTWave::SetHydraulicNumber, HydraulicNumber=" + std::to_string(hydraulicNumber));
     if (hydraulicNumber != 0) {
         model->rbHydraulicYes->setChecked(true);
-        model->spinHydraulicNumber->setValue(hydraulicNumber);
+        SetHeldValue(model->spinHydraulicNumber, hydraulicNumber);
     } else {
         model->rbHydraulicNo->setChecked(true);
     }
@@ -166,7 +167,7 @@ void TFrameRBU_KTWave::SetHydraulicNumber(int hydraulicNumber) {
 
 int TFrameRBU_KTWave::GetHydraulicNumber() {
     Functions("TFrameRBU_KTWave::GetHydraulicNumber");
-    return model->rbHydraulicNo->isChecked() ? 0 : model->spinHydraulicNumber->value();
+    return model->rbHydraulicNo->isChecked() ? 0 : HeldValue(model->spinHydraulicNumber);
 }
 
 void TFrameRBU_KTWave::SetFreqs(unsigned char freqType) {
@@ -267,8 +268,8 @@ void TFrameRBU_KTWave::ReadModelSettings() {
     if (model->pnlVirtualTemps->isVisibleTo(this)) {
         SetVirtualSensor(VariantToInt(value(DeviceSpecific, product.GetVirtualSensorVariableName())));
         for (int i = 0; i < 12; ++i)
-            VirtualTempSpins[i]->setValue(
-                VariantToReal(value(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(i + 1))));
+            SetHeldValue(VirtualTempSpins[i],
+                         VariantToReal(value(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(i + 1))));
     }
 }
 
@@ -299,7 +300,7 @@ bool TFrameRBU_KTWave::SetConfigIntoActiveX(bool lockChoice) {
                                       VARIANT::Int(VT_UI1, VirtualSensor));
         for (int i = 0; i < 12 && result; ++i)
             result = SetVariableValue(DeviceSpecific, QStringLiteral("Temp_Tvirtual%1").arg(i + 1),
-                                      VARIANT::R4(float(VirtualTempSpins[i]->value())));
+                                      VARIANT::R4(float(HeldValue(VirtualTempSpins[i]))));
     }
     return result;
 }
@@ -311,7 +312,7 @@ void TFrameRBU_KTWave::SetRowSettings(TProductConfigTable& row, std::array<float
     row.Baudrate2 = 0;
     row.HydraulicNumber = GetHydraulicNumber();
     row.Sanitary = VirtualSensor;
-    for (int i = 0; i < 12; ++i) tvirtual[i] = float(VirtualTempSpins[i]->value());
+    for (int i = 0; i < 12; ++i) tvirtual[i] = float(HeldValue(VirtualTempSpins[i]));
 }
 
 void TFrameRBU_KTWave::SetEntryRow(TIUConfigsEntryTable& row, const TPeriods& periods) {
@@ -343,6 +344,9 @@ bool TFrameRBU_KTWave::SetTemplateConfigIntoDatabase() {
     TUserConfigsTable& row = *AppVariables->Database->UserConfigs;
     SetRowSettings(row, row.Tvirtual);
     row.FreqType = GetFreqType();
+    for (const char* held : {"Baudrate1", "HydraulicNumber", "FreqType"}) row.Absent.erase(held);
+    if (model->pnlVirtualTemps->isVisibleTo(this))
+        for (const char* held : {"Sanitary", "Tvirtual"}) row.Absent.erase(held);
     Functions("--> TFrameRBU_KTWave::SetTemplateConfigIntoDatabase returns true");
     return true;
 }
@@ -351,13 +355,15 @@ bool TFrameRBU_KTWave::GetConfigFromTemplate() {
     Functions("TFrameRBU_KTWave::GetConfigFromTemplate");
     if (!TFrameRBU_Common::GetConfigFromTemplate()) return false;
     const TUserConfigsTable& row = *AppVariables->Database->UserConfigs;
-    SetBaudrate(row.Baudrate1);
+    if (row.Holds("Baudrate1")) SetBaudrate(row.Baudrate1);
     // A template can switch the check off but never imposes a number.
-    if (row.HydraulicNumber == 0) SetHydraulicNumber(0);
+    if (row.Holds("HydraulicNumber") && row.HydraulicNumber == 0) SetHydraulicNumber(0);
     // A code beyond a byte is no preset: the edit stays.
-    SetFreqs(row.FreqType >= 0 && row.FreqType <= 0xFF ? static_cast<unsigned char>(row.FreqType) : kNoPreset);
-    SetVirtualSensor(row.Sanitary);
-    for (int i = 0; i < 12; ++i) VirtualTempSpins[i]->setValue(row.Tvirtual[i]);
+    if (row.Holds("FreqType"))
+        SetFreqs(row.FreqType >= 0 && row.FreqType <= 0xFF ? static_cast<unsigned char>(row.FreqType) : kNoPreset);
+    if (row.Holds("Sanitary")) SetVirtualSensor(row.Sanitary);
+    if (row.Holds("Tvirtual"))
+        for (int i = 0; i < 12; ++i) SetHeldValue(VirtualTempSpins[i], row.Tvirtual[i]);
     SetColors(true);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationMessages.h"
+#include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 
 namespace {
@@ -36,6 +37,7 @@ std::string TransferField(const TAccessField& field) {
 
 bool TOVISDatabase::ImportAccess() {
     LogFunctions("TOVISDatabase::ImportAccess()");
+    Imported = false;
     const std::string oldFile = GetProgramFolder().toStdString() + "ovis.mdb";
     if (!std::filesystem::exists(oldFile)) {
         LogFunctions("TOVISDatabase::ImportAccess() returns true, nothing to do");
@@ -46,28 +48,28 @@ bool TOVISDatabase::ImportAccess() {
     const QString fileText = QString::fromStdString(oldFile).toHtmlEscaped();
     if (!module.OVISConnection.Open(oldFile)) {
         for (const std::string& error : module.OVISConnection.Errors) LogFunctions(error);
-        Variables->ErrorMessage(QStringLiteral("The older database \"%1\" could not be opened; nothing was imported from it.")
-                                    .arg(fileText));
+        Variables->ErrorMessage(LoadStr(1155).arg(fileText));
         return false;
     }
 
-    // Parents before children, as the foreign keys require.
+    // Parents before children, as the foreign keys require; one transaction,
+    // so the rows arrive all together or not at all.
     std::vector<std::string> notImported;
+    int count = 0;
+    if (!ExecuteQueryMySQL(MySQL, "START TRANSACTION", count)) return false;
     for (TAccessTable* table : {&module.KnownProductsTable, &module.IUConfigsTable, &module.IUConfigsReadTable,
                                 &module.IUConfigsWriteTable})
         ImportAccessTable(*table, notImported);
     for (const std::string& name : module.OVISConnection.GetTableNames())
         if (name == "UserConfigs") ImportAccessTable(module.UserConfigsTable, notImported);
     module.OVISConnection.Close();
-
-    std::error_code ignored;
-    std::filesystem::rename(oldFile, oldFile + ".imported", ignored);
+    if (!ExecuteQueryMySQL(MySQL, "COMMIT", count)) return false;
+    Imported = true;
 
     if (!notImported.empty()) {
         QString lines;
         for (const std::string& line : notImported) lines += QStringLiteral("\n") + QString::fromStdString(line).toHtmlEscaped();
-        Variables->ErrorMessage(QStringLiteral("The older database \"%1\" was not imported completely:").arg(fileText) +
-                                lines);
+        Variables->ErrorMessage(LoadStr(1156).arg(fileText) + lines);
     }
     return true;
 }
@@ -81,7 +83,7 @@ bool TOVISDatabase::ImportAccessTable(TAccessTable& table, std::vector<std::stri
     };
     if (!table.Open()) return fail(table.Error);
 
-    const std::string transferFile = GetProgramFolder().toStdString() + "data/ovis/data.txt";
+    const std::string transferFile = DataFolder + "ovis/data.txt";
     std::ofstream file(transferFile, std::ios::binary | std::ios::trunc);
     if (!file) return fail("cannot create " + transferFile);
     int records = 0;
@@ -99,10 +101,12 @@ bool TOVISDatabase::ImportAccessTable(TAccessTable& table, std::vector<std::stri
     // IGNORE: a row whose reference is missing is skipped instead of failing
     // the whole statement.
     int loaded = 0;
-    if (!ExecuteQueryMySQL(MySQL, "LOAD DATA INFILE 'data.txt' IGNORE INTO TABLE " + table.TableName +
-                                      " FIELDS TERMINATED BY ',' ENCLOSED BY '\"'",
-                           loaded))
-        return fail(TDatabaseTools::GetLastMySQLError(MySQL));
+    const bool ran = ExecuteQueryMySQL(MySQL, "LOAD DATA INFILE 'data.txt' IGNORE INTO TABLE " + table.TableName +
+                                                  " FIELDS TERMINATED BY ',' ENCLOSED BY '\"'",
+                                       loaded);
+    std::error_code ignored;
+    std::filesystem::remove(transferFile, ignored);
+    if (!ran) return fail(TDatabaseTools::GetLastMySQLError(MySQL));
     if (loaded < recordCount)
         notImported.push_back(table.TableName + ": " + std::to_string(recordCount - loaded) + " of " +
                               std::to_string(recordCount) + " rows not imported");

@@ -31,8 +31,10 @@ TDateTime TDatabaseTools::SQLToDateTime(const std::string& text) {
     auto number = [&text](size_t p, size_t n) {
         return StrToInt(p - 1 < text.size() ? text.substr(p - 1, n) : std::string());
     };
-    return EncodeDateTime(number(1, 4), number(6, 2), number(9, 2), number(12, 2), number(15, 2),
-                          number(18, 2), 0);
+    const int year = number(1, 4), month = number(6, 2), day = number(9, 2);
+    // The server also keeps dates with a zero part ("2007-05-00"): no date.
+    if (year == 0 || month == 0 || day == 0) return 0;
+    return EncodeDateTime(year, month, day, number(12, 2), number(15, 2), number(18, 2), 0);
 }
 
 std::string TDatabaseTools::EscapeString(MYSQL* mysql, const std::string& text) {

@@ -86,7 +86,11 @@ bool TDatabaseUpgrade::UpgradeVersion6(MYSQL* mysql) {
         if (row[0] != nullptr && std::string(row[0]) == "CONFIGREAD_Sanitary") hasSanitary = true;
     if (result != nullptr) mysql_free_result(result);
     // Step 5 stores 6, which the version update below then moves on to 7.
-    if (!hasSanitary) UpgradeVersion5(mysql);
+    // Without its columns every later configuration insert would fail.
+    if (!hasSanitary && !UpgradeVersion5(mysql)) {
+        LogFunctions("TDatabaseUpgrade::UpgradeVersion6 returns false, upgrade version 5 failed");
+        return false;
+    }
     if (!TDatabaseTools::UpdateDatabaseVersionMySQL(mysql, 7)) {
         LogFunctions("TDatabaseUpgrade::UpgradeVersion6 returns false, update database version failed");
         return false;
@@ -131,16 +135,19 @@ bool TDatabaseUpgrade::AddColumn(MYSQL* mysql, const std::string& suffix, const 
         {"IUConfigsRead", "CONFIGREAD_"}, {"IUConfigsWrite", "CONFIGWRITE_"}, {"UserConfigs", "USERCONFIG_"}};
     for (const auto& [table, prefix] : tables) {
         const std::string column = prefix + suffix;
-        if (ColumnExists(mysql, table, column)) continue;
+        // A column that exists may come from a start stopped before its
+        // UPDATE: its NULLs still get the default.
+        const bool exists = ColumnExists(mysql, table, column);
         int count = 0;
-        if (!TOVISDatabase::ExecuteQueryMySQL(mysql, std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type,
+        if (!exists &&
+            !TOVISDatabase::ExecuteQueryMySQL(mysql, std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type,
                                               count)) {
             LogFunctions(std::string("TDatabaseUpgrade::AddColumn returns false, ") + table + " script failed add " + column);
             return false;
         }
-        if (!defaultValue.empty() &&
-            !TOVISDatabase::ExecuteQueryMySQL(mysql, std::string("UPDATE ") + table + " SET " + column + "=" + defaultValue,
-                                              count)) {
+        const std::string update = std::string("UPDATE ") + table + " SET " + column + "=" + defaultValue +
+                                   (exists ? " WHERE " + column + " IS NULL" : std::string());
+        if (!defaultValue.empty() && !TOVISDatabase::ExecuteQueryMySQL(mysql, update, count)) {
             LogFunctions(std::string("TDatabaseUpgrade::AddColumn returns false, ") + table + " script failed upd " + column);
             return false;
         }

@@ -14,7 +14,13 @@ std::string TOVISTable::EscapeBackslashes(const std::string& text) {
 }
 
 std::string EightCharacters(const std::string& text) {
-    return text.size() > 8 ? text.substr(0, 8) : PadLeft(text, "0", 8);
+    // Counted in UTF-8 characters: a cut inside one would be stored as "?".
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (++characters > 8) return text.substr(0, i);
+    }
+    return std::string(8 - characters, '0') + text;
 }
 
 std::string FieldText(MYSQL_ROW row, int index) {

@@ -12,6 +12,12 @@ void AddTvirtual(TOVISQueryBuilder& query, const std::string& prefix, const std:
         query.AddField(prefix + "Tvirtual" + std::to_string(i + 1), double{values[i]}, qvtFloat);
 }
 
+// The column's key in TUserConfigsTable::Absent: its suffix, the twelve
+// virtual temperatures under one.
+std::string AbsentKey(const std::string& suffix) {
+    return suffix.starts_with("Tvirtual") ? std::string("Tvirtual") : suffix;
+}
+
 }  // namespace
 
 bool TProductConfigTable::Insert(MYSQL*) {
@@ -89,6 +95,8 @@ bool TUserConfigsTable::Write(MYSQL* mysql, bool insert) {
     // Escaped for the connection like every text: stored exactly as held.
     query.AddField("USERCONFIG_StickerTemplates", StickerTemplates, qvtString);
     AddTvirtual(query, Prefix, Tvirtual);
+    for (size_t i = 0; i < query.Fields.size(); ++i)
+        if (!Holds(AbsentKey(query.Fields[i].substr(Prefix.size())))) query.Values[i] = "NULL";
     int count = 0;
     const bool ran = TOVISDatabase::ExecuteQueryMySQL(
         mysql, query.GetQuery(insert ? std::string() : "USERCONFIG_ID=" + std::to_string(ID)), count);
@@ -139,6 +147,12 @@ bool TUserConfigsTable::FindPrimary(MYSQL* mysql) {
         DisplayON = FieldInteger(row, 29);
         SanitarySummerValue = FieldFloat(row, 30);
         for (int i = 0; i < 12; ++i) Tvirtual[i] = FieldFloat(row, 31 + i);
+        Absent.clear();
+        const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+        // The settings from Application on; the sticker list is no setting.
+        for (unsigned i = 3; i < mysql_num_fields(result); ++i)
+            if (row[i] == nullptr && i != 18)
+                Absent.insert(AbsentKey(std::string(fields[i].name).substr(Prefix.size())));
     }
     if (result != nullptr) mysql_free_result(result);
     return row != nullptr;

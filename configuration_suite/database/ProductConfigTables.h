@@ -3,6 +3,8 @@
 // and the user's named templates. They share the columns of the base.
 #include <array>
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "configuration_suite/database/OVISTable.h"
 #include "mbus/FormatSettings.h"
@@ -110,6 +112,11 @@ public:
     // The sticker template files, one per line.
     std::string StickerTemplates;
     std::array<float, 12> Tvirtual{};
+    // Column suffixes stored as NULL: settings the model that saved the
+    // template does not hold ("Tvirtual" stands for the twelve). FindPrimary
+    // fills it from the NULL columns.
+    std::set<std::string> Absent;
+    bool Holds(const std::string& suffix) const { return !Absent.contains(suffix); }
 
 private:
     bool Write(MYSQL* mysql, bool insert);

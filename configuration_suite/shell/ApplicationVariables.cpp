@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QThread>
+#include <functional>
 
 #include "configuration_suite/database/DatabaseTools.h"
 #include "configuration_suite/database/OVISDatabase.h"
@@ -70,13 +71,20 @@ void TApplicationVariables::WriteResourceFiles() {
     } bitmaps[] = {{"TRIANGLE_PLUS_BMP", "triangle_plus.bmp"}, {"TRIANGLE_MOINS_BMP", "triangle_moins.bmp"},
                    {"DB_EXPLORER_48", "db_explorer_48.bmp"},   {"UP_BMP", "up.bmp"},
                    {"DOWN_BMP", "down.bmp"},                   {"ERROR_GRAPH_BACKGND", "error_graph_background.bmp"}};
-    try {
-        for (const auto& b : bitmaps)
-            SaveBitmapResourceToFile(QString::fromLatin1(b.resource), ResourceFolder + QString::fromLatin1(b.file));
-        SaveResourceToFile(QStringLiteral("TRANS_GIF"), ResourceFolder + QStringLiteral("trans.gif"));
-    } catch (const EResourceError& error) {
-        Log(AdvLog, LogCategory::Errors, std::string("Writing the page images: ") + error.what());
+    // One image that cannot be written leaves the others to be written.
+    const auto write = [](const QString& file, const std::function<void()>& save) {
+        try {
+            save();
+        } catch (const EResourceError& error) {
+            Log(AdvLog, LogCategory::Errors, "Writing the page image " + file.toStdString() + ": " + error.what());
+        }
+    };
+    for (const auto& b : bitmaps) {
+        const QString file = ResourceFolder + QString::fromLatin1(b.file);
+        write(file, [&] { SaveBitmapResourceToFile(QString::fromLatin1(b.resource), file); });
     }
+    const QString gif = ResourceFolder + QStringLiteral("trans.gif");
+    write(gif, [&] { SaveResourceToFile(QStringLiteral("TRANS_GIF"), gif); });
 }
 
 void TApplicationVariables::SetShellUi(TShellUi* ui) {

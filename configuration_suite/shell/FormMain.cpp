@@ -18,6 +18,7 @@
 #include "configuration_suite/shell/MainFrameSplash.h"
 #include "configuration_suite/shell/MainFrameTools.h"
 #include "configuration_suite/shell/OpenWindows.h"
+#include "configuration_suite/shell/ShutdownSignals.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "configuration_suite/shell/components/AdvToolButton.h"
@@ -59,6 +60,8 @@ TFormMain::TFormMain(const TApplicationVariables::TControlFactory& createControl
     : QWidget(nullptr), ui_(std::make_unique<Ui::TFormMain>()), aboutMain_(new TBLVAboutBox(this)),
       htmlDialog_(new THTMLMessageDlg(this)), splashMain_(new TBLVSplash(this)), popupIcon_(new THTMLPopup(this)) {
     ui_->setupUi(this);
+    if (TShutdownSignals* shutdownSignals = TShutdownSignals::Instance())
+        connect(shutdownSignals, &TShutdownSignals::Received, this, &TFormMain::ShutDownOnSignal);
     // Fixed size, the system menu and the minimise button only, centred.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -111,8 +114,11 @@ TFormMain::TFormMain(const TApplicationVariables::TControlFactory& createControl
     CreateMainFrames();
     Variables->OpenWindows->OpenMainFrame(MainFrameSplash, 0);
 
-    // Without its database the suite runs on.
-    if (!Variables->Database->ConnectMySQL()) Variables->ErrorMessage(LoadStr(10007));
+    // Without its database the suite runs on; the cause, when known, on a second line.
+    if (!Variables->Database->ConnectMySQL()) {
+        const QString& cause = Variables->Database->ConnectFailure;
+        Variables->ErrorMessage(LoadStr(10007) + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause));
+    }
 
     const QString languageFile = GetProgramFolder() + MBusLanguageFileName(TFrameParameters::ReadLanguageCode());
     Variables->OrvexClass->SetLanguageFile(languageFile);
@@ -176,7 +182,6 @@ void TFormMain::SetShade(bool on) {
 
 void TFormMain::FormUnDock() {
     formShade_ = new TFormShade(this);
-    formShade_->setGeometry(geometry());
     formShade_->show();
 }
 
@@ -234,6 +239,19 @@ void TFormMain::btAboutClick() {
 void TFormMain::btExitClick() {
     Trace(LogCategory::Functions, "TFormMain::btExitClick");
     close();
+}
+
+void TFormMain::ShutDownOnSignal() {
+    Trace(LogCategory::Functions, "TFormMain::ShutDownOnSignal");
+    if (formWait_ != nullptr && formWait_->isVisible()) {
+        QTimer::singleShot(100, this, &TFormMain::ShutDownOnSignal);
+        return;
+    }
+    // Every message loop returns, the open dialogs' too; main() then frees
+    // this form, whose destructor ends the server. Served during the start-up,
+    // main() does not start its loop.
+    ShutdownRequested_ = true;
+    QCoreApplication::exit(0);
 }
 
 void TFormMain::LeftMenuButtonEnter(TAdvToolButton* button) {

@@ -60,6 +60,8 @@ public:
     TFormWait* FormWait() const { return formWait_; }
     TFormShade* FormShade() const { return formShade_; }
     const QTimer& timerClosePopup() const { return timerClosePopup_; }
+    // A signal asked the suite to end.
+    bool ShutdownRequested() const { return ShutdownRequested_; }
 
 public slots:
     void btParametersClick();
@@ -68,6 +70,9 @@ public slots:
     void btHelpClick();
     void btAboutClick();
     void btExitClick();
+    // Ends the message loop as the Exit button does, without its question,
+    // once a running product operation (the wait form) has finished.
+    void ShutDownOnSignal();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,6 +95,7 @@ private:
     THTMLPopup* popupIcon_;
     QTimer timerClosePopup_;
     TFormWait* formWait_ = nullptr;
+    bool ShutdownRequested_ = false;
     TFormShade* formShade_ = nullptr;
     TMainFrameTools* MainFrameTools = nullptr;
     TMainFrameSplash* MainFrameSplash = nullptr;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QWebEngineView>
 
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
@@ -80,8 +81,13 @@ void THTMLBaseClass::LoadInBrowser(TCppWebBrowser* browser) {
     }
     Log(AdvLog, LogCategory::Processing, "Loading");
     if (!browser->HasDocument()) {
+        // The blank page's load ends, loaded or not (an owner may cancel it).
+        bool finished = false;
+        const QMetaObject::Connection ended =
+            QObject::connect(browser->View(), &QWebEngineView::loadFinished, [&finished](bool) { finished = true; });
         browser->Navigate(QStringLiteral("about:blank"));
-        while (!browser->HasDocument()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (!browser->HasDocument() && !finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(ended);
     }
     browser->LoadFromBytes(Stream.data());
 }

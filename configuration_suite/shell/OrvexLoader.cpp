@@ -7,15 +7,19 @@
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/NullOrvexX.h"
 #include "configuration_suite/shell/OrvexClass.h"
+#include "configuration_suite/shell/StringTable.h"
 #include "platform/Registry.h"
 
 namespace {
 
 // The loaded library's error-object reader; null until a control is loaded.
 std::atomic<GetErrorInfoFunc> ErrorInfoReader{nullptr};
+// The control could not be made: the null control's failures say why.
+std::atomic<bool> LoadFailed{false};
 
 std::shared_ptr<IOrvexX> Failed(const std::string& reason) {
     Log(AdvLog, LogCategory::Errors, "LoadOrvexControl: " + reason);
+    LoadFailed = true;
     return NullOrvexControl();
 }
 
@@ -62,7 +66,7 @@ QString ControlErrorText(HRESULT result) {
         }
     }
     switch (result) {
-        case E_FAIL: return QStringLiteral("Unspecified error");
+        case E_FAIL: return LoadFailed ? LoadStr(12022) : QStringLiteral("Unspecified error");
         case E_NOTIMPL: return QStringLiteral("Not implemented");
         case E_POINTER: return QStringLiteral("Invalid pointer");
         default:

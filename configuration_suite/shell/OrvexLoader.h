@@ -16,7 +16,9 @@ std::shared_ptr<IOrvexX> LoadOrvexControl();
 std::shared_ptr<IOrvexX> NullOrvexControl();
 
 // The text of a failed call: the control's error object when it left one for
-// this thread, else the result code.
+// this thread, else the result code; once the control could not be loaded,
+// its failures say that the control library is not registered or cannot be
+// loaded.
 QString ControlErrorText(HRESULT result);
 
 // "{F7C78FAC-DFF0-4710-B082-2071C7FA664A}"

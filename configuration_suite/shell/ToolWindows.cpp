@@ -4,6 +4,10 @@
 
 #include "configuration_suite/calibration/FormCalibration.h"
 #include "configuration_suite/configuration/FormRBU.h"
+#include "configuration_suite/datalog/FormDataLogConfig.h"
+#include "configuration_suite/datalog/FormDatalogDownload.h"
+#include "configuration_suite/modem/FormModemConfig.h"
+#include "configuration_suite/modem/FormModemModule.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/FormDatabase.h"
@@ -23,6 +27,8 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormDatabase"), MakeToolWindow<TFormDatabase>);
     Register(QStringLiteral("TFormCalibration"), MakeToolWindow<TFormCalibration>);
     Register(QStringLiteral("TFormCOMIOConfig"), MakeToolWindow<TFormCOMIOConfig, &TFormCOMIOConfig::ConfigRead>);
+    Register(QStringLiteral("TFormDatalogDownload"), MakeToolWindow<TFormDatalogDownload>);
+    Register(QStringLiteral("TFormDataLogConfig"), MakeToolWindow<TFormDataLogConfig>);
     Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
         auto form = std::make_unique<TFormRBU>(owner, variables);
         const bool ready = form->ProductLoaded;
@@ -38,6 +44,8 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormReset"), MakeToolWindow<TFormReset>);
     Register(QStringLiteral("TFormProductSummary"),
              MakeToolWindow<TFormProductSummary, &TFormProductSummary::CanShow>);
+    Register(QStringLiteral("TFormModemModule"), MakeToolWindow<TFormModemModule>);
+    Register(QStringLiteral("TFormModemConfig"), MakeToolWindow<TFormModemConfig>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }

@@ -185,6 +185,29 @@ TEST_F(AdvLoggingTest, TextLinesCarryTimeCategoryAndText) {
               "14.30.05.123 - SendReceive - through the pointer\r\n" + kEndLine);
 }
 
+TEST_F(AdvLoggingTest, ABatchsLinesGoOutTogetherAtItsEndOrWhenTheLogStops) {
+    writeSettings(folder(), "batch", 0, 1);
+    TAdvLogging log;
+    ASSERT_TRUE(log.Init(RegistryRoot::CurrentUser, kKey, "", ""));
+    const std::string line = "14.30.05.123 - Processing - a\r\n";
+    {
+        const TAdvLogBatch outer(&log);
+        log.Log("Processing", "a");
+        {
+            const TAdvLogBatch inner(&log);
+            log.Log("Processing", "a");
+        }
+        EXPECT_EQ(readFile(folder() + "batch.log"), kStartLine);
+    }
+    EXPECT_EQ(readFile(folder() + "batch.log"), kStartLine + line + line);
+    log.BeginBatch();
+    log.Log("Processing", "a");
+    log.Stop();
+    log.EndBatch();
+    EXPECT_EQ(readFile(folder() + "batch.log"), kStartLine + line + line + line + kEndLine);
+    const TAdvLogBatch none(nullptr);
+}
+
 TEST_F(AdvLoggingTest, HtmlLinesAreColouredByCategory) {
     const struct {
         const char* category;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -150,8 +151,8 @@ TEST_F(RegistryTest, RootsAreSeparate) {
 }
 
 TEST_F(RegistryTest, DamagedLinesAreSkippedAndTheRestKept) {
-    dir_.write("HKEY_CURRENT_USER.reg",
-               "K Software\\Acme\nS Good yes\nI Bad notanumber\nS Broken %4\ngarbage\nI Count 42\n");
+    const std::string damaged = "K Software\\Acme\nS Good yes\nI Bad notanumber\nS Broken %4\ngarbage\nI Count 42\n";
+    dir_.write("HKEY_CURRENT_USER.reg", damaged);
     Registry reg;
     ASSERT_TRUE(reg.openKey("Software\\Acme", false));
     std::string text;
@@ -162,6 +163,28 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndTheRestKept) {
     EXPECT_EQ(number, 42);
     EXPECT_EQ(reg.readInteger("Bad", number), RegistryRead::Missing);
     EXPECT_EQ(reg.readString("Broken", text), RegistryRead::Missing);
+
+    // The first write keeps the damaged file beside, byte for byte.
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "HKEY_CURRENT_USER.reg.bad"));
+    ASSERT_TRUE(reg.writeString("New", "value"));
+    EXPECT_EQ(dir_.read("HKEY_CURRENT_USER.reg.bad"), damaged);
+    EXPECT_EQ(reg.readString("Good", text), RegistryRead::Ok);
+    EXPECT_EQ(reg.readString("New", text), RegistryRead::Ok);
+    // A file that reads whole is rewritten without a copy.
+    std::filesystem::remove(dir_ / "HKEY_CURRENT_USER.reg.bad");
+    ASSERT_TRUE(reg.writeInteger("Count", 43));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "HKEY_CURRENT_USER.reg.bad"));
+}
+
+TEST_F(RegistryTest, FileThatCannotBeOpenedIsKeptBesideAtTheFirstWrite) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    dir_.write("HKEY_CURRENT_USER.reg", "K Software\nS Kept yes\n");
+    std::filesystem::permissions(dir_ / "HKEY_CURRENT_USER.reg", std::filesystem::perms::none);
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("Software", true));
+    ASSERT_TRUE(reg.writeString("New", "value"));
+    std::filesystem::permissions(dir_ / "HKEY_CURRENT_USER.reg.bad", std::filesystem::perms::owner_read);
+    EXPECT_EQ(dir_.read("HKEY_CURRENT_USER.reg.bad"), "K Software\nS Kept yes\n");
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {

@@ -22,30 +22,46 @@ int16_t datalogErrorWord(size_t i) {
     return static_cast<int16_t>((i * 37) & 0x7FFF);
 }
 
-Bytes datalogRecord(size_t i) {
-    Bytes record;
-    for (float value : {datalogPower(i), datalogFlow(i)}) {
-        const Bytes bytes = floatBytes(value);
-        record.insert(record.end(), bytes.begin(), bytes.end());
-    }
-    const Bytes energy = datalogEnergy(i);
-    record.insert(record.end(), energy.begin(), energy.end());
-    putLittleEndian(record, datalogTimeOverThreshold(i), 4);
-    // Type F: minute; hour; day with year bits 0-2 in bits 5-7; month with year bits 3-6 in bits 4-7.
-    const DatalogPeakTime t = datalogPeakTime(i);
+Bytes datalogFloat(float value) { return floatBytes(value); }
+
+Bytes datalogCounter(const std::string& digits) {
+    Bytes bytes;
+    for (size_t k = 0; k + 1 < digits.size() && bytes.size() < 4; k += 2)
+        bytes.push_back(static_cast<uint8_t>((digits[k] - '0') << 4 | (digits[k + 1] - '0')));
+    return bytes;
+}
+
+Bytes datalogCount(uint32_t value) {
+    Bytes bytes;
+    putLittleEndian(bytes, value, 4);
+    return bytes;
+}
+
+// Type F: minute; hour; day with year bits 0-2 in bits 5-7; month with year bits 3-6 in bits 4-7.
+Bytes datalogDate(const DatalogPeakTime& t) {
     const int year = t.year - 2000;
-    record.insert(record.end(), {static_cast<uint8_t>(t.minute), static_cast<uint8_t>(t.hour),
-                                 static_cast<uint8_t>(t.day | (year & 0x07) << 5),
-                                 static_cast<uint8_t>(t.month | (year >> 3) << 4)});
-    record.insert(record.end(), {0xEE, 0xEE, 0xEE, 0xEE});
-    putLittleEndian(record, static_cast<uint16_t>(datalogErrorWord(i)), 2);
+    return {static_cast<uint8_t>(t.minute), static_cast<uint8_t>(t.hour),
+            static_cast<uint8_t>(t.day | (year & 0x07) << 5), static_cast<uint8_t>(t.month | (year >> 3) << 4)};
+}
+
+Bytes datalogRecordOf(const std::array<Bytes, 6>& values, int16_t errorWord) {
+    Bytes record;
+    for (const Bytes& value : values) record.insert(record.end(), value.begin(), value.end());
+    putLittleEndian(record, static_cast<uint16_t>(errorWord), 2);
     return record;
 }
 
-Bytes datalogRing() {
+Bytes datalogRecord(size_t i) {
+    return datalogRecordOf({datalogFloat(datalogPower(i)), datalogFloat(datalogFlow(i)), datalogEnergy(i),
+                            datalogCount(datalogTimeOverThreshold(i)), datalogDate(datalogPeakTime(i)),
+                            Bytes{0xEE, 0xEE, 0xEE, 0xEE}},
+                           datalogErrorWord(i));
+}
+
+Bytes datalogRing(const DatalogRecords& records) {
     Bytes ring;
     for (size_t i = 0; i < kDatalogRecords; ++i) {
-        const Bytes record = datalogRecord(i);
+        const Bytes record = records(i);
         ring.insert(ring.end(), record.begin(), record.end());
     }
     return ring;

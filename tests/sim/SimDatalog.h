@@ -6,8 +6,11 @@
 // count) and the power peak time (type F date); value 6 is not selected and
 // holds filler bytes. The values change with the record index, so that every
 // record can be told from its neighbours.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "tests/sim/SimFrame.h"
 
@@ -35,8 +38,20 @@ uint32_t datalogTimeOverThreshold(size_t i);
 DatalogPeakTime datalogPeakTime(size_t i);
 int16_t datalogErrorWord(size_t i);
 
+// The 4 bytes of a value slot as the meter stores them: a float; counter
+// digits (the 8 decimal digits of the text, two a byte, as stored); an
+// unsigned count (least significant byte first); a type F date.
+Bytes datalogFloat(float value);
+Bytes datalogCounter(const std::string& digits);
+Bytes datalogCount(uint32_t value);
+Bytes datalogDate(const DatalogPeakTime& time);
+// A record of six value slots and the error word.
+Bytes datalogRecordOf(const std::array<Bytes, 6>& values, int16_t errorWord);
+
 // The 26 bytes of record i, and the whole ring.
 Bytes datalogRecord(size_t i);
-Bytes datalogRing();
+// The records of a ring, by index.
+using DatalogRecords = std::function<Bytes(size_t)>;
+Bytes datalogRing(const DatalogRecords& records = datalogRecord);
 
 }  // namespace sim

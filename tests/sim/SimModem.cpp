@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "tests/sim/SimMeter.h"
+#include "tests/sim/SimProductMeter.h"
 
 namespace sim {
 
@@ -51,6 +52,16 @@ void SimModem::dropCall() {
     const bool up = mode_ == Mode::Data || mode_ == Mode::OnlineCommand;
     hangUp();
     if (up) result(kNoCarrier, "NO CARRIER");
+}
+
+void SimModem::setProduct(SimProductMeter* product) {
+    std::lock_guard lock(mutex_);
+    product_ = product;
+}
+
+void SimModem::dropCallAfterFrame(int k) {
+    std::lock_guard lock(mutex_);
+    dropAfterFrame_ = k;
 }
 
 std::vector<std::string> SimModem::commands() const {
@@ -155,7 +166,7 @@ void SimModem::moveDue() {
 }
 
 void SimModem::commandByte(uint8_t byte) {
-    if (echo_) emit(Bytes{byte});
+    if (echo_) transmit(Bytes{byte});
     if (byte == '\r') {
         const std::string line = lineBuffer_;
         lineBuffer_.clear();
@@ -184,8 +195,18 @@ void SimModem::dataByte(uint8_t byte, int64_t quietMs) {
 
     if (frames_.feed(byte) != FrameReader::Event::Frame) return;
     data_.push_back(frames_.raw());
-    if (meter_ == nullptr) return;
-    if (const std::optional<Bytes> answer = meter_->answerTo(frames_.frame())) emit(*answer);
+    // The frame took its wire time to come.
+    if (config_.pacedBaud > 0) pause(static_cast<int>(frames_.raw().size() * 11000 / config_.pacedBaud));
+    std::optional<Bytes> answer;
+    if (product_ != nullptr) answer = product_->answerFrame(frames_.frame());
+    else if (meter_ != nullptr) answer = meter_->answerTo(frames_.frame());
+    if (answer) transmit(*answer);
+    ++callFrames_;
+    if (dropAfterFrame_ > 0 && callFrames_ == dropAfterFrame_) {
+        dropAfterFrame_ = 0;
+        hangUp();
+        result(kNoCarrier, "NO CARRIER");
+    }
 }
 
 void SimModem::execute(const std::string& line) {
@@ -250,10 +271,12 @@ void SimModem::reset() {
 
 void SimModem::connect() {
     mode_ = Mode::Data;
+    callFrames_ = 0;
     frames_.reset();
     plusCount_ = 0;
-    line_.setCarrier(true);
+    // The result is on its way before the carrier shows.
     result(kConnect, config_.connectSpeed > 0 ? "CONNECT " + std::to_string(config_.connectSpeed) : "CONNECT");
+    line_.setCarrier(true);
 }
 
 void SimModem::hangUp() {
@@ -266,13 +289,17 @@ void SimModem::hangUp() {
 }
 
 void SimModem::result(int code, const std::string& words) {
-    emit(verbal_ ? "\r\n" + words + "\r\n" : std::to_string(code) + "\r");
+    transmit(verbal_ ? "\r\n" + words + "\r\n" : std::to_string(code) + "\r");
 }
 
-void SimModem::emit(const std::string& text) { emit(Bytes(text.begin(), text.end())); }
+void SimModem::transmit(const std::string& text) { transmit(Bytes(text.begin(), text.end())); }
 
-void SimModem::emit(const Bytes& bytes) {
+void SimModem::transmit(const Bytes& bytes) {
     line_.peerSent(bytes.size());
+    if (config_.pacedBaud > 0) {
+        send(bytes, config_.pacedBaud);
+        return;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(line_.peerFd(), bytes.data() + done, bytes.size() - done);

@@ -6,7 +6,10 @@
 // all; once connected it raises the carrier and passes the bytes through to a
 // simulated meter, until "+++" framed by a second of silence on each side
 // brings it back to command mode. An incoming call rings and is answered after
-// S0 rings when S0 is not 0 and DTR is up; else the caller gives up.
+// S0 rings when S0 is not 0 and DTR is up; else the caller gives up. The far
+// end of a call is a simulated meter or a simulated product, which may be
+// exchanged between calls. Paced, the modem takes a frame's wire time before
+// it answers and sends at the line's rate (11 bits a byte).
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -21,6 +24,7 @@
 namespace sim {
 
 class SimMeter;
+class SimProductMeter;
 
 enum class DialOutcome { Connect, NoCarrier, Busy, Silence };
 
@@ -34,6 +38,7 @@ struct ModemConfig {
     int maxRings = 10;        // the caller gives up after these rings
     int answerDelayMs = 2000; // from the last ring to CONNECT
     int guardTimeMs = 1000;   // silence around the escape string (S12)
+    int pacedBaud = 0;        // the line's rate in bit/s; 0 unpaced
 };
 
 class SimModem : public SimPeer, private ovtest::LinePeer {
@@ -49,6 +54,11 @@ public:
     void call();
     // The far end hangs up: the carrier drops and NO CARRIER is reported.
     void dropCall();
+    // The calls from now come from this product (not owned; null: the meter).
+    void setProduct(SimProductMeter* product);
+    // The far end hangs up once the k-th frame of a call has been answered
+    // (the call up now or the next one); 0 never.
+    void dropCallAfterFrame(int k);
 
     // What the modem went through.
     std::vector<std::string> commands() const;  // command lines executed, "AT" included
@@ -78,8 +88,8 @@ private:
     void connect();
     void hangUp();
     void result(int code, const std::string& words);
-    void emit(const std::string& text);
-    void emit(const Bytes& bytes);
+    void transmit(const std::string& text);
+    void transmit(const Bytes& bytes);
 
     ovtest::SimulatedLine& line_;
     const ModemConfig config_;
@@ -102,6 +112,9 @@ private:
     std::vector<std::string> dialled_;
     std::vector<Bytes> data_;
     int escapes_ = 0;
+    SimProductMeter* product_ = nullptr;
+    int dropAfterFrame_ = 0;
+    int callFrames_ = 0;  // frames of the call up now
 };
 
 }  // namespace sim

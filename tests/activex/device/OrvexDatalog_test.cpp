@@ -101,7 +101,7 @@ TEST_F(OrvexDatalogTest, WrappingRangesStartAtFrom) {
         int32_t to;
         int32_t records;
     };
-    const Case cases[] = {{500, 499, 1008}, {0, -1, 1008}, {1000, 10, 19}};
+    const Case cases[] = {{500, 499, 1008}, {0, -1, 1008}, {1000, 10, 19}, {1006, -2, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
         ASSERT_TRUE(orvex.DATALOG_Download(c.from, c.to));

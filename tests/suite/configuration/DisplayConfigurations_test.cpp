@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "configuration_suite/configuration/DisplayConfigurations.h"
+#include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
+#include "tests/suite/database/rig/DatabaseRig.h"
 
 namespace {
 
@@ -95,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
                     SeekCase{"NotXml", QByteArray("unit=kWh;eng_dec=0\n"), 1, false, 10, {}},
                     SeekCase{"EmptyDocument", QByteArray("<dc/>"), 1, false, 10, {}}),
     [](const testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
+
+// A catalogue that is no XML or is cut short is told once, naming the file.
+TEST(DisplayConfigurations, BrokenCatalogueIsToldAtTheFirstReadOnly) {
+    TMessageRecorder messages;
+    TDisplayConfigurations catalogue(&messages);
+    WriteCatalogue(kKT21.left(kKT21.indexOf("</class>")));
+    EXPECT_EQ(catalogue.SeekConfigurations(1, false, 10), 0);
+    WriteCatalogue(QByteArray("unit=kWh;eng_dec=0\n"));
+    EXPECT_EQ(TDisplayConfigurations(&messages).SeekConfigurations(1, false, 10), 0);
+    const QString file = GetProgramFolder() + QStringLiteral("dc.xml");
+    EXPECT_EQ(messages.Messages, (std::vector<TRecordedMessage>{{"error", LoadStr(14200).arg(file)}}));
+}
 
 TEST(DisplayConfigurations, ChecksFindTheFirstEqualEntry) {
     WriteCatalogue(kKT21);

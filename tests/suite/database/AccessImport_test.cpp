@@ -9,7 +9,7 @@
 
 #include "configuration_suite/database/IUConfigsTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
-#include "tests/suite/database/rig/DatabaseRig.h"
+#include "tests/suite/database/rig/OwnDatabaseTest.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ struct TImportCase {
     std::map<std::string, TRows> Tables;
     // What the error message lists after its first line; none: no message.
     std::optional<std::string> NotImported;
-    bool Imported;  // renamed "ovis.mdb.imported", the transfer file left behind
+    bool Imported;  // renamed "ovis.mdb.imported"
 };
 
 void PrintTo(const TImportCase& c, std::ostream* os) { *os << c.Name; }
@@ -121,22 +121,19 @@ void CopyFixture(const char* file) {
                   fs::copy_options::overwrite_existing);
 }
 
-class AccessImportTest : public testing::TestWithParam<TImportCase> {
+class AccessImportTest : public OwnDatabaseTest, public testing::WithParamInterface<TImportCase> {
 protected:
     void SetUp() override {
-        if (!ClaimServerStart()) GTEST_SKIP() << "the server of this process is taken; run each test alone (ctest)";
+        OwnDatabaseTest::SetUp();
         // Number texts must not follow the user's decimal comma.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         SetFormatSettingsFromLocale(QLocale());
     }
     void TearDown() override {
-        Database.DisconnectMySQL();
+        OwnDatabaseTest::TearDown();
         QLocale::setDefault(QLocale::c());
         SetFormatSettingsFromLocale(QLocale::c());
     }
-
-    TMessageRecorder Messages;
-    TOVISDatabase Database{&Messages};
 };
 
 TEST_P(AccessImportTest, FirstStartImportsTheOldFileOnce) {
@@ -159,7 +156,7 @@ TEST_P(AccessImportTest, FirstStartImportsTheOldFileOnce) {
 
     EXPECT_EQ(fs::exists(ProgramFolder() + "ovis.mdb"), c.File != nullptr && !c.Imported);
     EXPECT_EQ(fs::exists(ProgramFolder() + "ovis.mdb.imported"), c.Imported);
-    EXPECT_EQ(fs::exists(ProgramFolder() + "data/ovis/data.txt"), c.Imported);
+    EXPECT_FALSE(fs::exists(ProgramFolder() + "data/ovis/data.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OldFiles, AccessImportTest, testing::ValuesIn(kCases),

@@ -317,4 +317,33 @@ TEST_F(DatabaseExplorerTest, StoredConfigurationPageShowsTheRowsOfTheProductType
     }
 }
 
+TEST_F(DatabaseExplorerTest, DatesWithAZeroPartShowAsTheZeroTimePoint) {
+    MYSQL* mysql = loan.Database()->MySQL;
+    ASSERT_TRUE(Exec(mysql, "UPDATE KnownProducts SET KNOWNPROD_LastConnection='2007-05-00 10:00:00' "
+                            "WHERE KNOWNPROD_ManufacturerNumber='00001234'"));
+    ASSERT_TRUE(Exec(mysql, "UPDATE IUConfigsRead SET CONFIGREAD_Date='2007-00-12 10:00:00' WHERE CONFIGREAD_Config=1"));
+    ASSERT_TRUE(Exec(mysql, "UPDATE IUConfigsWrite SET CONFIGWRITE_Date='0000-05-12 10:00:00' WHERE CONFIGWRITE_Config=1"));
+    const struct {
+        const char* address;
+        const char* file;
+        std::string contains;
+    } cases[] = {
+        {"ShowAllProducts", "all_products.htm",
+         "00001234</A></TD>\r\n<TD WIDTH=15>&nbsp</TD><TD class=tableresultat>KT21</TD>\r\n"
+         "<TD WIDTH=15>&nbsp</TD><TD class=tableresultat>3</TD>\r\n"
+         "<TD WIDTH=15>&nbsp</TD><TD class=tableresultat>7</TD>\r\n"
+         "<TD WIDTH=15>&nbsp</TD><TD class=tableresultat>30/12/1899</TD>\r\n"},
+        {"ShowProduct?ManufacturerNumber=00001234", "product_00001234.htm",
+         "<TD>1</TD>\r\n<TD width=10>&nbsp</TD><TD>Reading :  -</TD>\r\n"
+         "<TD width=10>&nbsp</TD><TD>Writing :  -</TD>"},
+        {"ShowConfig?ManufacturerNumber=00001234&ConfigID=1&ProductType=1", "config_1.htm",
+         "<TH class=tableresultat>Read value<BR>-</TH>\r\n<TH class=tableresultat>Written value<BR>-</TH>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::string page = Show(QString::fromLatin1(c.address), c.file);
+        EXPECT_NE(page.find(c.contains), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include "configuration_suite/database/DatabaseTools.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
-#include "tests/suite/database/rig/DatabaseRig.h"
+#include "tests/suite/database/rig/OwnDatabaseTest.h"
 
 namespace {
 
@@ -18,16 +18,7 @@ const char* const kTables[] = {"KnownProducts", "IUConfigs", "IUConfigsRead", "I
 
 std::filesystem::path DataFolder() { return GetProgramFolder().toStdString() + "data"; }
 
-class DatabaseStartTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!ClaimServerStart()) GTEST_SKIP() << "the server of this process is taken; run each test alone (ctest)";
-    }
-    void TearDown() override { Database.DisconnectMySQL(); }
-
-    TMessageRecorder Messages;
-    TOVISDatabase Database{&Messages};
-};
+class DatabaseStartTest : public OwnDatabaseTest {};
 
 TEST_F(DatabaseStartTest, FirstStartCreatesTheDatabaseAtVersion10WithoutMessage) {
     ASSERT_FALSE(std::filesystem::exists(DataFolder()));
@@ -109,9 +100,10 @@ TEST_F(DatabaseStartTest, FailedTableCreationLeavesNoDatabaseBehind) {
 
     EXPECT_FALSE(connected);
     EXPECT_EQ(Database.MySQL, nullptr);
-    EXPECT_TRUE(std::filesystem::is_directory(DataFolder()));
-    // Without "ovis" the next start creates it afresh, as at the first start.
-    EXPECT_FALSE(std::filesystem::exists(DataFolder() / "ovis"));
+    EXPECT_EQ(Database.ConnectFailure, LoadStr(1154).arg(QString::fromStdString(DataFolder().string() + "/")));
+    // Nothing half-built is left: the next start builds the folder afresh.
+    EXPECT_FALSE(std::filesystem::exists(DataFolder()));
+    EXPECT_FALSE(std::filesystem::exists(DataFolder().string() + ".new"));
 }
 
 TEST_F(DatabaseStartTest, DataFolderThatCannotBeCreatedStartsNoServer) {

@@ -15,6 +15,9 @@ TEST(DatabaseToolsTest, DateTimesToAndFromSQLText) {
     EXPECT_EQ(TDatabaseTools::SQLToDateTime("2026/02/28T23h05m09"), value);
     EXPECT_EQ(TDatabaseTools::SQLToDateTime(""), 0);
     EXPECT_EQ(TDatabaseTools::SQLToDateTime("0000-00-00 00:00:00"), 0);
+    // The server also keeps dates with a zero part: no date.
+    for (const char* partlyZero : {"2007-05-00 10:00:00", "2007-00-12 10:00:00", "0000-05-12 10:00:00"})
+        EXPECT_EQ(TDatabaseTools::SQLToDateTime(partlyZero), 0) << partlyZero;
     for (const char* bad : {"2026-02-30 00:00:00", "abcd-02-28 00:00:00", "2026-02-28"})
         EXPECT_THROW(TDatabaseTools::SQLToDateTime(bad), EConvertError) << bad;
 }

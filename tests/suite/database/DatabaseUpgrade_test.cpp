@@ -101,4 +101,44 @@ TEST_F(SharedDatabaseTest, Step9StoresVersion10OnlyWithAllTwelveColumns) {
     ASSERT_TRUE(Exec(MySQL, "DROP TRIGGER refuse"));
 }
 
+// Configuration entries 1 to count of one product.
+void InsertEntries(int count) {
+    MYSQL* mysql = SharedDatabase()->MySQL;
+    ASSERT_TRUE(Exec(mysql, "INSERT INTO KnownProducts(KNOWNPROD_ManufacturerNumber) VALUES('00000001')"));
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(Exec(mysql, "INSERT INTO IUConfigs(IUCONFIG_ManufacturerNumber, IUCONFIG_Status) VALUES('00000001', 1)"));
+}
+
+TEST_F(SharedDatabaseTest, Step6FailsWhenItsStep5Fails) {
+    ASSERT_TRUE(BuildSchema(MySQL, 6, false));
+    // The UPDATE of step 5 is refused, so its columns get no default.
+    InsertEntries(1);
+    ASSERT_TRUE(Exec(MySQL, "INSERT INTO IUConfigsRead(CONFIGREAD_Config) VALUES(1)"));
+    ASSERT_TRUE(Exec(MySQL, "CREATE TRIGGER refuse BEFORE UPDATE ON IUConfigsRead FOR EACH ROW SIGNAL SQLSTATE '45000'"));
+    EXPECT_FALSE(TDatabaseUpgrade::UpgradeDatabase(MySQL, 6, 10));
+    EXPECT_EQ(TDatabaseTools::GetDatabaseVersionMySQL(MySQL), 6);
+    ASSERT_TRUE(Exec(MySQL, "DROP TRIGGER refuse"));
+}
+
+TEST_F(SharedDatabaseTest, AnUpgradeStoppedBetweenAlterAndUpdateGivesTheDefaultsWhenRunAgain) {
+    ASSERT_TRUE(BuildSchema(MySQL, 4));
+    InsertEntries(2);
+    ASSERT_TRUE(Exec(MySQL, "INSERT INTO IUConfigsRead(CONFIGREAD_Config) VALUES(1),(2)"));
+    ASSERT_TRUE(Exec(MySQL, "INSERT INTO IUConfigsWrite(CONFIGWRITE_Config) VALUES(1),(2)"));
+    // The first start stops after the ALTER of IUConfigsWrite, before its UPDATE.
+    ASSERT_TRUE(Exec(MySQL, "CREATE TRIGGER refuse BEFORE UPDATE ON IUConfigsWrite FOR EACH ROW SIGNAL SQLSTATE '45000'"));
+    EXPECT_FALSE(TDatabaseUpgrade::UpgradeDatabase(MySQL, 4, 10));
+    ASSERT_TRUE(Exec(MySQL, "DROP TRIGGER refuse"));
+    ASSERT_EQ(Rows(MySQL, "SELECT DISTINCT CONFIGWRITE_FDiv FROM IUConfigsWrite"), (TRows{{"NULL"}}));
+    // A row a user stored meanwhile keeps its value.
+    ASSERT_TRUE(Exec(MySQL, "UPDATE IUConfigsRead SET CONFIGREAD_FDiv=5 WHERE CONFIGREAD_Config=2"));
+
+    ASSERT_TRUE(TDatabaseUpgrade::UpgradeDatabase(MySQL, TDatabaseTools::GetDatabaseVersionMySQL(MySQL), 10));
+    EXPECT_EQ(TDatabaseTools::GetDatabaseVersionMySQL(MySQL), 10);
+    EXPECT_EQ(Rows(MySQL, "SELECT DISTINCT CONFIGWRITE_FDiv, CONFIGWRITE_SanitaryValue FROM IUConfigsWrite"),
+              (TRows{{"70000", "25"}}));
+    EXPECT_EQ(Rows(MySQL, "SELECT CONFIGREAD_FDiv FROM IUConfigsRead ORDER BY CONFIGREAD_Config"),
+              (TRows{{"70000"}, {"5"}}));
+}
+
 }  // namespace

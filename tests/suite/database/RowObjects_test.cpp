@@ -295,6 +295,41 @@ TEST_F(RowObjectsTest, KnownProductsEntryPadsCutsAndAcceptsTheSameProductTwice) 
                      {"12345678", "1", "2", "12345678", "3", "4", "5", "6", "2026-12-12 14:05:00"}}));
 }
 
+TEST_F(RowObjectsTest, KnownProductsEntryCutsUtf8NumbersBetweenCharacters) {
+    const TDateTime now = Date(2026, 12, 12, 14, 5, 0);
+    // 7 digits and a two-byte character end at byte 9: a byte cut would split it.
+    const std::string number = "1234567\xC3\xA9" "9";
+    const std::string stored = "1234567\xC3\xA9";
+    for (int time = 0; time < 2; ++time)
+        EXPECT_TRUE(Database->KnownProductsEntry(number, 1, 2, "\xCE\xA9", 3, 4, 5, 6, now + time)) << time;
+    EXPECT_EQ(Rows(MySQL, "SELECT KNOWNPROD_ManufacturerNumber, KNOWNPROD_CustomerNumber FROM KnownProducts"),
+              (TRows{{stored, "0000000\xCE\xA9"}}));
+}
+
+TEST_F(RowObjectsTest, TemplateStoresTheSettingsItDoesNotHoldAsNull) {
+    TUserConfigsTable row;
+    FillTemplate(row, "KT21", 1);
+    row.Absent = {"Baudrate2", "Hydrometer", "Tvirtual"};
+    ASSERT_TRUE(row.Insert(MySQL));
+    EXPECT_EQ(Rows(MySQL, "SELECT USERCONFIG_Baudrate1, USERCONFIG_Baudrate2, USERCONFIG_Hydrometer, "
+                          "USERCONFIG_Tvirtual1, USERCONFIG_Tvirtual12 FROM UserConfigs"),
+              (TRows{{std::to_string(row.Baudrate1), "NULL", "NULL", "NULL", "NULL"}}));
+    TUserConfigsTable read;
+    read.ID = row.ID;
+    read.Absent = {"Sanitary"};
+    ASSERT_TRUE(read.FindPrimary(MySQL));
+    EXPECT_EQ(read.Absent, (std::set<std::string>{"Baudrate2", "Hydrometer", "Tvirtual"}));
+    EXPECT_TRUE(read.Holds("Baudrate1"));
+    // An update of the name keeps them NULL; a template holding all has none.
+    read.Name = "renamed";
+    ASSERT_TRUE(read.Update(MySQL));
+    EXPECT_EQ(Rows(MySQL, "SELECT USERCONFIG_Name, USERCONFIG_Baudrate2 FROM UserConfigs"), (TRows{{"renamed", "NULL"}}));
+    read.Absent.clear();
+    ASSERT_TRUE(read.Update(MySQL));
+    ASSERT_TRUE(read.FindPrimary(MySQL));
+    EXPECT_TRUE(read.Absent.empty());
+}
+
 TEST_F(RowObjectsTest, WithoutConnectionEveryOperationFails) {
     TUserConfigsTable row;
     FillTemplate(row, "x", 1);
@@ -325,7 +360,10 @@ TEST(QueryBuilderTest, FloatsUseAPointWhateverTheFormatSettings) {
 
 TEST(RowTextsTest, SettersPadOrCutToEightCharacters) {
     const std::pair<std::string, std::string> cases[] = {
-        {"123", "00000123"}, {"12345678", "12345678"}, {"123456789", "12345678"}, {"", "00000000"}};
+        {"123", "00000123"}, {"12345678", "12345678"}, {"123456789", "12345678"}, {"", "00000000"},
+        // Counted in characters, never cut inside one.
+        {"\xC3\xA9", "0000000\xC3\xA9"}, {"1234567\xC3\xA9" "9", "1234567\xC3\xA9"},
+        {"\xF0\x9F\x98\x80" "2345678" "9", "\xF0\x9F\x98\x80" "2345678"}};
     for (const auto& [given, stored] : cases) {
         TKnownProductsTable known;
         known.SetManufacturerNumber(given);

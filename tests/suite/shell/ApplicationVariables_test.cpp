@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -35,6 +36,20 @@ TEST(ApplicationVariables, WritesThePageImagesAtEveryStart) {
     up.close();
     TScriptedSuite again;
     EXPECT_EQ(QFile(folder + QStringLiteral("up.bmp")).size(), size);
+}
+
+TEST(ApplicationVariables, AnImageThatCannotBeWrittenLeavesTheOthersWritten) {
+    const QString folder = GetProgramFolder() + QStringLiteral("res/");
+    for (const char* blocked : {"triangle_plus.bmp", "trans.gif"}) {
+        SCOPED_TRACE(blocked);
+        QDir(folder).removeRecursively();
+        // A folder in the place of the file: no writer can replace it.
+        ASSERT_TRUE(QDir().mkpath(folder + QLatin1String(blocked)));
+        TScriptedSuite suite;
+        for (const char* name : ResourceFiles)
+            if (std::string(name) != blocked) EXPECT_TRUE(QFileInfo(folder + QLatin1String(name)).isFile()) << name;
+    }
+    QDir(folder).removeRecursively();
 }
 
 TEST(ApplicationVariables, MessagesGoThroughTheShellUi) {

@@ -12,11 +12,15 @@
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QEventLoop>
+#include <QTimer>
+#include <csignal>
 #include <cstdlib>
 
 #include "configuration_suite/database/OVISDatabase.h"
 #include "configuration_suite/shell/FormShade.h"
 #include "configuration_suite/shell/MainFrameConnect.h"
+#include "configuration_suite/shell/ShutdownSignals.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "configuration_suite/shell/components/BLVSplash.h"
@@ -165,10 +169,21 @@ TEST_F(FormMainTest, ToolsAndExploitationOpenByConnection) {
 }
 
 TEST_F(FormMainTest, ShadeAndPopup) {
+    const QPoint probe(Form->width() / 2, Form->height() - 3);
+    const QColor under = Form->grab().toImage().pixelColor(probe);
     Form->SetShade(true);
     ASSERT_NE(Form->FormShade(), nullptr);
-    EXPECT_EQ(Form->FormShade()->geometry(), Form->geometry());
+    // A child over the client area, not a window of its own: dialogs stack above it on any desktop.
+    EXPECT_FALSE(Form->FormShade()->isWindow());
+    EXPECT_EQ(Form->FormShade()->parentWidget(), Form);
+    EXPECT_EQ(Form->FormShade()->geometry(), Form->rect());
     EXPECT_TRUE(Form->FormShade()->isVisible());
+    // Its own translucent fill dims the window without a compositor: #003366 at 135 of 255 over what lies under.
+    const QColor dimmed = Form->grab().toImage().pixelColor(probe);
+    const auto blend = [](int below, int shade) { return (below * (255 - 135) + shade * 135) / 255; };
+    EXPECT_NEAR(dimmed.red(), blend(under.red(), 0x00), 2);
+    EXPECT_NEAR(dimmed.green(), blend(under.green(), 0x33), 2);
+    EXPECT_NEAR(dimmed.blue(), blend(under.blue(), 0x66), 2);
     Form->SetShade(false);
     EXPECT_EQ(Form->FormShade(), nullptr);
 
@@ -241,6 +256,32 @@ TEST_F(FormMainTest, ExitAnsweredNoKeepsTheWindowAndYesShutsDownInOrder) {
         previous = index;
     }
     EXPECT_TRUE(lines.last().contains("Recording ended on"));
+}
+
+// SIGTERM while a product operation runs (the wait form shows) under an open
+// dialog: the operation ends first, then every message loop returns.
+TEST_F(FormMainTest, SignalEndsEveryMessageLoopOnceTheProductOperationEnded) {
+    TShutdownSignals shutdownSignals;
+    // As the program connects it at the start of the main form.
+    QObject::connect(&shutdownSignals, &TShutdownSignals::Received, Form, &TFormMain::ShutDownOnSignal);
+    Form->Variables->ShowWait(QStringLiteral("Writing"), QString());
+    bool operationEnded = false;
+    bool dialogEnded = false;
+    QEventLoop mainLoop;
+    QTimer::singleShot(0, [&] {
+        raise(SIGTERM);
+        QTimer::singleShot(300, [&] {
+            operationEnded = true;
+            Form->Variables->HideWait();
+        });
+        QEventLoop dialog;
+        dialog.exec();
+        dialogEnded = true;
+    });
+    EXPECT_EQ(mainLoop.exec(), 0);
+    EXPECT_TRUE(operationEnded);
+    EXPECT_TRUE(dialogEnded);
+    EXPECT_GE(LogIndex(LogLines(), "TFormMain::ShutDownOnSignal"), 0);
 }
 
 TEST(MBusLanguageFileName, ChoosesTheDescriptionFileByCode) {

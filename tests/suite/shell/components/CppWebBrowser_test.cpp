@@ -75,6 +75,22 @@ TEST_F(CppWebBrowser, PageFromMemoryKeepsItsStyleAndFindsItsImage) {
               "1Second");
 }
 
+TEST_F(CppWebBrowser, LoadShowsThePageUnderAnOwnerThatCancelsWhatItIsAsked) {
+    QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
+    QStringList asked;
+    QObject::connect(&browser, &TCppWebBrowser::BeforeNavigate2, [&](const QString& url, bool* cancel) {
+        asked << url;
+        *cancel = true;
+    });
+    TOVISHTMLBaseClass page(suite.Variables.get());
+    WritePage(page, "Owned");
+    page.LoadInBrowser(&browser);
+    // Neither the blank page nor the page file is the owner's to cancel.
+    ASSERT_TRUE(complete.wait(20000));
+    EXPECT_EQ(Evaluate(browser, "document.querySelector('H1').textContent").toString(), "Owned");
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(CppWebBrowser, ClickedLinkIsReportedAndStaysWhenCancelled) {
     QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
     const QString next = QString::fromStdString(GetTempDirectory()) + "browser_test_next.htm";
