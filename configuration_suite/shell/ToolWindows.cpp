@@ -16,6 +16,11 @@
 #include "configuration_suite/tools/FormFDRdownload.h"
 #include "configuration_suite/tools/FormMBusFramesTool.h"
 #include "configuration_suite/tools/FormCOMIOConfig.h"
+#include "configuration_suite/tools/FormBonus.h"
+#include "configuration_suite/tools/FormPeaks.h"
+#include "configuration_suite/tools/FormProductSummary.h"
+#include "configuration_suite/tools/FormReset.h"
+#include "configuration_suite/tools/FormTariff.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
@@ -33,6 +38,12 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormFDRdownload"), MakeToolWindow<TFormFDRdownload, &TFormFDRdownload::HasRecords>);
     Register(QStringLiteral("TFormErrors"), MakeToolWindow<TFormErrors>);
     Register(QStringLiteral("TFormMBusFramesTool"), MakeToolWindow<TFormMBusFramesTool, &TFormMBusFramesTool::CanShow>);
+    Register(QStringLiteral("TFormPeaks"), MakeToolWindow<TFormPeaks>);
+    Register(QStringLiteral("TFormTariff"), MakeToolWindow<TFormTariff>);
+    Register(QStringLiteral("TFormBonus"), MakeToolWindow<TFormBonus>);
+    Register(QStringLiteral("TFormReset"), MakeToolWindow<TFormReset>);
+    Register(QStringLiteral("TFormProductSummary"),
+             MakeToolWindow<TFormProductSummary, &TFormProductSummary::CanShow>);
     Register(QStringLiteral("TFormModemModule"), MakeToolWindow<TFormModemModule>);
     Register(QStringLiteral("TFormModemConfig"), MakeToolWindow<TFormModemConfig>);
 }
