@@ -372,7 +372,8 @@ HRESULT TOrvexXImpl::MBUS_DataloggingConfig(int32_t VariableSelection, int32_t P
 }
 
 HRESULT TOrvexXImpl::DATALOG_Download(int32_t From, int32_t To, VARIANT_BOOL* Result) {
-    return Member(Result, [&] { return ToVariantBool(orvex_->DATALOG_Download(From, To)); });
+    // Takes the download lock, then the call lock, itself.
+    return UnlockedMember(Result, [&] { return ToVariantBool(orvex_->DATALOG_Download(From, To)); });
 }
 
 HRESULT TOrvexXImpl::DATALOG_DownloadStatus(int32_t* Result) {

@@ -81,7 +81,8 @@ HRESULT TOrvexXImpl::Connect(int32_t PrimaryAddress, TConnectStatus* Result) {
 }
 
 HRESULT TOrvexXImpl::Disconnect(VARIANT_BOOL* Result) {
-    return Member(Result, [&] { return ToVariantBool(orvex_->Disconnect()); });
+    // Takes the download lock, then the call lock, itself.
+    return UnlockedMember(Result, [&] { return ToVariantBool(orvex_->Disconnect()); });
 }
 
 HRESULT TOrvexXImpl::get_MapFolder(BSTR* Value) {

@@ -9,6 +9,7 @@
 //      goal 1.5
 //   c  ShowRecords with the text log on, against the log off; goal 1.5
 // b and c take the median of kRepeats fills.
+#include <QApplication>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -17,12 +18,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include "bench/SuiteBench.h"
 #include "configuration_suite/datalog/FormDatalogDownload.h"
 #include "tests/suite/common/CapturedLog.h"
-#include "tests/suite/common/SuiteBenchProcess.h"
 #include "tests/suite/datalog/DatalogProductRig.h"
 
 namespace {
@@ -30,22 +32,12 @@ namespace {
 constexpr int kRepeats = 7;
 constexpr int32_t kDone = 1923;
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using suitebench::Clock;
+using suitebench::MsSince;
 
 template <class F>
 double Median(F&& run) {
-    std::vector<double> times;
-    for (int k = 0; k < kRepeats; ++k) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(MsSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return suitebench::Median(kRepeats, run);
 }
 
 // The control's own download of the whole ring, polled every millisecond; ms, negative on failure.
@@ -75,7 +67,8 @@ void BareFill(QTableView& view, const QAbstractItemModel& source) {
     view.resizeColumnsToContents();
 }
 
-int Run() {
+int Run(int argc, char** argv) {
+    QApplication application(argc, argv);
     int status = 0;
     std::printf("ADVANCED_10-21, full ring of 1008 records of six values, paced meter, real clock\n");
     std::printf("%6s %12s %12s %7s %6s\n", "bit/s", "window_ms", "download_ms", "ratio_a", "goal");
@@ -126,7 +119,5 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TSuiteBenchProcess process(argc, argv);
-    if (!process.Ready()) return 1;
-    return Run();
+    return suitebench::RunInScratchFolders(argc, argv, Run);
 }

@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Ovis Configuration Suite"));
     SetFormatSettingsFromLocale(QLocale::system());
     // The language chosen in the parameters frame, else the system's.
-    const QString language = TFrameParameters::ReadLanguageCode();
-    SetStringLanguage(language.isEmpty() ? QLocale::system().name().left(2) : language.toLower());
+    SetStartLanguage(TFrameParameters::ReadLanguageCode());
 
     // The main form serves the signals from the start of its construction.
     TShutdownSignals shutdownSignals;

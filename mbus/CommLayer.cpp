@@ -483,13 +483,16 @@ void TBlvMBus_CommLayer::AnalyzeZEByte(uint8_t byte) {
     }
 }
 
-bool TBlvMBus_CommLayer::ReceiveModemAnswer() {
+bool TBlvMBus_CommLayer::ReceiveModemAnswer(const std::function<bool(const std::string&)>& answered) {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "ReceiveModemAnswer");
     Log(logger, LogCategory::Tapi, "ReceiveModemAnswer");
     _Variables->s_ReceivedFrameHex.clear();
+    std::string text;
     uint8_t byte = 0;
     while (_Variables->s_ReceivedFrameHex.size() < 2 * kMaxAnswerBytes && ReadByte(byte)) {
+        text += static_cast<char>(byte);
+        if (answered && answered(text)) break;
     }
     LogValue(logger, LogCategory::Tapi, "s_ReceivedFrameHex", _Variables->s_ReceivedFrameHex);
     Log(logger, LogCategory::Functions, "ReceiveModemAnswer returns true");

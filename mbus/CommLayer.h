@@ -68,8 +68,9 @@ public:
     bool ReceiveAnswer(const std::string& requestHex);
     // One escape-coded concentrator answer; its code goes to s_ZentraleEndCode.
     bool ReceiveZEFrame();
-    // Everything until the line falls silent, with the time-out in force.
-    bool ReceiveModemAnswer();
+    // Everything until the line falls silent, with the time-out in force, or
+    // until `answered` holds for the text read so far.
+    bool ReceiveModemAnswer(const std::function<bool(const std::string&)>& answered = {});
     // Everything until the line falls silent, with the concentrator time-outs.
     bool ReceiveZentraleAnswer();
 

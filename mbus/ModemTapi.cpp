@@ -48,6 +48,16 @@ bool IsSuccess(const std::vector<std::string>& lines) {
                        [](const std::string& line) { return line == "OK" || line == "0"; });
 }
 
+// The text ends with a line that closes a command: "OK" or "ERROR" in words,
+// 0 or 4 in digits.
+bool EndsWithResult(const std::string& text, const std::string& command) {
+    if (text.empty() || (text.back() != '\r' && text.back() != '\n')) return false;
+    const std::vector<std::string> lines = AnswerLines(text, command);
+    if (lines.empty()) return false;
+    const std::string& last = lines.back();
+    return last == "OK" || last == "ERROR" || last == "0" || last == "4";
+}
+
 // "CONNECT" with or without the speed in words; 1 (or a code of the 1x
 // CONNECT family) in digits.
 bool IsConnect(const std::vector<std::string>& lines) {
@@ -67,13 +77,16 @@ void TBlvMBus_ModemTapi::SendMonitorTrace(const std::string& text) {
     if (_MonitorSink) _MonitorSink(text);
 }
 
-std::string TBlvMBus_ModemTapi::SendModemCommand(const std::string& command) {
+std::string TBlvMBus_ModemTapi::SendModemCommand(const std::string& command, bool untilResult) {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "SendModemCommand, Command=" + command);
     std::string hex = BytesToHex(command);
     if (command != _Variables->s_CommandModeCommand) hex += "0D";
     _CommLayer->SendHex(hex);
-    _CommLayer->ReceiveModemAnswer();
+    if (untilResult)
+        _CommLayer->ReceiveModemAnswer([&command](const std::string& text) { return EndsWithResult(text, command); });
+    else
+        _CommLayer->ReceiveModemAnswer();
     const std::string answer = HexToBytes(_Variables->s_ReceivedFrameHex);
     Log(logger, LogCategory::Functions, "--> SendModemCommand returns " + answer);
     return answer;
@@ -237,10 +250,11 @@ int TBlvMBus_ModemTapi::ModemListenLoop() {
 int TBlvMBus_ModemTapi::HangUp(bool closePort) {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "HangUp");
-    SendModemCommand(_Variables->s_CommandModeCommand);
+    // Both answers end on their result line: the modem sends nothing after it.
+    SendModemCommand(_Variables->s_CommandModeCommand, true);
     platform::sleepMs(kEscapePauseMs);
     const std::string hangupCommand = _Variables->s_HangupCommand;
-    const std::string answer = SendModemCommand(hangupCommand);
+    const std::string answer = SendModemCommand(hangupCommand, true);
     if (closePort) _CommLayer->ClosePort();
     _Variables->s_ModemConnected = false;
     if (IsSuccess(AnswerLines(answer, hangupCommand))) {

@@ -51,8 +51,9 @@ public:
     int HangUp(bool closePort);
 
     // Sends a command (with a carriage return unless it is the escape string)
-    // and returns everything the modem sent until the line fell silent.
-    std::string SendModemCommand(const std::string& command);
+    // and returns everything the modem sent until the line fell silent or,
+    // with untilResult, until a line "OK", "ERROR", 0 or 4 ended.
+    std::string SendModemCommand(const std::string& command, bool untilResult = false);
     // True when the init string is empty or the modem accepted it.
     bool CheckInitString();
 

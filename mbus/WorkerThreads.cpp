@@ -222,6 +222,11 @@ bool THandOverSlot::IfRunning(const std::function<void()>& step) {
     return true;
 }
 
+void THandOverSlot::AwaitTakenFinish() {
+    std::unique_lock lock(_Mutex);
+    _FinishedChanged.wait(lock, [this] { return _Finished >= _Taken; });
+}
+
 void THandOverSlot::Wake() { _Go.set(); }
 
 // --------------------------------------------------------------- TWorkerThread
@@ -399,6 +404,7 @@ THandOverSlot& TWorkerThreads::SlotFor(int32_t code) {
 bool TWorkerThreads::SetActionEvent(int32_t code) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEvent");
     if (ReplacesThePort(code)) EndBreakableRequest();
+    if (code <= EVENT_STOP_BREAK_THREAD) EndAction();
     _Variables.s_ActionCode = code;
     if (code <= EVENT_STOP_BREAK_THREAD) {
         Log(_Variables.s_Logger, LogCategory::Processing, "DoEvent for breakable action");
@@ -472,6 +478,8 @@ void TWorkerThreads::EndBreakableRequest() {
     Cancel();
     _BreakableSlot.AwaitFinish(-1);
 }
+
+void TWorkerThreads::EndAction() { _ActionSlot.AwaitTakenFinish(); }
 
 void TWorkerThreads::StopThreads() {
     if (!_BreakThread) return;

@@ -72,6 +72,8 @@ public:
     void Finish(const std::function<void()>& lastStep = {});
     // Runs `step` under the lock when a request is taken and not finished.
     bool IfRunning(const std::function<void()>& step);
+    // Caller: waits until the request taken, if any, is finished.
+    void AwaitTakenFinish();
 
     // Wakes the worker without a request (to see its terminated mark).
     void Wake();
@@ -199,6 +201,10 @@ public:
     // ended. Handing over a code that opens, closes, dials or hangs up does
     // this first: the port is never replaced under a transfer.
     void EndBreakableRequest();
+    // Waits until the action running, if any, ended. Handing over a breakable
+    // code does this first: a transfer never shares the port with a dial or
+    // hang-up still reading the modem's answer.
+    void EndAction();
 
     void StopThreads();
 

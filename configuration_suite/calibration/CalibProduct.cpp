@@ -29,10 +29,7 @@ int32_t TCalibProduct::GetInteger(TMemoryType memory, const QString& area, const
 }
 
 float TCalibProduct::GetFloat(TMemoryType memory, const QString& area, const QString& variable) {
-    const VARIANT value = GetVariable(memory, area, variable);
-    if (value.vt == VT_R4) return value.fltVal;
-    if (value.vt == VT_R8) return static_cast<float>(value.dblVal);
-    return static_cast<float>(VariantToInt(value));
+    return VariantToFloat(GetVariable(memory, area, variable));
 }
 
 int64_t TCalibProduct::GetInt64(TMemoryType memory, const QString& area, const QString& variable) {

@@ -265,6 +265,9 @@ void TFormRBU::btWriteClick() {
         AppVariables->ErrorMessage(LoadStr(14142));
         return;
     }
+    // The moment configured into the product, taken once: the written row,
+    // the product's clock and the stickers carry it.
+    ProductFrame->SetDateTime(CurrentDateTime());
     if (!StoreWriteConfig()) {
         AppVariables->DatabaseErrorMessage(LoadStr(14035));
         return;
@@ -289,6 +292,27 @@ bool TFormRBU::WriteAreaOrFail(const QString& areaName, int errorText, bool name
 }
 
 bool TFormRBU::WriteProduct() {
+    if (!WriteConfiguration()) {
+        // Values that never reached the product are no configuration written.
+        RemoveWrittenConfig();
+        return false;
+    }
+    if (IsInterface()) return true;
+    return RestartAndCheck();
+}
+
+void TFormRBU::RemoveWrittenConfig() {
+    if (IsInterface()) return;
+    TOVISDatabase& database = *AppVariables->Database;
+    const std::string statement =
+        "DELETE FROM IUConfigsWrite WHERE CONFIGWRITE_ID=" + std::to_string(database.IUConfigsWrite->ID);
+    Trace(LogCategory::Processing, "Removing the written configuration record");
+    int count = 0;
+    if (!TOVISDatabase::ExecuteQueryMySQL(database.MySQL, statement, count) || count != 1)
+        Trace(LogCategory::Errors, "The written configuration record could not be removed");
+}
+
+bool TFormRBU::WriteConfiguration() {
     const bool lock = ui->chkLockProduct->isChecked();
     // A refused write reaches the user too.
     if (!ProductFrame->SetConfigIntoActiveX(lock)) {
@@ -315,9 +339,14 @@ bool TFormRBU::WriteProduct() {
     if (!WriteAreaOrFail(DeviceSpecific, 14012, true)) return false;
     if (!WriteAreaOrFail(QStringLiteral("Settable"), 14013, false)) return false;
     client.SetEEPROMVariableValue(QStringLiteral("Variable"), QStringLiteral("Calendar_DateAndTime"),
-                                  OleVariant::Date(CurrentDateTime()));
-    if (!WriteAreaOrFail(QStringLiteral("Variable"), 14043, false)) return false;
+                                  OleVariant::Date(ProductFrame->DateTime));
+    return WriteAreaOrFail(QStringLiteral("Variable"), 14043, false);
+}
 
+bool TFormRBU::RestartAndCheck() {
+    const bool lock = ui->chkLockProduct->isChecked();
+    const std::shared_ptr<IOrvexX> control = AppVariables->GetActiveX();
+    TOrvexClass& client = *AppVariables->OrvexClass;
     AppVariables->ShowWait(LoadStr(14011), LoadStr(14019));
     VARIANT_BOOL restarted = 0;
     if (FAILED(control->ManufacturerCommands(MANUF_RESTART_PRODUCT, 0, &restarted)) || restarted == 0) {

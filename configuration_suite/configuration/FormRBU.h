@@ -71,8 +71,14 @@ protected:
 private:
     // A new row of the entry: its key, the date, the frame's values (copy), inserted.
     bool StoreEntry(const char* trace, TIUConfigsEntryTable& row, bool (TFrameRBU_Common::*copy)());
-    // Steps 6 to 16 of the write sequence; false closes the form.
+    // Steps 6 to 16 of the write sequence; false closes the form. A failure
+    // before the product holds the values removes the written row.
     bool WriteProduct();
+    // Steps 6 to 12: the values into the product, its clock set to the frame's DateTime.
+    bool WriteConfiguration();
+    // Steps 13 to 16: restart, reconnection and the state check.
+    bool RestartAndCheck();
+    void RemoveWrittenConfig();
     bool WriteAreaOrFail(const QString& areaName, int errorText, bool namedResults);
     // Fast product switching: loops until a product is loaded or the user stops.
     void SwitchProduct();

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "configuration_suite/shell/SuiteHelpers.h"
 #include "ui_FormRBUStickerTemplates.h"
 
 TFormRBUStickerTemplates::TFormRBUStickerTemplates(QWidget* owner)
@@ -17,6 +18,8 @@ TFormRBUStickerTemplates::TFormRBUStickerTemplates(QWidget* owner)
     OpenDlg->setNameFilters({QStringLiteral("Codesoft labels (*.lab)"), QStringLiteral("All files (*)")});
     OpenDlg->setDefaultSuffix(QStringLiteral("lab"));
     OpenDlg->setFileMode(QFileDialog::ExistingFiles);
+    // The delivered templates lie beside the program.
+    OpenDlg->setDirectory(GetProgramFolder());
     OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own dialog on every platform: the same behaviour everywhere, and tests can drive it.
     OpenDlg->setOption(QFileDialog::DontUseNativeDialog);

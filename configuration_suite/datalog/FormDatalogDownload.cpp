@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -17,7 +18,7 @@
 #include "ui_FormDatalogDownload.h"
 
 TFormDatalogDownload::TFormDatalogDownload(QWidget* owner, TApplicationVariables* variables)
-    : QDialog(owner), Download(variables), Grid(variables, this), ui(std::make_unique<Ui::TFormDatalogDownload>()),
+    : QDialog(owner), Download(variables), Grid(variables, this), Graphs(this, variables, Grid), ui(std::make_unique<Ui::TFormDatalogDownload>()),
       Variables(variables) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -35,7 +36,10 @@ TFormDatalogDownload::TFormDatalogDownload(QWidget* owner, TApplicationVariables
     ui->gridRecords->verticalHeader()->setDefaultSectionSize(21);
     popGrid = new QMenu(this);
     popGrid->setObjectName(QStringLiteral("popGrid"));
-    popGrid->addAction(QStringLiteral("Draw a graph"))->setObjectName(QStringLiteral("mnuGraph"));
+    mnuGraph = popGrid->addAction(QStringLiteral("Draw a graph"));
+    mnuGraph->setObjectName(QStringLiteral("mnuGraph"));
+    mnuGraph->setEnabled(false);
+    connect(mnuGraph, &QAction::triggered, this, &TFormDatalogDownload::mnuGraphClick);
     connect(ui->gridRecords, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!Downloading) popGrid->popup(ui->gridRecords->viewport()->mapToGlobal(at));
     });
@@ -135,6 +139,7 @@ void TFormDatalogDownload::ShowRecords() {
     for (int column = 0; column < Grid.Model()->columnCount(); ++column)
         view.setColumnHidden(column, column == n + 2);
     for (int column = 0; column <= n; ++column) view.resizeColumnToContents(column);
+    mnuGraph->setEnabled(true);
 }
 
 void TFormDatalogDownload::btAbortClick() { Download.Abort(); }
@@ -187,4 +192,17 @@ void TFormDatalogDownload::gridRecordsDblClickCell(int row, int column) {
         Variables->InfoMessage(LoadStr(15545));
     else
         Variables->ErrorMessage(DatalogErrorLines(text));
+}
+
+void TFormDatalogDownload::mnuGraphClick() {
+    Log(AdvLog, LogCategory::Functions, "TFormDatalogDownload::mnuGraphClick");
+    if (Grid.Model()->rowCount() == 1) {
+        Variables->ErrorMessage(LoadStr(15901));
+        return;
+    }
+    const QItemSelectionModel& selection = *ui->gridRecords->selectionModel();
+    std::vector<int> columns;
+    for (int column = 1; column <= Grid.ErrorsColumn(); ++column)
+        if (selection.isColumnSelected(column)) columns.push_back(column);
+    Graphs.Draw(columns);
 }

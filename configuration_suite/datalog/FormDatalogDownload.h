@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "configuration_suite/datalog/DatalogDownload.h"
+#include "configuration_suite/datalog/DatalogGraphs.h"
 #include "configuration_suite/datalog/DatalogRecordsGrid.h"
 #include "configuration_suite/tools/GridSaveDialog.h"
 
 namespace Ui { class TFormDatalogDownload; }
+class QAction;
 class QMenu;
 class TApplicationVariables;
 
@@ -31,6 +33,8 @@ public:
     TDatalogDownload Download;
     // The grid's model and what the graphs draw.
     TDatalogRecordsGrid Grid;
+    // The graph windows of the grid's selected columns.
+    TDatalogGraphs Graphs;
 
 public slots:
     void btFetchClick();
@@ -44,6 +48,8 @@ public slots:
     void btPrintClick();
     // Double click on the errors column: the record's faults in a message.
     void gridRecordsDblClickCell(int row, int column);
+    // "Draw a graph": the whole columns selected in the grid.
+    void mnuGraphClick();
     void reject() override;
 
 private:
@@ -57,6 +63,8 @@ private:
     std::unique_ptr<Ui::TFormDatalogDownload> ui;
     TApplicationVariables* const Variables;
     QMenu* popGrid = nullptr;
+    // Enabled once a download has shown records.
+    QAction* mnuGraph = nullptr;
     bool Downloading = false;
     bool CloseRequested = false;
 };

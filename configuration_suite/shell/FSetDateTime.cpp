@@ -25,6 +25,9 @@ TFSetDateTime::TFSetDateTime(QWidget* owner) : TApplyDialog(owner), ui_(std::mak
     connect(ui_->btApply, &QToolButton::clicked, this, &TFSetDateTime::btApplyClick);
     connect(ui_->btCancel, &QToolButton::clicked, this, &TFSetDateTime::btCancelClick);
     rbComputerClockClick();
+    clockTimer_.setInterval(1000);
+    connect(&clockTimer_, &QTimer::timeout, this, [this] { ui_->lblDateTime->setText(Now()); });
+    clockTimer_.start();
 }
 
 TFSetDateTime::~TFSetDateTime() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // Asks for the product's new clock: the computer clock or a custom date and
 // time; shows the product's clock as read.
+#include <QTimer>
 #include <memory>
 
 #include "configuration_suite/shell/ApplyDialog.h"
@@ -27,4 +28,6 @@ public slots:
 private:
     std::unique_ptr<Ui::TFSetDateTime> ui_;
     TDateTime newDateTime_ = 0;
+    // The computer clock shown ticks while the dialog is open.
+    QTimer clockTimer_;
 };

@@ -182,7 +182,6 @@ void TFormMain::SetShade(bool on) {
 
 void TFormMain::FormUnDock() {
     formShade_ = new TFormShade(this);
-    formShade_->setGeometry(geometry());
     formShade_->show();
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString DeviceSpecific = QStringLiteral("DeviceSpecific");
 const QString StandAloneDeviceSpecific = QStringLiteral("StandAlone_DeviceSpecific");
 
 // The hourglass for as long as it lives.
@@ -207,20 +206,10 @@ void TMainFrameTools::btCOMIOConfigClick() {
     Variables->ToolWindows->OpenModal(QStringLiteral("TFormCOMIOConfig"), this);
 }
 
-void TMainFrameTools::ConfigurableError(int code) {
-    switch (code) {
-        case 1: Variables->ErrorMessage(LoadStr(1075)); break;
-        case 2: Variables->ErrorMessage(LineFeed(14007, 14008)); break;
-        case 3: Variables->ErrorMessage(LoadStr(14153)); break;
-        case 4: Variables->ErrorMessage(LoadStr(14122)); break;
-        default: break;
-    }
-}
-
 void TMainFrameTools::btRBUClick() {
     const int code = Variables->OrvexClass->CheckProductConfigurable();
     if (code != 0) {
-        ConfigurableError(code);
+        ConfigurableError(Variables, code);
         return;
     }
     Variables->ToolWindows->OpenModal(QStringLiteral("TFormRBU"), this);
@@ -242,17 +231,12 @@ void TMainFrameTools::btResetClick() {
 }
 
 void TMainFrameTools::btLockClick() {
-    if (Variables->HTMLMessageEx(LineFeed(14185, 1200), {mbYes, mbNo}, LoadStr(1020), gtWarning, 0) != mrYes) return;
+    if (!ConfirmLock(Variables)) return;
     std::optional<TWaitCursor> cursor(std::in_place);
     const int code = Variables->OrvexClass->CheckProductConfigurable();
-    if (code == 2) {
-        cursor.reset();
-        Variables->InfoMessage(LoadStr(14186));
-        return;
-    }
     if (code != 0) {
         cursor.reset();
-        ConfigurableError(code);
+        LockRefused(Variables, code);
         return;
     }
     if (Variables->ConnectedProduct->IsInterface()) {
@@ -267,7 +251,7 @@ void TMainFrameTools::btLockClick() {
         return;
     }
     cursor.reset();
-    LockProduct();
+    LockProduct(Variables, LoadStr(14043));
 }
 
 QString TMainFrameTools::LockStandAloneBoard() {
@@ -286,31 +270,4 @@ QString TMainFrameTools::LockStandAloneBoard() {
         restarted == 0)
         return LoadStr(14043);
     return QString();
-}
-
-void TMainFrameTools::LockProduct() {
-    TOrvexClass& orvex = *Variables->OrvexClass;
-    Log(AdvLog, LogCategory::Processing, "Reading DeviceSpecific Area");
-    if (orvex.ReadArea(MEM_EEPROM, DeviceSpecific, 1000) != READSTATUS_OK) {
-        Variables->ErrorMessage(LineFeed(1075, 1076));
-        return;
-    }
-    if (!orvex.SetEEPROMVariableValue(DeviceSpecific, QStringLiteral("State_LockedState"), OleVariant::I4(LOCKED))) {
-        Variables->ErrorMessage(LoadStr(14010));
-        return;
-    }
-    if (orvex.WriteArea(MEM_EEPROM, DeviceSpecific, 1000) != WRITEAREA_OK) {
-        Variables->ErrorMessage(LoadStr(14043));
-        return;
-    }
-    Variables->ShowWait(LoadStr(14011), LoadStr(14019));
-    VARIANT_BOOL restarted = 0;
-    if (FAILED(Variables->GetActiveX()->ManufacturerCommands(MANUF_RESTART_PRODUCT, 0, &restarted)) ||
-        restarted == 0) {
-        Variables->HideWait();
-        Variables->ErrorMessage(LineFeed(14014, 14015));
-        return;
-    }
-    Variables->HideWait();
-    Variables->InfoMessage(LoadStr(14186));
 }

@@ -44,11 +44,8 @@ public slots:
 private:
     // The gate of the button that sent the click.
     bool Serves();
-    // The error of a CheckProductConfigurable code other than 0 and 2.
-    void ConfigurableError(int code);
     // The stand-alone board's lock; the error text, empty on success.
     QString LockStandAloneBoard();
-    void LockProduct();
 
     std::unique_ptr<Ui::TMainFrameTools> ui_;
 };

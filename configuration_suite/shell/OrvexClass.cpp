@@ -350,6 +350,12 @@ int VariantToInt(const VARIANT& value) {
     }
 }
 
+float VariantToFloat(const VARIANT& value) {
+    if (value.vt == VT_R4) return value.fltVal;
+    if (value.vt == VT_R8) return float(value.dblVal);
+    return float(VariantToInt(value));
+}
+
 QString VariantToText(const VARIANT& value) {
     const auto real = [](double v, int digits) {
         return QString::number(v, 'g', digits).replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator()));

@@ -93,6 +93,8 @@ QString FromBstr(const BSTR& text);
 // The variant's integer: its 32-bit payload for the integer types, the number
 // in a text, a real cut to an integer; 0 otherwise.
 int VariantToInt(const VARIANT& value);
+// The variant's single-precision number: a float, a double narrowed, else its integer.
+float VariantToFloat(const VARIANT& value);
 // The class library's variant to text: numbers in decimal with the locale's
 // separator, dates as date and time, booleans "True" or "False".
 QString VariantToText(const VARIANT& value);

@@ -1,7 +1,7 @@
 #pragma once
 // What the tool buttons of the tools and exploitation frames share: the
-// disconnection, the product-type gate and the function check of the frame
-// configuration.
+// disconnection, the product-type gate, the function check of the frame
+// configuration and the product's lock.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -33,3 +33,19 @@ constexpr uint64_t kDataLoggingOff = 0x1000000;
 // a decimal number) shows the communication error, a set bit the message of
 // string `offMessage`.
 bool FunctionActivated(TApplicationVariables* variables, uint64_t offMask, int offMessage);
+
+// The error of a CheckProductConfigurable code other than 0: communication
+// error, not in production state, interface status error, product too old.
+void ConfigurableError(TApplicationVariables* variables, int code);
+// "The producd will be lock." and "Do you want to continue ?" (Yes/No,
+// "Warning"); true only on Yes.
+bool ConfirmLock(TApplicationVariables* variables);
+// Before a lock: "Product locked" for a product locked already (code 2),
+// else ConfigurableError.
+void LockRefused(TApplicationVariables* variables, int code);
+
+// Locks the connected product: reads the EEPROM "DeviceSpecific" area, sets
+// State_LockedState to LOCKED, writes the area back and restarts the product
+// under the wait form; "Product locked" at the end. Each failure stops the
+// sequence with its message; a failed write shows `writeFailedText`.
+void LockProduct(TApplicationVariables* variables, const QString& writeFailedText);

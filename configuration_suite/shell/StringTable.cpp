@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -55,6 +56,10 @@ void SetStringLanguage(const QString& languageCode) {
     }
     tables.language = languageCode;
     tables.chosen = std::move(table);
+}
+
+void SetStartLanguage(const QString& storedCode) {
+    SetStringLanguage(storedCode.isEmpty() ? QLocale::system().name().left(2) : storedCode.toLower());
 }
 
 QString StringLanguage() {

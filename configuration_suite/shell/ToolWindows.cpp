@@ -4,6 +4,7 @@
 
 #include "configuration_suite/calibration/FormCalibration.h"
 #include "configuration_suite/configuration/FormRBU.h"
+#include "configuration_suite/datalog/FormDataLogConfig.h"
 #include "configuration_suite/datalog/FormDatalogDownload.h"
 #include "configuration_suite/modem/FormModemConfig.h"
 #include "configuration_suite/modem/FormModemModule.h"
@@ -15,6 +16,11 @@
 #include "configuration_suite/tools/FormFDRdownload.h"
 #include "configuration_suite/tools/FormMBusFramesTool.h"
 #include "configuration_suite/tools/FormCOMIOConfig.h"
+#include "configuration_suite/tools/FormBonus.h"
+#include "configuration_suite/tools/FormPeaks.h"
+#include "configuration_suite/tools/FormProductSummary.h"
+#include "configuration_suite/tools/FormReset.h"
+#include "configuration_suite/tools/FormTariff.h"
 #include "configuration_suite/tools/FormMainVariables.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
@@ -23,6 +29,7 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormCalibration"), MakeToolWindow<TFormCalibration>);
     Register(QStringLiteral("TFormCOMIOConfig"), MakeToolWindow<TFormCOMIOConfig, &TFormCOMIOConfig::ConfigRead>);
     Register(QStringLiteral("TFormDatalogDownload"), MakeToolWindow<TFormDatalogDownload>);
+    Register(QStringLiteral("TFormDataLogConfig"), MakeToolWindow<TFormDataLogConfig>);
     Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
         auto form = std::make_unique<TFormRBU>(owner, variables);
         const bool ready = form->ProductLoaded;
@@ -32,6 +39,12 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
     Register(QStringLiteral("TFormFDRdownload"), MakeToolWindow<TFormFDRdownload, &TFormFDRdownload::HasRecords>);
     Register(QStringLiteral("TFormErrors"), MakeToolWindow<TFormErrors>);
     Register(QStringLiteral("TFormMBusFramesTool"), MakeToolWindow<TFormMBusFramesTool, &TFormMBusFramesTool::CanShow>);
+    Register(QStringLiteral("TFormPeaks"), MakeToolWindow<TFormPeaks>);
+    Register(QStringLiteral("TFormTariff"), MakeToolWindow<TFormTariff>);
+    Register(QStringLiteral("TFormBonus"), MakeToolWindow<TFormBonus>);
+    Register(QStringLiteral("TFormReset"), MakeToolWindow<TFormReset>);
+    Register(QStringLiteral("TFormProductSummary"),
+             MakeToolWindow<TFormProductSummary, &TFormProductSummary::CanShow>);
     Register(QStringLiteral("TFormModemModule"), MakeToolWindow<TFormModemModule>);
     Register(QStringLiteral("TFormModemConfig"), MakeToolWindow<TFormModemConfig>);
     Register(QStringLiteral("TFormMainVariables"), MakeToolWindow<TFormMainVariables>);

@@ -12,6 +12,7 @@
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/components/BLVShadedShape.h"
 #include "mbus/FormatSettings.h"
+#include "configuration_suite/tools/DecimalEdit.h"
 #include "ui_FormCOMIOConfig.h"
 
 namespace {
@@ -25,23 +26,6 @@ const QString kSettable = QStringLiteral("Settable");
 
 const QColor kTitleColour(255, 51, 0);
 const QColor kEditColour(193, 235, 255);
-
-// A single-precision value with four decimals and the user's separator.
-QString DecimalText(float value) {
-    return QString::number(double(value), 'f', 4).replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator()));
-}
-
-float DecimalValue(const QLineEdit* edit) {
-    QString text = edit->text();
-    text.replace(QLatin1Char(DecimalSeparator()), QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    return text.toFloat();
-}
-
-float VariantToFloat(const VARIANT& value) {
-    if (value.vt == VT_R4) return value.fltVal;
-    if (value.vt == VT_R8) return float(value.dblVal);
-    return float(VariantToInt(value));
-}
 
 // The long list shows codes above 4 three places lower.
 int ProtocolIndex(int code, bool longList) { return longList && code > 4 ? code - 3 : code; }
@@ -74,7 +58,7 @@ TFormCOMIOConfig::TFormCOMIOConfig(QWidget* owner, TApplicationVariables* variab
         p.setColor(QPalette::Button, kEditColour);
         box->setPalette(p);
     }
-    auto* decimal = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,9}([.,]\\d{0,4})?")), this);
+    QValidator* decimal = DecimalValidator(this, 4);
     for (QLineEdit* edit : {ui_->Relay1Value, ui_->Relay2Value, ui_->Analog1Min, ui_->Analog1Max, ui_->Analog2Min,
                             ui_->Analog2Max, ui_->Analog3Min, ui_->Analog3Max, ui_->Analog4Min, ui_->Analog4Max})
         edit->setValidator(decimal);
@@ -124,7 +108,7 @@ void TFormCOMIOConfig::ReadConfiguration() {
     };
     const auto list = [&](QComboBox* box, const char* name) { SetListValue(box, VariantToInt(settable(name))); };
     const auto decimal = [&](QLineEdit* edit, const char* name) {
-        edit->setText(DecimalText(VariantToFloat(settable(name))));
+        edit->setText(DecimalText(VariantToFloat(settable(name)), 4));
     };
 
     list(ui_->Relay1Type, "COCENConf_RelayType1");

@@ -491,6 +491,12 @@ TEST_F(CommLayerTest, ReadingUntilSilence) {
     EXPECT_TRUE(layer.ReceiveModemAnswer());
     EXPECT_EQ(vars.s_ReceivedFrameHex, "0D0A4F4B0D0A");
     EXPECT_EQ(layer.CurrentTimeout(), 1000);  // the modem's time-out stays
+    // Ended on the answer: what follows it stays for the next read.
+    line.queueHex("0D0A4F4B0D0A5858");
+    EXPECT_TRUE(layer.ReceiveModemAnswer([](const std::string& text) { return text == "\r\nOK\r\n"; }));
+    EXPECT_EQ(vars.s_ReceivedFrameHex, "0D0A4F4B0D0A");
+    EXPECT_TRUE(layer.ReceiveModemAnswer());
+    EXPECT_EQ(vars.s_ReceivedFrameHex, "5858");
 
     EXPECT_TRUE(layer.ReceiveZentraleAnswer());
     EXPECT_EQ(vars.s_ReceivedFrameHex, "");

@@ -298,6 +298,32 @@ TEST_F(WorkerThreadsTest, PortRequestWhileTheActionThreadDialsFailsAndNeverRunsL
     EXPECT_EQ(openRuns, 0);
 }
 
+TEST_F(WorkerThreadsTest, BreakableRequestWaitsForTheHangUpThatRuns) {
+    TGate gate;
+    // Plain data, as the layers' shared answer is: a transfer started under
+    // the hang-up would read it while the hang-up writes it.
+    bool hungUp = false;
+    bool sawHungUp = false;
+    Threads.Bind(EVENT_MODEM_HANGUP, [&] {
+        gate.Pass(1);
+        hungUp = true;
+        return 1;
+    });
+    Threads.Bind(EVENT_REQUD2, [&] {
+        sawHungUp = hungUp;
+        return 0;
+    });
+
+    ASSERT_TRUE(Threads.SetActionEvent(EVENT_MODEM_HANGUP));
+    gate.Entered.wait(-1);
+    std::future<int32_t> read = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_REQUD2); });
+    // Time for a request that would not wait to start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    gate.Release.set();
+    EXPECT_EQ(read.get(), EVENTSTATUS_DONE);
+    EXPECT_TRUE(sawHungUp);
+}
+
 TEST_F(WorkerThreadsTest, StopCodesEndTheWorkers) {
     Threads.Bind(EVENT_REQUD2, [] { return 0; });
     Threads.Bind(EVENT_OPEN_PORT, [] { return 0; });

@@ -593,3 +593,34 @@ TEST_F(SimProductMeterLineTest, KT20ModeExchangesTheDefaultAndKT20Frames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A product of its own identity: the identification record, the M-Bus
+// identification and the serial numbers of its memory agree; a board of a
+// coherent interface has nothing pending and its flow meter can be configured.
+TEST(SimProductMeterTest, AnIdentityOfItsOwnAgreesEverywhere) {
+    for (const char* stem : {"COMPACT_19-45", "ADVANCED_10-21", "INTERFACE_20-10"}) {
+        SCOPED_TRACE(stem);
+        sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, stem);
+        config.mapDefaults = true;
+        config.serialNumber = sim::sampleSerialNumber(config);
+        const sim::SimProductMeter meter(config);
+        const Bytes serial{uint8_t(*config.serialNumber), uint8_t(*config.serialNumber >> 8),
+                           uint8_t(*config.serialNumber >> 16), uint8_t(*config.serialNumber >> 24)};
+        EXPECT_EQ(meter.current().identification, *config.serialNumber);
+        EXPECT_EQ(meter.eeprom(*meter.eepromVariable("Mbus_CustomerNumber"), 4), serial);
+        const std::string digits = toHex({serial.rbegin(), serial.rend()});
+        EXPECT_EQ(meter.eeprom(*meter.eepromVariable("Mbus_ManufacturerNb"), 8), Bytes(digits.begin(), digits.end()));
+        EXPECT_EQ(meter.eeprom(meter.eepromArea("MANUFACTURING")->address, 4), serial);
+        if (!meter.ramGrid()) continue;
+        EXPECT_EQ(meter.ram(*meter.ramVariable("STD_Status"), 2), (Bytes{0, 0}));
+        EXPECT_EQ(meter.ram(*meter.ramVariable("State_current"), 1), Bytes{2});
+        EXPECT_EQ(meter.ram(*meter.ramVariable("SerialNumber"), 4), serial);
+    }
+    // Distinct between the sample products.
+    EXPECT_NE(sim::sampleSerialNumber(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "ADVANCED_10-19")),
+              sim::sampleSerialNumber(sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "ADVANCED_10-21")));
+}
+
+}  // namespace

@@ -292,7 +292,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
     memory.meter.primaryAddress = config_.primaryAddress;
     memory.meter.records = config_.records;
     memory.telegrams = config_.telegrams;
-    memory.meter.identification = config_.identification;
+    memory.meter.identification = identification();
     memory.meter.baudrate = config_.baudrate;
     memory.meter.version = config_.version;
     if (config_.information) {
@@ -301,7 +301,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
         memory.information = {config_.productType, config_.metrologicalVersion, config_.applicativeVersion};
         if (config_.testVersion) memory.information.push_back(*config_.testVersion);
         memory.information.push_back(config_.state);
-        putLittleEndian(memory.information, config_.fabricationNumber, 4);
+        putLittleEndian(memory.information, fabricationNumber(), 4);
     }
     if (!config_.mapFile.empty()) {
         std::ifstream in(config_.mapFile);
@@ -315,6 +315,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
             if (byKey.count(line->key) == 0) keys.push_back(line->key);
             byKey[line->key].push_back(*line);
             variables_[upper(line->name)] = VariablePlace{line->key, line->type, line->offset, line->size};
+            areaVariables_[line->key + "." + upper(line->name)] = variables_[upper(line->name)];
             if (upper(line->name) == "CHECKSUM") checksumEnds_[line->key] = 0;
         }
         memory.eepromSize = lineAddressed() ? kLineEepromSize : kByteMemorySize;
@@ -345,6 +346,8 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
     memory_ = std::make_unique<ProductMemory>(std::move(memory), lineAddressed());
     resetGeneral();
     applyTestConditions();
+    applyIdentity();
+    if (config_.clockStart) setClock(*config_.clockStart);
 }
 
 void SimProductMeter::placeGrids(MemoryMeterConfig& memory) {
@@ -457,7 +460,18 @@ void SimProductMeter::setRam(size_t address, const Bytes& bytes) { memory_->setR
 bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
     const auto variable = variables_.find(upper(name));
     if (variable == variables_.end()) return false;
-    const VariablePlace& place = variable->second;
+    setPlace(variable->second, bytes);
+    return true;
+}
+
+bool SimProductMeter::setAreaVariable(const std::string& key, const std::string& name, const Bytes& bytes) {
+    const auto variable = areaVariables_.find(key + "." + upper(name));
+    if (variable == areaVariables_.end()) return false;
+    setPlace(variable->second, bytes);
+    return true;
+}
+
+void SimProductMeter::setPlace(const VariablePlace& place, const Bytes& bytes) {
     const Bytes value = storedOrder(place.type, place.size,
                                     Bytes(bytes.begin(), bytes.begin() + std::min(bytes.size(), place.size)));
     const auto checksum = checksumEnds_.find(place.key);
@@ -484,7 +498,6 @@ bool SimProductMeter::setVariable(const std::string& name, const Bytes& bytes) {
         renew(0, [&image](size_t a, size_t n) { return Bytes(image.begin() + long(a), image.begin() + long(a + n)); },
               [&image](size_t a, const Bytes& b) { std::copy(b.begin(), b.end(), image.begin() + long(a)); });
     }
-    return true;
 }
 
 void SimProductMeter::setTelegrams(std::map<uint8_t, Bytes> telegrams) {
@@ -551,11 +564,13 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (faults.storeDifferent && (frame.ci == kWriteRam || frame.ci == kWriteEeprom) && d.size() > 3) d[3] ^= 0x01;
         if (coversSilentAddress(frame, faults)) return std::nullopt;
     }
+    tickClock();
     std::optional<Bytes> answer = memory_->answerTo(frame);
     if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c) && frame.ci == kWriteRam) {
         applyTestConditions();
         if (frame.data.size() >= 3) flowmeterFlash(false, frame.data[1] | frame.data[2] << 8, frame.data[0]);
     }
+    if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c)) afterStandardFrame(frame);
     // A switch frame sets the speed, also after a restart.
     if (answer && frame.kind == Frame::Kind::Long && frame.ci >= kFirstSwitch && frame.ci <= kLastSwitch) {
         std::lock_guard lock(mutex_);

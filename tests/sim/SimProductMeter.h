@@ -134,7 +134,20 @@ struct ProductMeterConfig {
     std::vector<std::array<float, 3>> temperatureSets{{60.5f, 40.25f, 20.25f}};
     int boardBusyMs = 0;                // after a board command (platform clock)
     bool boardNeverAnswers = false;     // silent for good after a board command
+    // The product's own identity, 8 BCD digits: when set, the fabrication
+    // number of the identification record, the M-Bus identification and the
+    // memory's serial numbers and customer number all hold it, as a product
+    // leaves production (the two numbers above are then not used).
+    std::optional<uint32_t> serialNumber;
+    // The clock's start, 4 bytes of M-Bus type F; without it the clock stands
+    // until it is set (SimProductStandard.cpp).
+    std::optional<Bytes> clockStart;
 };
+
+// 8 BCD digits of its own for each sample product, from its type and versions.
+uint32_t sampleSerialNumber(const ProductMeterConfig& config);
+// A date as the 4 bytes of M-Bus type F (minute, hour, day and month with the year's bits).
+Bytes typeFDate(int year, unsigned month, unsigned day, unsigned hour, unsigned minute);
 
 // The configuration of the sample product whose files are folder + "/" + stem
 // (".map"); type and versions come from the stem, e.g. "COMPACT_19-45"; the
@@ -179,6 +192,9 @@ public:
     // where its area lies (and in the board's flash for a board area), and
     // renews the area's checksum. False for a name the map lacks.
     bool setVariable(const std::string& name, const Bytes& bytes);
+    // The same for the variable of that name in the area of that .map key
+    // (a name some maps give twice).
+    bool setAreaVariable(const std::string& key, const std::string& name, const Bytes& bytes);
 
     // Production tests (SimTestConditions.cpp).
     void setTestConditions(const TestConditions& conditions);
@@ -240,6 +256,26 @@ private:
     uint32_t ramNumber(const std::string& name, size_t size, bool mostSignificantFirst) const;
     void setRamNumber(const std::string& name, size_t size, bool mostSignificantFirst, uint32_t value);
 
+    // The standard M-Bus side of a product (SimProductStandard.cpp).
+    uint32_t fabricationNumber() const;
+    uint32_t identification() const;
+    // The serial numbers and customer number of the memory take the identity;
+    // a board of a coherent product has loaded its areas (nothing pending) and
+    // its flow meter is in production state.
+    void applyIdentity();
+    // After an acknowledged frame: the primary address (51 01 7A), the
+    // identification (51 0C 79, 51 07 79), the clock (51 04 6D) and the speed
+    // (CI B8 to BD) go into the memory the suite reads them from; a memory
+    // write over the clock sets the clock.
+    void afterStandardFrame(const Frame& frame);
+    // The clock runs on the platform clock from the moment it was set; its
+    // variable in RAM and EEPROM follows it, minute by minute.
+    void setClock(const Bytes& typeF);
+    void tickClock();
+
+    struct VariablePlace;
+    void setPlace(const VariablePlace& place, const Bytes& bytes);
+
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
     std::map<std::string, AreaPlace> eepromAreas_;
@@ -250,6 +286,7 @@ private:
         size_t size;
     };
     std::map<std::string, VariablePlace> variables_;  // by upper-case name
+    std::map<std::string, VariablePlace> areaVariables_;  // by key + "." + upper-case name
     std::map<std::string, size_t> checksumEnds_;      // areas with a checksum: the end of their last variable
     std::unique_ptr<SimMemoryMeter> memory_;  // never started: answers the frames
     FrameReader reader_;                       // peer thread only
@@ -274,6 +311,11 @@ private:
     std::optional<TimePoint> busyEnds_;
     bool silentForGood_ = false;
     std::optional<int> restartSpeed_;  // the speed a restart set, until a switch frame
+    // The clock: minutes since the epoch when set, the platform time it was
+    // set at, and the type F bytes last put into memory.
+    std::optional<int64_t> clockMinutes_;
+    TimePoint clockSetAt_{};
+    Bytes clockShown_;
 };
 
 }  // namespace sim

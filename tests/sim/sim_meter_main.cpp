@@ -3,17 +3,21 @@
 //
 //   sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]
 //             [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]
-//   sim_meter --product STEM [--baud N] [--com N] [--defaults]
+//   sim_meter --product STEM [--baud N] [--com N] [--defaults] [--serial DIGITS]
 //
 // --product runs the meter of a sample product (configuration_suite/products,
-// "COMPACT_19-45") with its memory images; --com maps that COM port to the
-// pseudo-terminal in the registry of $OVIS_REGISTRY_DIR; --defaults starts its
-// images from the .map defaults.
+// "COMPACT_19-45") with its memory images, an identity of its own (8 digits
+// derived from the product, or --serial) and its clock running from the
+// computer's; --com maps that COM port to the pseudo-terminal in the registry
+// of $OVIS_REGISTRY_DIR; --defaults starts its images from the .map defaults.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/SerialDevice.h"
@@ -27,8 +31,24 @@ int usage() {
     std::fprintf(stderr,
                  "usage: sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]\n"
                  "                 [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]\n"
-                 "       sim_meter --product STEM [--baud N] [--com N] [--defaults]\n");
+                 "       sim_meter --product STEM [--baud N] [--com N] [--defaults] [--serial DIGITS]\n");
     return 2;
+}
+
+// The computer's local time as M-Bus type F bytes.
+sim::Bytes localClock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return sim::typeFDate(t.tm_year + 1900, unsigned(t.tm_mon + 1), unsigned(t.tm_mday), unsigned(t.tm_hour),
+                          unsigned(t.tm_min));
+}
+
+// 8 decimal digits as BCD.
+uint32_t serialDigits(const std::string& digits) {
+    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string::npos)
+        throw std::invalid_argument("--serial takes up to 8 decimal digits");
+    return static_cast<uint32_t>(std::stoul(digits, nullptr, 16));
 }
 
 }  // namespace
@@ -38,6 +58,7 @@ int main(int argc, char** argv) {
     std::string product;
     int comPort = 0;
     bool mapDefaults = false;
+    std::optional<uint32_t> serial;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -59,6 +80,7 @@ int main(int argc, char** argv) {
             else if (arg == "--product") product = value();
             else if (arg == "--com") comPort = std::stoi(value());
             else if (arg == "--defaults") mapDefaults = true;
+            else if (arg == "--serial") serial = serialDigits(value());
             else return usage();
         }
     } catch (const std::exception& e) {
@@ -82,6 +104,8 @@ int main(int argc, char** argv) {
             sim::ProductMeterConfig productConfig = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, product);
             productConfig.baudrate = config.baudrate;
             productConfig.mapDefaults = mapDefaults;
+            productConfig.serialNumber = serial.value_or(sim::sampleSerialNumber(productConfig));
+            productConfig.clockStart = localClock();
             meter = std::make_unique<sim::SimProductMeter>(productConfig);
         }
         meter->start(pty.masterFd());

@@ -1,5 +1,7 @@
-// Test entry of the suite: offscreen windows, and a fresh registry and
-// program folder per process, set before QApplication exists.
+// Test entry of the suite: offscreen windows, and a fresh registry, program
+// folder and settings folder per process, set before QApplication exists (Qt's
+// file dialogs keep their last folder in the settings folder: a dialog left in
+// /proc by one test would make the next dialog read /proc/kmsg and hang).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,9 +23,11 @@ std::string MakeTempFolder(const char* pattern) {
 int main(int argc, char** argv) {
     const std::string registry = MakeTempFolder("ovis-registry-XXXXXX");
     const std::string program = MakeTempFolder("ovis-program-XXXXXX");
-    if (registry.empty() || program.empty()) return 2;
+    const std::string settings = MakeTempFolder("ovis-settings-XXXXXX");
+    if (registry.empty() || program.empty() || settings.empty()) return 2;
     setenv("OVIS_REGISTRY_DIR", registry.c_str(), 1);
     setenv("OVIS_PROGRAM_DIR", program.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Chromium refuses its sandbox to root (CI containers).
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
@@ -37,5 +41,6 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(registry, ignored);
     std::filesystem::remove_all(program, ignored);
+    std::filesystem::remove_all(settings, ignored);
     return result;
 }

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,6 +37,23 @@ const std::pair<const char*, uint8_t> kDefaultPeriods[] = {
     {"Temp_PeriodT", 40}, {"Flow_PeriodQus", 6}, {"Flow_PeriodVSon", 14}, {"Flow_PeriodInSignalAmpl", 14}};
 const std::pair<const char*, uint8_t> kTraditionalPeriods[] = {
     {"Temp_PeriodT", 20}, {"Flow_PeriodQus", 4}, {"Flow_PeriodVSon", 14}, {"Flow_PeriodInSignalAmpl", 14}};
+
+// The product's clock as its EEPROM holds it (type F, to the minute).
+TDateTimeParts ProductClock(const sim::SimProductMeter& meter) {
+    const sim::Bytes f = meter.eeprom(*meter.eepromVariable("Calendar_DateAndTime"), 4);
+    TDateTimeParts clock;
+    clock.Year = 2000 + (((f[2] & 0xE0) >> 5) | ((f[3] & 0xF0) >> 1));
+    clock.Month = f[3] & 0x0F;
+    clock.Day = f[2] & 0x1F;
+    clock.Hour = f[1] & 0x1F;
+    clock.Minute = f[0] & 0x3F;
+    return clock;
+}
+std::string RowClockText(const TDateTimeParts& c) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", c.Year, c.Month, c.Day, c.Hour, c.Minute);
+    return text;
+}
 
 class FormRBUProductTest : public ::testing::Test {
 protected:
@@ -183,6 +202,13 @@ TEST_F(FormRBUProductTest, TheCompactSampleIsReadChangedConfiguredAndRecorded) {
     for (const QString& expected : {serial, QStringLiteral("19"), QStringLiteral("45"), QStringLiteral("Zoë Ω"),
                                     QStringLiteral("10 L"), QStringLiteral("1200 bds")})
         EXPECT_TRUE(sticker.contains(expected)) << expected.toStdString() << " in\n" << sticker.toStdString();
+    // "Configured on": the moment written into the product, as the written row holds it too.
+    const TDateTimeParts clock = ProductClock(*Product.Meter);
+    EXPECT_TRUE(sticker.contains(QRegularExpression(QStringLiteral("%1\\s*/\\s*%2\\s*/\\s*%3\\s+%4\\s*h\\s*%5\\s*min")
+                                                        .arg(clock.Day).arg(clock.Month).arg(clock.Year)
+                                                        .arg(clock.Hour).arg(clock.Minute))))
+        << RowClockText(clock) << " in\n" << sticker.toStdString();
+    EXPECT_EQ(Rows(MySQL, "SELECT LEFT(CONFIGWRITE_DateTime, 16) FROM IUConfigsWrite"), (TRows{{RowClockText(clock)}}));
 
     // The next product: recorded, read into a new entry, the template applied.
     EXPECT_EQ(Closed, 0);
@@ -208,6 +234,7 @@ struct WriteFault {
     bool lock;
     std::function<void(TFrameRBU_Common& frame, sim::SimProductMeter& meter)> fault;
     QStringList messages;  // errors and the success, in order
+    int writtenRows;       // a failure before the product holds the values leaves none
 };
 
 void PrintTo(const WriteFault& fault, std::ostream* out) { *out << fault.name; }
@@ -250,50 +277,63 @@ TEST_P(FormRBUWriteFaultTest, EachFailureIsToldAndClosesTheForm) {
     EXPECT_EQ(shown, c.messages) << shown.join(QLatin1Char('\n')).toStdString();
     // Closed on a failure; after a success the next product is declined.
     EXPECT_EQ(Closed, 1);
-    EXPECT_EQ(Rows(MySQL, "SELECT COUNT(*) FROM IUConfigsWrite"), (TRows{{"1"}}));
+    EXPECT_EQ(Rows(MySQL, "SELECT COUNT(*) FROM IUConfigsWrite"), (TRows{{std::to_string(c.writtenRows)}}));
+    // After a success the row carries the moment set into the product's clock.
+    if (c.messages == QStringList{Successful})
+        EXPECT_EQ(Rows(MySQL, "SELECT LEFT(CONFIGWRITE_DateTime, 16) FROM IUConfigsWrite"),
+                  (TRows{{RowClockText(ProductClock(*Product.Meter))}}));
 }
 
 const WriteFault WriteFaults[] = {
     {"DeviceSpecificSilent", true,
      [](TFrameRBU_Common&, sim::SimProductMeter& m) { SilentEepromWrite(m, "DS"); },
-     {Error("DeviceSpecific : Communication error while writing"), Error("Unable to write DeviceSpecific area")}},
+     {Error("DeviceSpecific : Communication error while writing"), Error("Unable to write DeviceSpecific area")},
+     0},
     {"SettableSilent", true,
      [](TFrameRBU_Common&, sim::SimProductMeter& m) { SilentEepromWrite(m, "SETTABLE"); },
-     {Error("Unable to write Settable area")}},
+     {Error("Unable to write Settable area")},
+     0},
     {"VariableSilent", true,
      [](TFrameRBU_Common&, sim::SimProductMeter& m) { SilentEepromWrite(m, "VARIABLE"); },
-     {Error("Unable to write Variable area")}},
+     {Error("Unable to write Variable area")},
+     0},
     // The suite never asks the control to read its EEPROM writes back, so a
     // byte stored wrong is not seen: here the lock byte, found by the state check.
     {"ReadBackDiffersIsNotChecked", true,
      [](TFrameRBU_Common&, sim::SimProductMeter& m) { SetFaults(m, [](auto& f) { f.storeDifferent = true; }); },
-     {Error(NotNormal)}},
+     {Error(NotNormal)},
+     1},
     {"FdrResetNotAnswered", true,
      [](TFrameRBU_Common& frame, sim::SimProductMeter& m) {
          frame.SetDisplayConfiguration(1);
          SetFaults(m, [](auto& f) { f.unansweredCommand = 0x07; });
      },
-     {Error("Communication error")}},
+     {Error("Communication error")},
+     0},
     {"RestartNotAnswered", true,
      [](TFrameRBU_Common&, sim::SimProductMeter& m) { SetFaults(m, [](auto& f) { f.unansweredCommandWord = true; }); },
-     {Error("Error resetting product.\nProduct was configured properly but you should restart it by hand.")}},
+     {Error("Error resetting product.\nProduct was configured properly but you should restart it by hand.")},
+     1},
     {"StateNotReadAfterTheRestart", true,
      [](TFrameRBU_Common&, sim::SimProductMeter& m) {
          SetFaults(m, [&m](auto& f) { f.silentRamReadAt = m.ramArea("DS")->address; });
      },
-     {Error("Communication error")}},
+     {Error("Communication error")},
+     1},
     // The state after the restart against the lock choice.
     {"LockOnStillUnlocked", true,
      [](TFrameRBU_Common&, sim::SimProductMeter& m) { SetFaults(m, [](auto& f) { f.restartKeepsRam = true; }); },
-     {Error(NotNormal)}},
-    {"LockOnLocked", true, [](TFrameRBU_Common&, sim::SimProductMeter&) {}, {Successful}},
+     {Error(NotNormal)},
+     1},
+    {"LockOnLocked", true, [](TFrameRBU_Common&, sim::SimProductMeter&) {}, {Successful}, 1},
     {"LockOffLocked", false,
      [](TFrameRBU_Common&, sim::SimProductMeter& m) {
          m.setRam(*m.ramVariable("State_LockedState"), {LOCKED});
          SetFaults(m, [](auto& f) { f.restartKeepsRam = true; });
      },
-     {Error(NotNormal)}},
-    {"LockOffUnlocked", false, [](TFrameRBU_Common&, sim::SimProductMeter&) {}, {Successful}},
+     {Error(NotNormal)},
+     1},
+    {"LockOffUnlocked", false, [](TFrameRBU_Common&, sim::SimProductMeter&) {}, {Successful}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Meter, FormRBUWriteFaultTest, ::testing::ValuesIn(WriteFaults),

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "configuration_suite/shell/SuiteHelpers.h"
 #include "tests/suite/common/ModalDriver.h"
 
 namespace {
@@ -68,6 +69,8 @@ TEST_F(StickerTemplates, StartsEmptyWithItsFileDialog) {
               (QStringList{QStringLiteral("Codesoft labels (*.lab)"), QStringLiteral("All files (*)")}));
     EXPECT_EQ(dialog.OpenDlg->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog.OpenDlg->defaultSuffix(), QStringLiteral("lab"));
+    // Opened where the delivered templates lie.
+    EXPECT_EQ(QDir(dialog.OpenDlg->directory()).canonicalPath(), QDir(GetProgramFolder()).canonicalPath());
 }
 
 TEST_F(StickerTemplates, AddsEachFileOnceInTheChosenOrder) {

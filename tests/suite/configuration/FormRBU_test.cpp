@@ -365,7 +365,7 @@ TEST_F(FormRBUTest, EveryFailureOfTheWriteSequenceIsToldAndClosesTheForm) {
         std::function<void(FormRBUTest&)> fault;
         QStringList errors;
         bool closed = true;
-        int writtenRows = 1;
+        int writtenRows = 1;  // none when the product never held the values
     };
     const auto unlockedAfterRestart = [](FormRBUTest& t) {
         t.Control.Script().Values[QStringLiteral("State_LockedState")] = OleVariant::I4(UNLOCKED);
@@ -379,34 +379,34 @@ TEST_F(FormRBUTest, EveryFailureOfTheWriteSequenceIsToldAndClosesTheForm) {
         {"no sticker template", [](FormRBUTest& t) { t.Child<QCheckBox>("chkPrint")->setChecked(true); },
          {QStringLiteral("Please choose at least one sticker template")}, false, 0},
         {"refused values", [](FormRBUTest& t) { t.Script.WriteOk = false; },
-         {QStringLiteral("Error setting new values of variables.")}},
+         {QStringLiteral("Error setting new values of variables.")}, true, 0},
         {"lock refused", [](FormRBUTest& t) { t.Control.Script().SetResult = SETVALUE_BAD_VARIANT_TYPE; },
-         {QStringLiteral("Error setting new values of variables.")}},
+         {QStringLiteral("Error setting new values of variables.")}, true, 0},
         {"FDR reset refused",
          [](FormRBUTest& t) {
              t.Frame->EnergyUnit = t.Frame->ReadEnergyUnit + 1;
              t.Control.Script().ResetDone = false;
          },
-         {QStringLiteral("Communication error")}},
+         {QStringLiteral("Communication error")}, true, 0},
         {"DeviceSpecific not found", writeFails("DeviceSpecific", WRITEAREA_AREA_NOT_FOUND),
-         {QStringLiteral("DeviceSpecific : Area not found"), QStringLiteral("Unable to write DeviceSpecific area")}},
+         {QStringLiteral("DeviceSpecific : Area not found"), QStringLiteral("Unable to write DeviceSpecific area")}, true, 0},
         {"DeviceSpecific silent meter", writeFails("DeviceSpecific", WRITEAREA_COMM_ERROR_WHEN_WRITING),
          {QStringLiteral("DeviceSpecific : Communication error while writing"),
-          QStringLiteral("Unable to write DeviceSpecific area")}},
+          QStringLiteral("Unable to write DeviceSpecific area")}, true, 0},
         {"DeviceSpecific read back differs", writeFails("DeviceSpecific", WRITEAREA_CHECK_ERROR),
-         {QStringLiteral("DeviceSpecific : Checking error"), QStringLiteral("Unable to write DeviceSpecific area")}},
+         {QStringLiteral("DeviceSpecific : Checking error"), QStringLiteral("Unable to write DeviceSpecific area")}, true, 0},
         {"DeviceSpecific unknown value", writeFails("DeviceSpecific", WRITEAREA_VARIABLE_VALUE_UNKNOWN),
          {QStringLiteral("DeviceSpecific : At least one variable value is unknown"),
-          QStringLiteral("Unable to write DeviceSpecific area")}},
+          QStringLiteral("Unable to write DeviceSpecific area")}, true, 0},
         {"DeviceSpecific silent when checking", writeFails("DeviceSpecific", WRITEAREA_COMM_ERROR_WHEN_CHECKING),
          {QStringLiteral("DeviceSpecific : Communication error while reading"),
-          QStringLiteral("Unable to write DeviceSpecific area")}},
+          QStringLiteral("Unable to write DeviceSpecific area")}, true, 0},
         {"DeviceSpecific not writable", writeFails("DeviceSpecific", WRITEAREA_AREA_NOT_WRITABLE),
-         {QStringLiteral("DeviceSpecific : area not writable"), QStringLiteral("Unable to write DeviceSpecific area")}},
+         {QStringLiteral("DeviceSpecific : area not writable"), QStringLiteral("Unable to write DeviceSpecific area")}, true, 0},
         {"Settable silent meter", writeFails("Settable", WRITEAREA_COMM_ERROR_WHEN_WRITING),
-         {QStringLiteral("Unable to write Settable area")}},
+         {QStringLiteral("Unable to write Settable area")}, true, 0},
         {"Variable silent meter", writeFails("Variable", WRITEAREA_COMM_ERROR_WHEN_WRITING),
-         {QStringLiteral("Unable to write Variable area")}},
+         {QStringLiteral("Unable to write Variable area")}, true, 0},
         {"restart not answered", [](FormRBUTest& t) { t.Control.RestartAnswer = false; },
          {QStringLiteral("Error resetting product.\nProduct was configured properly but you should restart it by hand.")}},
         {"disconnect refused", [](FormRBUTest& t) { t.Control.Script().Disconnected = false; },

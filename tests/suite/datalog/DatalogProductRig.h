@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "platform/SerialDevice.h"
@@ -92,20 +93,21 @@ inline sim::Bytes LittleEndian(int64_t value, int size) {
 }  // namespace datalogrig
 
 // The meter of ADVANCED_10-21 (a KT25 that dates its log) on COM1, paced at
-// the speed, with the ring of datalogrig::Record, connected through the built
+// the speed, with the ring of the records given (datalogrig::Record unless
+// told), connected through the built
 // control over a recording main-window side; the DeviceSpecific EEPROM image
 // read as the window's opener reads it. Its ring: full, write index 5, a
 // 15-minute period, the last entry on 12/12/2026 at 10:00, mask A.
 class TDatalogProduct {
 public:
-    explicit TDatalogProduct(int baudrate) {
+    explicit TDatalogProduct(int baudrate, sim::DatalogRecords records = datalogrig::Record) {
         CopySampleProducts();
         RegisterBuiltControl();
         sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "ADVANCED_10-21");
         config.baudrate = baudrate;
         config.paced = true;
         config.datalogRing = true;
-        config.datalogRecords = datalogrig::Record;
+        config.datalogRecords = std::move(records);
         Meter = std::make_unique<sim::SimProductMeter>(config);
         Meter->setVariable("Energy_DisplayUnit", {1});
         Meter->setVariable("Energy_DisplayDecimNb", {2});

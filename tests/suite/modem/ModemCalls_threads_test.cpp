@@ -25,6 +25,12 @@ namespace {
 constexpr int kDropEvery = 10;
 constexpr int kDropAfterFrame = 5;  // the default frame read
 constexpr int kCallWithoutFamily = 4;
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer's own memory grows with the run: the resident size says nothing.
+constexpr bool kMeasuresResident = false;
+#else
+constexpr bool kMeasuresResident = true;
+#endif
 
 int Calls() {
     const char* text = std::getenv("OV_MODEM_SOAK_CALLS");
@@ -108,5 +114,7 @@ TEST(ModemCallsSoakTest, EveryCallIsAnsweredAndNothingIsLeftBehind) {
 
     EXPECT_EQ(Entries("/proc/self/fd"), descriptors);
     EXPECT_EQ(Entries("/proc/self/task"), threads);
-    if (calls > 5) EXPECT_LT(Resident() - residentAfterFive, 2048);
+    if (kMeasuresResident && calls > 5) {
+        EXPECT_LT(Resident() - residentAfterFive, 2048);
+    }
 }

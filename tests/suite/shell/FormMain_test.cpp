@@ -169,10 +169,21 @@ TEST_F(FormMainTest, ToolsAndExploitationOpenByConnection) {
 }
 
 TEST_F(FormMainTest, ShadeAndPopup) {
+    const QPoint probe(Form->width() / 2, Form->height() - 3);
+    const QColor under = Form->grab().toImage().pixelColor(probe);
     Form->SetShade(true);
     ASSERT_NE(Form->FormShade(), nullptr);
-    EXPECT_EQ(Form->FormShade()->geometry(), Form->geometry());
+    // A child over the client area, not a window of its own: dialogs stack above it on any desktop.
+    EXPECT_FALSE(Form->FormShade()->isWindow());
+    EXPECT_EQ(Form->FormShade()->parentWidget(), Form);
+    EXPECT_EQ(Form->FormShade()->geometry(), Form->rect());
     EXPECT_TRUE(Form->FormShade()->isVisible());
+    // Its own translucent fill dims the window without a compositor: #003366 at 135 of 255 over what lies under.
+    const QColor dimmed = Form->grab().toImage().pixelColor(probe);
+    const auto blend = [](int below, int shade) { return (below * (255 - 135) + shade * 135) / 255; };
+    EXPECT_NEAR(dimmed.red(), blend(under.red(), 0x00), 2);
+    EXPECT_NEAR(dimmed.green(), blend(under.green(), 0x33), 2);
+    EXPECT_NEAR(dimmed.blue(), blend(under.blue(), 0x66), 2);
     Form->SetShade(false);
     EXPECT_EQ(Form->FormShade(), nullptr);
 

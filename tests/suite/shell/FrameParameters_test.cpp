@@ -132,4 +132,34 @@ TEST(FrameParametersNextStart, GermanPicksTheGermanDescriptionFile) {
     EXPECT_TRUE(control.Calls().contains("LanguageFile " + GetProgramFolder() + "MBusLNG.DEU"));
 }
 
+// The language applied gives, at the next start, the texts of its table
+// (the test's own Polish one), English for the numbers it lacks, and the
+// M-Bus description file of its code; a language without a table stays English.
+TEST(FrameParametersNextStart, TheStoredLanguagesTableAndDescriptionFile) {
+    struct Case {
+        const char* Name;
+        QString About;    // string 1039
+        QString Close;    // string 1004, in no test table
+        QString MBusFile;
+    };
+    const Case cases[] = {{"Polish", QStringLiteral("O programie"), QStringLiteral("Close"), QStringLiteral("MBusLNG.ini")},
+                          {"German", QStringLiteral("About"), QStringLiteral("Close"), QStringLiteral("MBusLNG.DEU")},
+                          {"Default", QStringLiteral("About"), QStringLiteral("Close"), QStringLiteral("MBusLNG.ini")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TScriptedSuite suite;
+            TFrameParameters frame(nullptr, suite.Variables.get());
+            auto* combo = frame.findChild<QComboBox*>("cboGUI");
+            combo->setCurrentIndex(combo->findText(QString::fromLatin1(c.Name)));
+            frame.findChild<QAbstractButton*>("btApply")->click();
+        }
+        SetStartLanguage(TFrameParameters::ReadLanguageCode());
+        EXPECT_EQ(LoadStr(1039), c.About);
+        EXPECT_EQ(LoadStr(1004), c.Close);
+        EXPECT_EQ(MBusLanguageFileName(TFrameParameters::ReadLanguageCode()), c.MBusFile);
+    }
+    SetStringLanguage(QStringLiteral("en"));
+}
+
 }  // namespace

@@ -6,13 +6,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimeEdit>
+#include <functional>
 
+#include "configuration_suite/configuration/FrameRBU_KT21.h"
 #include "configuration_suite/shell/FormMain.h"
+#include "configuration_suite/shell/OrvexClass.h"
 #include "configuration_suite/shell/StringTable.h"
+#include "configuration_suite/shell/SuiteHelpers.h"
 #include "configuration_suite/shell/components/AdvToolButton.h"
 #include "mbus/FormatSettings.h"
 #include "platform/Clock.h"
@@ -242,6 +250,113 @@ TEST(ToolsClock, ComputerClockIsTakenAtOK) {
     EXPECT_NEAR(ClockWritten(tools.Rig.Meter->receivedFrames()),
                 EncodeDateTime(ok.Year, ok.Month, ok.Day, ok.Hour, ok.Minute), 1.0 / 86400);
 }
+
+// ------------------------------------------- each dialog's effect, read back
+
+// What a dialog sets, and where the product then shows it: after a reconnect,
+// in the dialog opened again and in the configuration form's frame.
+struct EffectCase {
+    const char* Name;
+    const char* Button;
+    std::function<void(QWidget* modal)> Set;    // chooses the new value and clicks OK
+    std::function<QString(QWidget* modal)> Dialog;  // the value the reopened dialog shows
+    std::function<QString(ToolsOnProduct&, const TFrameRBU_KT21&)> Product;  // as connection and form show it
+    std::function<QString()> Expected;
+};
+void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.Name; }
+
+TDateTime ChosenClock() { return EncodeDateTime(2027, 3, 5, 8, 7); }
+QString ClockText(TDateTime value) {
+    return QString::fromStdString(FormatDateTime(GetFormatSettings().ShortDateFormat + " hh:nn", value));
+}
+
+class ToolsEffect : public ::testing::TestWithParam<EffectCase> {};
+
+TEST_P(ToolsEffect, AReconnectTheReopenedDialogAndTheFormShowTheNewValue) {
+    const EffectCase& c = GetParam();
+    ToolsOnProduct tools("STANDARD_11-25");
+    ASSERT_TRUE(tools.Connected);
+    tools.Rig.Meter->setVariable("Mbus_Baudrate", {1});
+    WhenModal(c.Set);
+    const QStringList set = tools.Click(c.Button);
+    ASSERT_TRUE(set.size() >= 2 && set[set.size() - 2].startsWith("Message Information")) << set.join('\n').toStdString();
+
+    TOrvexClass& client = *tools.Rig.Variables->OrvexClass;
+    ASSERT_TRUE(client.Disconnect());
+    ASSERT_TRUE(client.CreateDirectConnection(19200, true));
+    QString reopened;
+    WhenModal([&](QWidget* modal) {
+        reopened = c.Dialog(modal);
+        ClickChild(modal, "btCancel");
+    });
+    tools.Click(c.Button);
+    EXPECT_EQ(reopened.toStdString(), c.Expected().toStdString());
+
+    TFrameRBU_KT21 frame(nullptr);
+    frame.SetApplicationVariables(tools.Rig.Variables.get());
+    ASSERT_TRUE(frame.GetConfigFromActiveX());
+    EXPECT_EQ(c.Product(tools, frame).toStdString(), c.Expected().toStdString());
+}
+
+QString Edit(const QWidget& parent, const char* name) {
+    return parent.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachDialog, ToolsEffect,
+    ::testing::Values(
+        EffectCase{"PrimaryAddress", "btSetPrimaryAddress",
+                   [](QWidget* modal) {
+                       modal->findChild<QSpinBox*>("spinPrimary")->setValue(9);
+                       ClickChild(modal, "btApply");
+                   },
+                   [](QWidget* modal) { return QString::number(modal->findChild<QSpinBox*>("spinPrimary")->value()); },
+                   [](ToolsOnProduct&, const TFrameRBU_KT21& frame) {
+                       return QString::number(frame.findChild<QSpinBox*>("spinPrimary")->value());
+                   },
+                   [] { return QStringLiteral("9"); }},
+        EffectCase{"SecondaryAddress", "btSecondaryAddress",
+                   [](QWidget* modal) {
+                       modal->findChild<QLineEdit*>("editSecondary")->setText("22223333");
+                       ClickChild(modal, "btApply");
+                   },
+                   [](QWidget* modal) { return Edit(*modal, "editSecondary"); },
+                   [](ToolsOnProduct& tools, const TFrameRBU_KT21& frame) {
+                       // The identification the product answers with after the reconnect.
+                       BSTR identification = nullptr;
+                       tools.Rig.Variables->GetActiveX()->get_Connect_CustomerNumber(&identification);
+                       const QString connected = FromBstr(identification);
+                       return connected == Edit(frame, "editSecondary") ? connected : connected + " / form " + Edit(frame, "editSecondary");
+                   },
+                   [] { return QStringLiteral("22223333"); }},
+        EffectCase{"Clock", "btSetDateTime",
+                   [](QWidget* modal) {
+                       modal->findChild<QRadioButton*>("rbCustom")->click();
+                       const QDateTime chosen = DateTimeToQDateTime(ChosenClock());
+                       modal->findChild<QDateEdit*>("plannerDate")->setDate(chosen.date());
+                       modal->findChild<QTimeEdit*>("plannerTime")->setTime(chosen.time());
+                       ClickChild(modal, "btApply");
+                   },
+                   [](QWidget* modal) { return modal->findChild<QLabel*>("lblTimePoint")->text(); },
+                   [](ToolsOnProduct&, const TFrameRBU_KT21& frame) { return ClockText(frame.DateTime); },
+                   [] { return ClockText(ChosenClock()); }},
+        EffectCase{"Baudrate", "btBaudrate",
+                   [](QWidget* modal) {
+                       modal->findChild<QRadioButton*>("rb9600")->click();
+                       ClickChild(modal, "btApply");
+                   },
+                   [](QWidget* modal) {
+                       for (const char* rate : {"rb300", "rb1200", "rb2400", "rb9600"})
+                           if (modal->findChild<QRadioButton*>(rate)->isChecked()) return QString::fromLatin1(rate + 2);
+                       return QString();
+                   },
+                   [](ToolsOnProduct& tools, const TFrameRBU_KT21& frame) {
+                       const QString connected = QString::number(tools.Rig.Variables->ConnectedProduct->Speed());
+                       const QString form = Edit(frame, "editBaudrate");
+                       return form == connected + " bds" ? connected : connected + " / form " + form;
+                   },
+                   [] { return QStringLiteral("9600"); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // -------------------------------------------------------------------- lock
 

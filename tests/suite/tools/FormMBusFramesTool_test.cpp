@@ -8,12 +8,9 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
-#include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,22 +193,10 @@ TEST_F(FramesTool, ReadsTheTickedFramesShowsPrintsAndSavesThem) {
                                     " document.scripts.length == 0")
                       .toBool(),
                   true);
-        const QString pdf = folder.filePath("reading.pdf");
-        auto printer = std::make_unique<QPrinter>();
-        printer->setResolution(TCppWebBrowser::PrintResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        QSignalSpy finished(hidden, &TCppWebBrowser::PrintFinished);
-        ASSERT_TRUE(hidden->PrintTo(std::move(printer)));
-        ASSERT_TRUE(finished.wait(20000));
-        QPdfDocument document;
-        ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
-        ASSERT_EQ(document.pageCount(), 1);
-        const QImage page = document.render(0, QSize(300, 400));
-        bool inked = false;
-        for (int y = 0; y < page.height() && !inked; ++y)
-            for (int x = 0; x < page.width() && !inked; ++x) inked = qGray(page.pixel(x, y)) < 128;
-        EXPECT_TRUE(inked);
+        const TPrintedPdf pdf = PrintToPdf(*hidden, folder.filePath("reading.pdf"));
+        EXPECT_TRUE(pdf.Finished);
+        EXPECT_EQ(pdf.Pages, 1);
+        EXPECT_TRUE(pdf.Inked);
 
         // Abort at the silent frame keeps the frames read before it.
         Rig.Ui.Answers = {mrAbort};
