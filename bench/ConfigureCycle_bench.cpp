@@ -19,11 +19,9 @@
 //              written, the port's two settling pauses of 100 when the
 //              reconnection sets the speed
 //   full_ratio measured_ms / (answers_ms + pauses_ms + fixed_ms)
-#include <QApplication>
 #include <chrono>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -35,10 +33,9 @@
 #include "configuration_suite/shell/ConnectSequence.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
-#include "tests/common/TempFolder.h"
 #include "tests/sim/SimProductMeter.h"
-#include "tests/suite/common/ProductRig.h"
 #include "tests/suite/common/RecordingShellUi.h"
+#include "tests/suite/common/SuiteBenchProcess.h"
 
 namespace {
 
@@ -121,17 +118,8 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ovtest::TempFolder program("ovis-bench-program-");
-    ovtest::TempFolder registry("ovis-bench-registry-");
-    setenv("OVIS_PROGRAM_DIR", program.path().c_str(), 1);
-    setenv("OVIS_REGISTRY_DIR", registry.path().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
-    CopySampleProducts();
-    if (!RegisterBuiltControl()) {
-        std::fprintf(stderr, "the built control could not be registered\n");
-        return 1;
-    }
+    TSuiteBenchProcess process(argc, argv);
+    if (!process.Ready()) return 1;
     int status = 0;
     {
         TNoUi ui;

@@ -21,11 +21,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "configuration_suite/modem/FormModemModule.h"
-#include "tests/common/TempFolder.h"
+#include "tests/suite/common/SuiteBenchProcess.h"
 #include "tests/suite/modem/rig/ModemRig.h"
 
 namespace {
@@ -55,12 +54,8 @@ bool WaitFor(Condition condition) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ovtest::TempFolder program("ovis-bench-program-");
-    ovtest::TempFolder registry("ovis-bench-registry-");
-    setenv("OVIS_PROGRAM_DIR", program.path().c_str(), 1);
-    setenv("OVIS_REGISTRY_DIR", registry.path().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
+    TSuiteBenchProcess process(argc, argv);
+    if (!process.Ready()) return 1;
     TModemRig rig("ADVANCED_10-21", false, kBaud);
     rig.Variables->UserPreferences->ModemPreferences[2]->SelectedFrames = QStringLiteral("0;1;15;16;17;18");
     TFormModemModule form(nullptr, rig.Variables.get());

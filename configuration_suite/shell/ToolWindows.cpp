@@ -21,6 +21,7 @@
 #include "configuration_suite/tools/FormProductSummary.h"
 #include "configuration_suite/tools/FormReset.h"
 #include "configuration_suite/tools/FormTariff.h"
+#include "configuration_suite/tools/FormMainVariables.h"
 
 TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
     // The windows built so far, by class name.
@@ -46,6 +47,7 @@ TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variabl
              MakeToolWindow<TFormProductSummary, &TFormProductSummary::CanShow>);
     Register(QStringLiteral("TFormModemModule"), MakeToolWindow<TFormModemModule>);
     Register(QStringLiteral("TFormModemConfig"), MakeToolWindow<TFormModemConfig>);
+    Register(QStringLiteral("TFormMainVariables"), MakeToolWindow<TFormMainVariables>);
 }
 
 TToolWindows::~TToolWindows() { CloseModeless(); }

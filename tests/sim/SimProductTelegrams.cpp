@@ -2,6 +2,8 @@
 
 #include "tests/sim/SimErrorLog.h"
 
+#include <vector>
+
 namespace sim {
 
 namespace {
@@ -133,6 +135,25 @@ std::map<uint8_t, Bytes> productTelegrams() {
     telegrams[18] = kt20Frame();
     telegrams[19] = Bytes{};
     return telegrams;
+}
+
+Bytes mainQuantitiesTelegram(const MainQuantities& q, size_t count) {
+    // A record of BCD digits: DIF, VIF, the digits least significant byte first.
+    const auto bcd = [](uint8_t dif, uint8_t vif, const std::string& digits) {
+        Bytes record{dif, vif};
+        for (size_t i = digits.size(); i >= 2; i -= 2) record.push_back(fromHex(digits.substr(i - 2, 2)).at(0));
+        return record;
+    };
+    const std::vector<Bytes> records = {
+        bcd(0x0C, 0x78, "12345678"), bcd(0x0C, 0x03, q.energy), bcd(0x0C, 0x13, q.volume),
+        bcd(0x0B, 0x2D, q.power),    bcd(0x0B, 0x3B, q.flow),   bcd(0x0A, 0x5A, q.inlet),
+        bcd(0x0A, 0x5E, q.outlet),   bcd(0x0B, 0x61, q.difference), fromHex("046D1E0E2F16"),
+        bcd(0x4C, 0x03, "00100000"), bcd(0x4C, 0x13, "00004000"), fromHex("426C1F13"),
+        fromHex("02FD170000")};
+    Bytes answer;
+    for (size_t i = 0; i < count && i < records.size(); ++i)
+        answer.insert(answer.end(), records[i].begin(), records[i].end());
+    return answer;
 }
 
 ProductMeterConfig withProductTelegrams(ProductMeterConfig config) {

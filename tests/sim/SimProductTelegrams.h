@@ -20,6 +20,7 @@
 // Values grow with the frame number, so that frames tell apart.
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimProductMeter.h"
@@ -30,6 +31,21 @@ constexpr uint16_t kDefaultFrameErrorWord = 0x0003;
 constexpr uint16_t kKt20FrameAlarmCode = 0x0082;
 
 std::map<uint8_t, Bytes> productTelegrams();
+
+// The main quantities of a heat meter's default answer, as BCD digits.
+struct MainQuantities {
+    std::string energy = "00123456";  // 8 digits, Wh (VIF 03)
+    std::string volume = "00004567";  // 8 digits, L
+    std::string power = "000250";     // 6 digits, 100 W
+    std::string flow = "001500";      // 6 digits, L/h
+    std::string inlet = "0705";       // 4 digits, 100 m°C
+    std::string outlet = "0402";
+    std::string difference = "003030";  // 6 digits, 10 mK
+};
+// A heat meter's default answer in its standard layout: the fabrication
+// number, the seven quantities, date and time, energy and volume of storage
+// 1, the due date and the error flags: 13 records, or the first `count`.
+Bytes mainQuantitiesTelegram(const MainQuantities& quantities, size_t count = 13);
 // The configuration answering the telegrams above, frame 0 also to a
 // REQ_UD2 before any application reset.
 ProductMeterConfig withProductTelegrams(ProductMeterConfig config);

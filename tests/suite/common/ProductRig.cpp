@@ -18,11 +18,13 @@ void CopySampleProducts() {
 
 bool RegisterBuiltControl() { return ovtest::registerControlLibrary(OV_CONTROL_LIBRARY); }
 
-TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud, const std::string& folder) {
+TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud, const std::string& folder,
+                                     bool paced) {
     CopySampleProducts();
     RegisterBuiltControl();
     sim::ProductMeterConfig config = sim::sampleProduct(folder, stem);
     config.baudrate = meterBaud;
+    config.paced = paced;
     Meter = std::make_unique<sim::SimProductMeter>(config);
     platform::setComPortPath(1, Pty.slavePath());
     Meter->start(Pty.masterFd());
@@ -30,8 +32,8 @@ TSimulatedProduct::TSimulatedProduct(const std::string& stem, int meterBaud, con
 
 TSimulatedProduct::~TSimulatedProduct() { Meter->stop(); }
 
-TProductRig::TProductRig(const std::string& stem, int meterBaud, const std::string& folder)
-    : TSimulatedProduct(stem, meterBaud, folder) {
+TProductRig::TProductRig(const std::string& stem, int meterBaud, const std::string& folder, bool paced)
+    : TSimulatedProduct(stem, meterBaud, folder, paced) {
     Variables = std::make_unique<TApplicationVariables>(nullptr, nullptr);
     Variables->SetShellUi(&Ui);
 }

@@ -20,9 +20,10 @@ bool RegisterBuiltControl();
 // own application object (the main form).
 class TSimulatedProduct {
 public:
-    // stem: a sample product ("COMPACT_19-45") of `folder`; the meter answers at meterBaud.
+    // stem: a sample product ("COMPACT_19-45") of `folder`; the meter answers
+    // at meterBaud, at the line rate when paced.
     explicit TSimulatedProduct(const std::string& stem, int meterBaud = 2400,
-                               const std::string& folder = OV_SAMPLE_PRODUCTS_DIR);
+                               const std::string& folder = OV_SAMPLE_PRODUCTS_DIR, bool paced = false);
     ~TSimulatedProduct();
 
     ovtest::PseudoTerminal Pty;
@@ -33,7 +34,7 @@ public:
 class TProductRig : public TSimulatedProduct {
 public:
     explicit TProductRig(const std::string& stem, int meterBaud = 2400,
-                         const std::string& folder = OV_SAMPLE_PRODUCTS_DIR);
+                         const std::string& folder = OV_SAMPLE_PRODUCTS_DIR, bool paced = false);
     ~TProductRig();
 
     TRecordingShellUi Ui;
