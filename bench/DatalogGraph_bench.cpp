@@ -7,7 +7,6 @@
 // by one replace() each and grabbed; goal at most 1.3. The same bare charts
 // filled point by point with append() are printed for reference. Medians of
 // kRepeats runs.
-#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QPixmap>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "bench/SuiteBench.h"
+#include "tests/suite/common/SuiteBenchProcess.h"
 #include "configuration_suite/datalog/DatalogGraphs.h"
 #include "configuration_suite/datalog/DatalogRecordsGrid.h"
 #include "configuration_suite/datalog/FormDatalogGraph.h"
@@ -105,8 +105,7 @@ void Bare(const std::vector<std::vector<QList<QPointF>>>& windows, bool append, 
     }
 }
 
-int Run(int argc, char** argv) {
-    QApplication application(argc, argv);
+int Run() {
     TScriptedSuite suite;
     QWidget owner;
     TDatalogRecordsGrid grid(suite.Variables.get(), &owner);
@@ -135,5 +134,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return suitebench::RunInScratchFolders(argc, argv, Run);
+    TSuiteBenchProcess process(argc, argv);
+    return process.Ready() ? Run() : 1;
 }

@@ -9,7 +9,6 @@
 //      goal 1.5
 //   c  ShowRecords with the text log on, against the log off; goal 1.5
 // b and c take the median of kRepeats fills.
-#include <QApplication>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "bench/SuiteBench.h"
+#include "tests/suite/common/SuiteBenchProcess.h"
 #include "configuration_suite/datalog/FormDatalogDownload.h"
 #include "tests/suite/common/CapturedLog.h"
 #include "tests/suite/datalog/DatalogProductRig.h"
@@ -67,8 +67,7 @@ void BareFill(QTableView& view, const QAbstractItemModel& source) {
     view.resizeColumnsToContents();
 }
 
-int Run(int argc, char** argv) {
-    QApplication application(argc, argv);
+int Run() {
     int status = 0;
     std::printf("ADVANCED_10-21, full ring of 1008 records of six values, paced meter, real clock\n");
     std::printf("%6s %12s %12s %7s %6s\n", "bit/s", "window_ms", "download_ms", "ratio_a", "goal");
@@ -119,5 +118,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return suitebench::RunInScratchFolders(argc, argv, Run);
+    TSuiteBenchProcess process(argc, argv);
+    return process.Ready() ? Run() : 1;
 }

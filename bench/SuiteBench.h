@@ -1,12 +1,9 @@
 #pragma once
-// What the suite's window benchmarks share: wall-clock timing and a run in
-// scratch program and registry folders, offscreen.
+// Wall-clock timing shared by the suite's window benchmarks (their process is
+// set up by TSuiteBenchProcess).
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
-
-#include "tests/common/TempFolder.h"
 
 namespace suitebench {
 
@@ -27,17 +24,6 @@ double Median(int repeats, F&& run) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
-}
-
-// Runs run(argc, argv) with a fresh program folder and registry, offscreen;
-// its result.
-inline int RunInScratchFolders(int argc, char** argv, int (*run)(int, char**)) {
-    ovtest::TempFolder program("ovis-bench-program-");
-    ovtest::TempFolder registry("ovis-bench-registry-");
-    setenv("OVIS_PROGRAM_DIR", program.path().c_str(), 1);
-    setenv("OVIS_REGISTRY_DIR", registry.path().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return run(argc, argv);
 }
 
 }  // namespace suitebench
