@@ -83,8 +83,7 @@ std::vector<std::vector<QList<QPointF>>> PointLists(const QWidget& owner) {
 
 // Bare charts of the same curves, each set on its chart by replace() or
 // point by point, with default axes over the data; shown and grabbed.
-void Bare(const std::vector<std::vector<QList<QPointF>>>& windows, bool append, bool save = false) {
-    int shot = 0;
+void Bare(const std::vector<std::vector<QList<QPointF>>>& windows, bool append) {
     for (const auto& curves : windows) {
         QChartView view;
         view.resize(589, 334);
@@ -100,8 +99,7 @@ void Bare(const std::vector<std::vector<QList<QPointF>>>& windows, bool append, 
         chart->createDefaultAxes();
         view.setChart(chart);
         view.show();
-        const QPixmap grabbed = view.grab();
-        if (save) grabbed.save(QStringLiteral("/tmp/graphs/bare%1.png").arg(shot++));
+        view.grab();
     }
 }
 
@@ -120,7 +118,7 @@ int Run() {
     });
     size_t curves = 0;
     for (const auto& window : lists) curves += window.size();
-    Bare(lists, false, true);
+    Bare(lists, false);
     const double bareMs = Median([&] { Bare(lists, false); });
     const double appendMs = Median([&] { Bare(lists, true); });
     std::printf("%d records, %zu windows, %zu curves, offscreen, median of %d\n", kRecords, lists.size(), curves,

@@ -86,7 +86,7 @@ QStandardItem* TFormFDRdownload::Cell(const QString& text, int column) const {
 
 void TFormFDRdownload::btReadClick() {
     Log(AdvLog, LogCategory::Functions, "TFormFDRdownload::btReadClick");
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     Log(AdvLog, LogCategory::Processing, "Starting reading");
     Variables->ShowWait(LoadStr(15120), QString());
     FramesShown = 0;
