@@ -1,9 +1,9 @@
 // The members of the meter commands and M-Bus settings, production tests, test
 // bench, correction grids, interface boards, data log, modem settings, error
-// log and radio module. Each forwards to its device operation; the pulse
-// count, the two software versions, the display flag of the I/O board and the
-// error-log words are narrowed or widened here, and the index members of the
-// two grids pass the stand-alone flag.
+// log and radio module. Each forwards to its device operation, which refuses
+// an argument too wide for its field; the display flag of the I/O board and
+// the error-log words are narrowed or widened here, and the index members of
+// the two grids pass the stand-alone flag.
 #include <cstdint>
 
 #include "activex/OleConversion.h"
@@ -14,10 +14,7 @@ HRESULT TOrvexXImpl::ResetValues(int32_t ResetParam, VARIANT_BOOL* Result) {
 }
 
 HRESULT TOrvexXImpl::ManufacturerCommands(TManufacturerCommands Command, int32_t NbPulseSimu, VARIANT_BOOL* Result) {
-    // The pulse count goes out as its low 16 bits.
-    return Member(Result, [&] {
-        return ToVariantBool(orvex_->ManufacturerCommands(Command, static_cast<uint16_t>(NbPulseSimu)));
-    });
+    return Member(Result, [&] { return ToVariantBool(orvex_->ManufacturerCommands(Command, NbPulseSimu)); });
 }
 
 HRESULT TOrvexXImpl::DefaultConfigEEP(int32_t Areas, TDefaultConfEEP* Result) {
@@ -190,11 +187,10 @@ HRESULT TOrvexXImpl::TEST_CreateManufacturerFlashBData(const BSTR& SerialNumber,
                                                        const BSTR& HardwareVersionPart1,
                                                        const BSTR& HardwareVersionPart2, TCardType CardType,
                                                        const BSTR& SubcontractingRef, BSTR* Result) {
-    // The two software versions go out as their low 8 bits.
     return Member(Result, [&] {
         return FromAnsi(orvex_->TEST_CreateManufacturerFlashBData(
-            ToAnsi(SerialNumber), DateTime, static_cast<uint8_t>(MetroSoftwareVersion),
-            static_cast<uint8_t>(AppliSoftwareVersion), ToAnsi(HardwareVersionPart1), ToAnsi(HardwareVersionPart2),
+            ToAnsi(SerialNumber), DateTime, MetroSoftwareVersion,
+            AppliSoftwareVersion, ToAnsi(HardwareVersionPart1), ToAnsi(HardwareVersionPart2),
             CardType, ToAnsi(SubcontractingRef)));
     });
 }
@@ -203,11 +199,10 @@ HRESULT TOrvexXImpl::TEST_StoreManufacturerData(const BSTR& SerialNumber, DATE D
                                                 int32_t AppliSoftwareVersion, const BSTR& HardwareVersionPart1,
                                                 const BSTR& HardwareVersionPart2, TCardType CardType,
                                                 const BSTR& SubcontractingRef, VARIANT_BOOL* Result) {
-    // The two software versions go out as their low 8 bits.
     return Member(Result, [&] {
         return ToVariantBool(orvex_->TEST_StoreManufacturerData(
-            ToAnsi(SerialNumber), DateTime, static_cast<uint8_t>(MetroSoftwareVersion),
-            static_cast<uint8_t>(AppliSoftwareVersion), ToAnsi(HardwareVersionPart1), ToAnsi(HardwareVersionPart2),
+            ToAnsi(SerialNumber), DateTime, MetroSoftwareVersion,
+            AppliSoftwareVersion, ToAnsi(HardwareVersionPart1), ToAnsi(HardwareVersionPart2),
             CardType, ToAnsi(SubcontractingRef)));
     });
 }

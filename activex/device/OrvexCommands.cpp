@@ -34,6 +34,7 @@ bool TOrvex::SendCommand(const std::string& userData) {
 
 bool TOrvex::ResetValues(int32_t ResetParam) {
     const TCallLock lock = LockCalls();
+    if (!FitsBits(ResetParam, 8)) return false;
     try {
         return SendCommand("510F07" + CommandByte(ResetParam));
     } catch (const std::exception&) {
@@ -43,6 +44,7 @@ bool TOrvex::ResetValues(int32_t ResetParam) {
 
 bool TOrvex::ManufacturerCommands(int32_t Command, int32_t NbPulseSimu) {
     const TCallLock lock = LockCalls();
+    if (!FitsBits(Command, 16) || !FitsBits(NbPulseSimu, 16)) return false;
     try {
         const std::string data = "A5" + CommandWord(Command) + CommandWord(NbPulseSimu);
         if (!APP_SendLongFrame(CommandCField, data)) return false;
@@ -174,13 +176,18 @@ bool TOrvex::MBUS_SetPrimaryAdress(int32_t Address) {
 }
 
 bool TOrvex::MBUS_DataloggingConfig(int32_t VariableSelection, int32_t PeriodMinut) {
+    if (!FitsBits(PeriodMinut, 16)) return false;
     return SendCommand("510F08" + CommandDWord(VariableSelection) + CommandWord(PeriodMinut));
 }
 
-bool TOrvex::MBUS_SetPeakIntegTime(int32_t PeakIntegTime) { return SendCommand("510F02" + CommandWord(PeakIntegTime)); }
+bool TOrvex::MBUS_SetPeakIntegTime(int32_t PeakIntegTime) {
+    if (!FitsBits(PeakIntegTime, 16)) return false;
+    return SendCommand("510F02" + CommandWord(PeakIntegTime));
+}
 
 bool TOrvex::MBUS_SetTariffThresholds(int32_t Threshold1Type, float Threshold1Value, int32_t Threshold2Type,
                                       float Threshold2Value) {
+    if (!FitsBits(Threshold1Type, 8) || !FitsBits(Threshold2Type, 8)) return false;
     return SendCommand("510F03" + CommandByte(Threshold1Type) + CommandByte(Threshold2Type) +
                        CommandFloat(Threshold1Value) + CommandFloat(Threshold2Value));
 }

@@ -28,7 +28,8 @@ bool AllOf(const std::string& text, int (*test)(int)) {
 }
 
 // Type and mode of one output in a nibble: the type in bits 0-2, the mode in bit 3.
-int32_t Nibble(int32_t type, int32_t mode) { return (type & 0x7) | (mode & 0x1) << 3; }
+bool FitsNibble(int32_t type, int32_t mode) { return FitsBits(type, 3) && FitsBits(mode, 1); }
+int32_t Nibble(int32_t type, int32_t mode) { return type | mode << 3; }
 
 int32_t OutputPair(int32_t type1, int32_t mode1, int32_t type2, int32_t mode2) {
     return Nibble(type1, mode1) | Nibble(type2, mode2) << 4;
@@ -38,6 +39,7 @@ int32_t OutputPair(int32_t type1, int32_t mode1, int32_t type2, int32_t mode2) {
 
 bool TOrvex::INTF_ChangeOutput(int32_t Output, int32_t Level) {
     const TCallLock lock = LockCalls();
+    if (!FitsBits(Output, 16) || !FitsBits(Level, 16)) return false;
     try {
         return SendCommand("A5" + CommandWord(Output) + CommandWord(Level));
     } catch (const std::exception&) {
@@ -48,7 +50,7 @@ bool TOrvex::INTF_ChangeOutput(int32_t Output, int32_t Level) {
 bool TOrvex::INTF_Command(int32_t Command, int32_t Param) {
     const TCallLock lock = LockCalls();
     try {
-        return ManufacturerCommands(Command, Param & 0xFFFF);
+        return ManufacturerCommands(Command, Param);
     } catch (const std::exception&) {
         return false;
     }
@@ -56,6 +58,7 @@ bool TOrvex::INTF_Command(int32_t Command, int32_t Param) {
 
 bool TOrvex::INTF_StandAlone_Command(int32_t Command, int32_t CommandCode, int32_t CommandParameter) {
     const TCallLock lock = LockCalls();
+    if (!FitsBits(Command, 8) || !FitsBits(CommandCode, 8) || !FitsBits(CommandParameter, 8)) return false;
     try {
         if (!SendCommand("A8" + CommandByte(Command) + CommandByte(CommandCode) + CommandByte(CommandParameter)))
             return false;
@@ -90,13 +93,19 @@ void TOrvex::KT400_Set_ComIO_Config1(int32_t RelayType1, int32_t RelayType1Mode,
     config.clear();
     // The identifier goes out as it is written: it must be hexadecimal.
     if (!AllOf(KTIdent, isxdigit)) return;
-    std::string ident = PadLeft(KTIdent, "0", KTIdentDigits).substr(0, KTIdentDigits);
-    std::transform(ident.begin(), ident.end(), ident.begin(), [](unsigned char c) { return std::toupper(c); });
     // The long protocol list codes up to 12 in four bits; the short one in three.
     const bool longList = bDisplayProtocolFF != 0;
-    const int32_t protocol = (CommProtocol & (longList ? 0xF : 0x7)) | (WMConfig & 0x3) << (longList ? 4 : 3);
-    const int32_t format = (Format_CharLength & 0x1) | (Format_Stop & 0x1) << 1 | (Format_Parity & 0x1) << 2 |
-                           (Format_ParityEn & 0x1) << 3;
+    const bool fit = FitsNibble(RelayType1, RelayType1Mode) && FitsNibble(RelayType2, RelayType2Mode) &&
+                     FitsNibble(AnalogType1, AnalogType1Mode) && FitsNibble(AnalogType2, AnalogType2Mode) &&
+                     FitsNibble(AnalogType3, AnalogType3Mode) && FitsNibble(AnalogType4, AnalogType4Mode) &&
+                     FitsBits(CommProtocol, longList ? 4 : 3) && FitsBits(WMConfig, 2) &&
+                     FitsBits(Format_CharLength, 1) && FitsBits(Format_Stop, 1) && FitsBits(Format_Parity, 1) &&
+                     FitsBits(Format_ParityEn, 1);
+    if (!fit) return;
+    std::string ident = PadLeft(KTIdent, "0", KTIdentDigits).substr(0, KTIdentDigits);
+    std::transform(ident.begin(), ident.end(), ident.begin(), [](unsigned char c) { return std::toupper(c); });
+    const int32_t protocol = CommProtocol | WMConfig << (longList ? 4 : 3);
+    const int32_t format = Format_CharLength | Format_Stop << 1 | Format_Parity << 2 | Format_ParityEn << 3;
     config = std::string(ComIOCommand) +
              CommandByte(OutputPair(RelayType1, RelayType1Mode, RelayType2, RelayType2Mode)) +
              CommandByte(OutputPair(AnalogType1, AnalogType1Mode, AnalogType2, AnalogType2Mode)) +
@@ -114,6 +123,8 @@ bool TOrvex::KT400_Set_ComIO_Config2(float RelayTH1, float RelayTH2, float MinVa
     if (Impl->ComIOConfig.empty() || parameters == nullptr) return false;
     for (const std::string& index : {WM1Index, WM2Index})
         if (index.empty() || index.size() > WMIndexDigits || !AllOf(index, isdigit)) return false;
+    for (int32_t byte : {WM1_PulseValue, WM2_PulseValue, Baudrate, ResponseDelay})
+        if (!FitsBits(byte, 8)) return false;
     std::string config = Impl->ComIOConfig;
     for (float value : {RelayTH1, RelayTH2, MinValue1, MaxValue1, MinValue2, MaxValue2, MinValue3, MaxValue3,
                         MinValue4, MaxValue4})

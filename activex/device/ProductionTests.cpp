@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "activex/device/CommandData.h"
 #include "activex/device/Orvex.h"
 #include "activex/device/ProductParameters.h"
 #include "mbus/ConversionTools.h"
@@ -376,11 +377,12 @@ bool TOrvex::SetManufacturingVariables(const std::string& SerialNumber, TDateTim
                                        const std::string& HardwareVersionPart1,
                                        const std::string& HardwareVersionPart2, int32_t CardType,
                                        const std::string& SubcontractingRef) {
+    if (!FitsBits(MetroSoftwareVersion, 8) || !FitsBits(AppliSoftwareVersion, 8)) return false;
     const std::pair<const char*, TVariant> values[] = {
         {"SerialNumber", TVariant::BStr(SerialNumber)},
         {"DateTime", TVariant::Date(DateTime)},
-        {"MetroSoftwareVersion", TVariant::UI1(static_cast<uint8_t>(MetroSoftwareVersion & 0xFF))},
-        {"AppliSoftwareVersion", TVariant::UI1(static_cast<uint8_t>(AppliSoftwareVersion & 0xFF))},
+        {"MetroSoftwareVersion", TVariant::UI1(static_cast<uint8_t>(MetroSoftwareVersion))},
+        {"AppliSoftwareVersion", TVariant::UI1(static_cast<uint8_t>(AppliSoftwareVersion))},
         {"HardwareVersionPart1", TVariant::BStr(HardwareVersionPart1)},
         {"HardwareVersionPart2", TVariant::BStr(HardwareVersionPart2)},
         {"CardType", TVariant::I4(CardType)},

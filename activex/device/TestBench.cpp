@@ -1,4 +1,5 @@
 // Commands of the test bench product: bench words (A5) and result reads (A7).
+#include "activex/device/CommandData.h"
 #include "activex/device/Orvex.h"
 #include "mbus/ConversionTools.h"
 #include "mbus/Variables.h"
@@ -37,8 +38,9 @@ bool TOrvex::TestBenchCommand(uint16_t word, uint8_t b, uint8_t c) {
 }
 
 bool TOrvex::TESTBENCH_TemperatureTest(int32_t TempMode, int32_t TempDiff, int32_t TempOut) {
-    return TestBenchCommand(static_cast<uint16_t>(TempMode & 0xFFFF), static_cast<uint8_t>(TempDiff & 0xFF),
-                            static_cast<uint8_t>(TempOut & 0xFF));
+    if (!FitsBits(TempMode, 16) || !FitsBits(TempDiff, 8) || !FitsBits(TempOut, 8)) return false;
+    return TestBenchCommand(static_cast<uint16_t>(TempMode), static_cast<uint8_t>(TempDiff),
+                            static_cast<uint8_t>(TempOut));
 }
 
 bool TOrvex::TESTBENCH_BatteryLevelTest() { return TestBenchCommand(BenchBatteryLevel, 0, 0); }
@@ -56,8 +58,9 @@ bool TOrvex::TESTBENCH_UltraxConfigRead() { return TestBenchCommand(BenchUltraxC
 TVariant TOrvex::TESTBENCH_ReadResult(int32_t ResultType) {
     const TCallLock lock = LockCalls();
     if (ResultType == RESULT_BATTERYLEVEL) return TVariant::UI1(BatteryLevel);
+    if (!FitsBits(ResultType, 8)) return TVariant::I4(0);
     // A refused hand-over would leave the previous answer's record as this result.
-    if (!APP_SendLongFrame(CommandCField, "A7" + ByteToHex(ResultType & 0xFF))) return TVariant::I4(0);
+    if (!APP_SendLongFrame(CommandCField, "A7" + ByteToHex(ResultType))) return TVariant::I4(0);
     if (WaitForResult(*Impl->Context) != ANSWER_DATA) return TVariant::I4(0);
     const std::string hex = GetDR_DataHex(0);
     if (ResultType == RESULT_BATTERY) {

@@ -9,6 +9,8 @@ namespace {
 const std::string ProductSection = "Product";
 const std::string FrequenceSection = "Frequence";
 const char* const PeriodKeys[] = {"FreqGexp", "FreqVSon", "FreqSignalAmpl", "FreqQus"};
+// The products keep each period in a byte.
+constexpr int MaxPeriod = 255;
 
 }  // namespace
 
@@ -43,7 +45,8 @@ bool TCalibSaveFileRestore::IsComplete() const {
     for (const char* key : PeriodKeys) {
         int value = 0;
         if (!Ini.valueExists(FrequenceSection, key) ||
-            !platform::parseInteger(Ini.readString(FrequenceSection, key, std::string()), value))
+            !platform::parseInteger(Ini.readString(FrequenceSection, key, std::string()), value) || value < 0 ||
+            value > MaxPeriod)
             return false;
     }
     return true;

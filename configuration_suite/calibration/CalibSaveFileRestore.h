@@ -17,7 +17,8 @@ public:
     // Reads the file; a missing key or a period that is not a number takes
     // its default ("00000000", 60, 10, 10, 1). False when the file cannot be read.
     bool Read();
-    // True when the file read holds every key, each period an integer.
+    // True when the file read holds every key, each period an integer that
+    // the product's period variable holds (0 to 255).
     bool IsComplete() const;
 
     QString NumSerie;

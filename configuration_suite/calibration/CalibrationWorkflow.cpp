@@ -70,11 +70,14 @@ bool TCalibrationWorkflow::CheckLastCalibration() {
     if (!QFile::exists(RestorePath_)) return true;
     TCalibSaveFileRestore restore(RestorePath_);
     if (!restore.Read() || !restore.IsComplete()) {
-        // Its defaults are the test periods: restoring them would keep the test configuration.
-        const QString aside = RestorePath_ + QStringLiteral(".bad");
-        QFile::remove(aside);
-        QFile::rename(RestorePath_, aside);
-        Variables->ErrorMessage(LoadStr(17042) + RestorePath_);
+        // Its defaults are the test periods: restoring them would keep the test
+        // configuration. An earlier unreadable file stays as it is.
+        QString aside = RestorePath_ + QStringLiteral(".bad");
+        for (int n = 2; QFile::exists(aside); ++n) aside = RestorePath_ + QStringLiteral(".bad%1").arg(n);
+        if (QFile::rename(RestorePath_, aside))
+            Variables->ErrorMessage(LoadStr(17042) + aside);
+        else
+            Variables->ErrorMessage(LoadStr(17045) + RestorePath_);
         return true;
     }
     // The product's own serial number, and the settings images the restore writes.
@@ -209,7 +212,9 @@ void TCalibrationWorkflow::Prepare(int reference, const QString& referenceText, 
     };
     Driver_->Serial = Variables->ConnectedProduct->FabricationNumber();
     if (!Driver_->GetSamplingPeriods()) return fail(CommunicationError());
-    Driver_->CopyPeriodsBack();
+    // A preparation tried again keeps the periods found first: a failed one
+    // can leave the test periods in the product.
+    if (!PeriodsSaved) Driver_->CopyPeriodsBack();
     const TCalibProduct::TPeriods& saved = Driver_->SavedPeriods;
     CalibLog_->FreqGExp = saved[0];
     CalibLog_->FreqVSon = saved[1];
@@ -223,6 +228,7 @@ void TCalibrationWorkflow::Prepare(int reference, const QString& referenceText, 
     restore.FreqQus = saved[3];
     // Nothing reaches the product unless its periods are safe in the file.
     if (!restore.Write()) return fail(LoadStr(17040) + RestorePath_);
+    PeriodsSaved = true;
     const int32_t offset = Driver_->GetFlowOffset();
     if (offset == 0xffff) return fail(CommunicationError());
     CalibLog_->InitOffset = offset;

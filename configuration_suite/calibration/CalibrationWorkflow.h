@@ -69,4 +69,6 @@ private:
     TCalibLockState LockState = CalibUnlocked;
     // The coefficients of the first read at Qp are in the log's InitK and InitCLQ.
     bool InitialCoefficientsRead = false;
+    // The product's own periods are in the restore file and SavedPeriods.
+    bool PeriodsSaved = false;
 };

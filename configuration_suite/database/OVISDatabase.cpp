@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <mysqld_error.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,11 @@
 namespace {
 
 constexpr int kSchemaVersion = 10;
+// The script of each table, and its name.
+constexpr const char* kTableScripts[][2] = {
+    {"SCRIPT_KNOWNPRODUCTS", "KnownProducts"}, {"SCRIPT_IUCONFIGS", "IUConfigs"},
+    {"SCRIPT_IUCONFIGSREAD", "IUConfigsRead"}, {"SCRIPT_IUCONFIGSWRITE", "IUConfigsWrite"},
+    {"SCRIPT_SYSTEM", "System"},               {"SCRIPT_USERCONFIG", "UserConfigs"}};
 // What a new data folder needs on its disk: the system tablespace, the redo
 // log and the tables, with room to spare.
 constexpr unsigned long long kNeededSpace = 32ull << 20;
@@ -147,6 +153,24 @@ void RenameImportedFile(const std::string& programFolder) {
     std::filesystem::rename(oldFile, oldFile + ".imported", ignored);
 }
 
+// The first table of the database that the server cannot open, though it is
+// there (its file cut short or spoilt); empty when each opens. Nothing is
+// written.
+QString DamagedTable(MYSQL* mysql) {
+    for (const auto& script : kTableScripts) {
+        const char* const table = script[1];
+        const std::string query = std::string("SELECT 1 FROM `") + table + "` LIMIT 1";
+        if (mysql_query(mysql, query.c_str()) == 0) {
+            mysql_free_result(mysql_store_result(mysql));
+            continue;
+        }
+        LogFunctions(std::string("TOVISDatabase::ConnectMySQL() ") + table + ": " + mysql_error(mysql));
+        // An older database may lack a table; the upgrade sees to it.
+        if (mysql_errno(mysql) != ER_NO_SUCH_TABLE) return QString::fromLatin1(table);
+    }
+    return {};
+}
+
 // Makes a rename in the folder durable.
 void SyncFolder(const std::string& folder) {
     const int file = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -211,6 +235,11 @@ bool TOVISDatabase::ConnectMySQL() {
     }
 
     if (mysql_select_db(MySQL, "ovis") == 0) {
+        const QString damaged = DamagedTable(MySQL);
+        if (!damaged.isEmpty()) {
+            DisconnectMySQL();
+            return fail(LoadStr(1157).arg(FolderText(dataFolder), damaged.toHtmlEscaped()));
+        }
         const int version = TDatabaseTools::GetDatabaseVersionMySQL(MySQL);
         if (version < kSchemaVersion) {
             Variables->InfoMessage(LoadStr(1106) + QLatin1Char('\n') + LoadStr(1107));
@@ -401,11 +430,7 @@ bool TOVISDatabase::DisconnectMySQL() {
 
 bool TOVISDatabase::CreateTables() {
     LogFunctions("TOVISDatabase::CreateTables");
-    static const char* const scripts[][2] = {
-        {"SCRIPT_KNOWNPRODUCTS", "KnownProducts"}, {"SCRIPT_IUCONFIGS", "IUConfigs"},
-        {"SCRIPT_IUCONFIGSREAD", "IUConfigsRead"}, {"SCRIPT_IUCONFIGSWRITE", "IUConfigsWrite"},
-        {"SCRIPT_SYSTEM", "System"},               {"SCRIPT_USERCONFIG", "UserConfigs"}};
-    for (const auto& script : scripts) {
+    for (const auto& script : kTableScripts) {
         if (!TDatabaseTools::ExecuteScript(MySQL, script[0])) {
             LogFunctions(std::string("[ERROR] TOVISDatabase::CreateTables, error for ") + script[1] +
                          " table creation");

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QWebEngineView>
 
 #include "configuration_suite/shell/AdvLog.h"
@@ -92,6 +93,10 @@ void THTMLBaseClass::LoadInBrowser(TCppWebBrowser* browser) {
     browser->LoadFromBytes(Stream.data());
 }
 
+QString THTMLBaseClass::GetImageURL(const QString& fileName) const {
+    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(GetImagePath(fileName), "/"));
+}
+
 TOVISHTMLBaseClass::TOVISHTMLBaseClass(TApplicationVariables* variables) : Variables(variables) {}
 
 void TOVISHTMLBaseClass::WriteImage(const QString& fileName) {
@@ -103,7 +108,7 @@ QString TOVISHTMLBaseClass::GetImagePath(const QString& fileName) const {
 }
 
 QString TOVISHTMLBaseClass::GetImageTag(const QString& fileName) const {
-    return QStringLiteral("<IMG BORDER=0 SRC=\"file://") + GetImagePath(fileName) + QStringLiteral("\">");
+    return QStringLiteral("<IMG BORDER=0 SRC=\"") + GetImageURL(fileName) + QStringLiteral("\">");
 }
 
 QString HTMLEscape(const QString& text) {

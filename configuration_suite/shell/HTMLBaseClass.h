@@ -38,6 +38,9 @@ public:
     virtual void WriteImage(const QString& fileName) = 0;
     virtual QString GetImagePath(const QString& fileName) const = 0;
     virtual QString GetImageTag(const QString& fileName) const = 0;
+    // The file URL of an image, every character but letters, digits, "-._~"
+    // and "/" percent-encoded: safe in an attribute and in a script's string.
+    QString GetImageURL(const QString& fileName) const;
 
     int Indent = 0;
     // The page's bytes (UTF-8) in the order written.

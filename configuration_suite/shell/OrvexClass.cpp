@@ -7,6 +7,7 @@
 
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
+#include "configuration_suite/shell/OrvexCalls.h"
 #include "configuration_suite/shell/OrvexLoader.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
@@ -260,11 +261,13 @@ int TOrvexClass::CheckProductConfigurable() {
 }
 
 void TOrvexClass::GetFrameList(QStringList& list) {
-    const int mode = VariantToInt(ReadVariable(MEM_RAM, QStringLiteral("Settable"), QStringLiteral("Mbus_KT20")));
+    const TReadVariableResult read =
+        TOrvexCalls(Variables).ReadVariable(MEM_RAM, QStringLiteral("Settable"), QStringLiteral("Mbus_KT20"));
+    const int mode = read.ReadStatus == READSTATUS_OK ? VariantToInt(read.Value) : KT20FrameModeUnknown;
     KT20FrameMode = mode;
-    list.append(LoadStr(mode != 0 ? 1068 : 1050));
+    list.append(LoadStr(mode > 0 ? 1068 : 1050));
     for (int n = 1051; n <= 1067; ++n) list.append(LoadStr(n));
-    list.append(LoadStr(mode != 0 ? 1050 : 1068));
+    list.append(LoadStr(mode > 0 ? 1050 : 1068));
     list.append(LoadStr(1211));
     for (int n = 1069; n <= 1072; ++n) list.append(LoadStr(n));
 }

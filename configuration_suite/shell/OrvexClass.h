@@ -59,10 +59,14 @@ public:
     // stand-alone board reports a fault, 4 firmware too old.
     int CheckProductConfigurable();
 
-    // Reads the frame mode and appends the 24 frame names.
+    // Reads the frame mode and appends the 24 frame names (the standard
+    // ones when the mode could not be read).
     void GetFrameList(QStringList& list);
     int GetEnergyDisplayUnit();
+    // The frame mode of the last frame list: 0 standard, above 0 KT20,
+    // KT20FrameModeUnknown when it could not be read.
     int GetKT20FrameMode() const;
+    static constexpr int KT20FrameModeUnknown = -1;
 
 private:
     // Logs a failed call; true when the call succeeded.

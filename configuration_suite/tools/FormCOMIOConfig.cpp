@@ -30,6 +30,11 @@ const QColor kEditColour(193, 235, 255);
 // The long list shows codes above 4 three places lower.
 int ProtocolIndex(int code, bool longList) { return longList && code > 4 ? code - 3 : code; }
 
+// Digits of a water-meter index.
+constexpr qsizetype kIndexDigits = 8;
+// The digits of an index below the unit shown: 10 L or m3.
+qsizetype CutDigits(int pulseWeight) { return pulseWeight <= 2 ? 4 : 6; }
+
 }  // namespace
 
 TFormCOMIOConfig::TFormCOMIOConfig(QWidget* owner, TApplicationVariables* variables)
@@ -189,14 +194,23 @@ void TFormCOMIOConfig::ApplyControlStates() {
 }
 
 void TFormCOMIOConfig::SetWMIndex(const QString& index, int pulseWeight, QLineEdit* edit, QLabel* unit) {
-    const bool litres = pulseWeight <= 2;
-    unit->setText(litres ? QStringLiteral("10L") : QStringLiteral("m3"));
-    const qsizetype cut = litres ? 4 : 6;
-    const QString shown = index.size() > cut ? index.left(index.size() - cut) : QString();
-    edit->setText(shown.isEmpty() ? QStringLiteral("0") : shown);
+    unit->setText(pulseWeight <= 2 ? QStringLiteral("10L") : QStringLiteral("m3"));
+    const qsizetype cut = CutDigits(pulseWeight);
+    QString shown = index.size() > cut ? index.left(index.size() - cut) : QString();
+    if (shown.isEmpty()) shown = QStringLiteral("0");
+    edit->setText(shown);
+    heldIndexes_[edit] = {index, shown};
 }
 
-QString TFormCOMIOConfig::GetWMIndexText(int, const QLineEdit* edit) const { return edit->text(); }
+QString TFormCOMIOConfig::GetWMIndexText(int pulseWeight, const QLineEdit* edit) const {
+    const auto held = heldIndexes_.constFind(edit);
+    if (held != heldIndexes_.cend() && edit->text() == held->Shown) return held->Read;
+    QString typed = edit->text();
+    while (typed.startsWith(QLatin1Char('0'))) typed.remove(0, 1);
+    if (typed.isEmpty()) return QStringLiteral("0");
+    typed += QString(CutDigits(pulseWeight), QLatin1Char('0'));
+    return typed.size() <= kIndexDigits ? typed : QString();
+}
 
 void TFormCOMIOConfig::SetTypeUnit(QLabel* label, int type) {
     switch (type) {
@@ -287,6 +301,13 @@ void TFormCOMIOConfig::PulseWeightChange(int input) {
 
 void TFormCOMIOConfig::btConfigureClick() {
     Log(AdvLog, LogCategory::Functions, "TFormCOMIOConfig::btConfigureClick");
+    const QString index1 = GetWMIndexText(ListValue(ui_->WM1PulseWeight), ui_->WM1Index);
+    const QString index2 = GetWMIndexText(ListValue(ui_->WM2PulseWeight), ui_->WM2Index);
+    if (index1.isEmpty() || index2.isEmpty()) {
+        Variables->ErrorMessage(LoadStr(15252).arg(index1.isEmpty() ? 1 : 2));
+        (index1.isEmpty() ? ui_->WM1Index : ui_->WM2Index)->setFocus();
+        return;
+    }
     const TOrvexCalls control(Variables);
     control.KT400_Set_ComIO_Config1(
         TRelayType(ListValue(ui_->Relay1Type)), TRelayTypeMode(ListValue(ui_->Relay1Mode)),
@@ -303,9 +324,7 @@ void TFormCOMIOConfig::btConfigureClick() {
         DecimalValue(ui_->Analog1Max), DecimalValue(ui_->Analog2Min), DecimalValue(ui_->Analog2Max),
         DecimalValue(ui_->Analog3Min), DecimalValue(ui_->Analog3Max), DecimalValue(ui_->Analog4Min),
         DecimalValue(ui_->Analog4Max), TWMPulseWeight(ListValue(ui_->WM1PulseWeight)),
-        TWMPulseWeight(ListValue(ui_->WM2PulseWeight)),
-        GetWMIndexText(ListValue(ui_->WM1PulseWeight), ui_->WM1Index),
-        GetWMIndexText(ListValue(ui_->WM2PulseWeight), ui_->WM2Index), TBaudrate(ListValue(ui_->Baudrate)),
+        TWMPulseWeight(ListValue(ui_->WM2PulseWeight)), index1, index2, TBaudrate(ListValue(ui_->Baudrate)),
         ui_->spinResponse->value());
     if (sent)
         Variables->InfoMessage(LoadStr(1204));

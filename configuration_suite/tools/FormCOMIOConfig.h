@@ -27,9 +27,12 @@ public:
 
     void ApplyControlStates();
     // Shows a water-meter index as read: the unit of the pulse weight and the
-    // index without the digits below that unit ("0" when none remain).
+    // index without the digits below that unit ("0" when none remain). The
+    // index read is kept to be sent back.
     void SetWMIndex(const QString& index, int pulseWeight, QLineEdit* edit, QLabel* unit);
-    // The index to send: the edit's text unchanged.
+    // The index to send: the index read while the edit shows what was derived
+    // from it; a typed index followed by the digits below the pulse weight's
+    // unit as zeros. Empty when that does not fit the meter's 8 digits.
     QString GetWMIndexText(int pulseWeight, const QLineEdit* edit) const;
     void SetTypeUnit(QLabel* label, int type);
     void SetFormatVisible(bool visible);
@@ -59,4 +62,10 @@ private:
     TApplicationVariables* const Variables;
     std::unique_ptr<Ui::TFormCOMIOConfig> ui_;
     QHash<const QComboBox*, int> outOfList_;
+    // An index as read and the text its edit was given for it.
+    struct THeldIndex {
+        QString Read;
+        QString Shown;
+    };
+    QHash<const QLineEdit*, THeldIndex> heldIndexes_;
 };

@@ -51,6 +51,7 @@ TFormErrors::TFormErrors(QWidget* owner, TApplicationVariables* variables)
     connect(ui_->btRefresh, &QToolButton::clicked, this, &TFormErrors::btRefreshClick);
     connect(ui_->btCancel, &QToolButton::clicked, this, &TFormErrors::btCancelClick);
 
+    ShowErrorWord(0);
     RefreshTimes();
     RefreshErrors();
 }
@@ -93,7 +94,13 @@ bool TFormErrors::RefreshErrors() {
     }
     const int errors = VariantToInt(read.Value);
     Log(AdvLog, LogCategory::Processing, "external_errors = " + std::to_string(errors));
+    ShowErrorWord(errors);
+    repaint();
+    Log(AdvLog, LogCategory::Functions, "TFormErrors::RefreshErrors returns true");
+    return true;
+}
 
+void TFormErrors::ShowErrorWord(int errors) {
     for (const TDigit& digit : kDigits)
         findChild<QLabel*>(QLatin1String(digit.Label))
             ->setText((errors & digit.Bits) != 0 ? QLatin1String(digit.Text) : kNone);
@@ -109,10 +116,6 @@ bool TFormErrors::RefreshErrors() {
     }
     ui_->lblTrans->setText(transducers);
     ui_->lblTrans->setVisible(transducers != kNone);
-
-    repaint();
-    Log(AdvLog, LogCategory::Functions, "TFormErrors::RefreshErrors returns true");
-    return true;
 }
 
 bool TFormErrors::IsTemperatureLabel(const QObject* control) {

@@ -35,6 +35,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The digits, "P" and the transducer line of an error word; before the
+    // first read, those of no error.
+    void ShowErrorWord(int errors);
+
     TApplicationVariables* const Variables;
     std::unique_ptr<Ui::TFormErrors> ui_;
 };

@@ -7,6 +7,7 @@
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/shell/OrvexCalls.h"
+#include "configuration_suite/shell/OrvexClass.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "configuration_suite/tools/Reading.h"
@@ -48,7 +49,13 @@ TFormMBusFramesTool::TFormMBusFramesTool(QWidget* owner, TApplicationVariables* 
     Variables->OrvexClass->GetFrameList(frames);
     for (const QString& name : frames) ui_->clFrame->AddItem(name);
     FrameMode = Variables->OrvexClass->GetKT20FrameMode();
-    if (FrameMode != 0) ui_->lbModeKT20->setText(LoadStr(15325));
+    if (FrameMode == TOrvexClass::KT20FrameModeUnknown) {
+        // A mode not read offers no change.
+        ui_->lbModeKT20->setText(LoadStr(15331));
+        ui_->btChangeMode->setEnabled(false);
+    } else if (FrameMode != 0) {
+        ui_->lbModeKT20->setText(LoadStr(15325));
+    }
     CanShow = true;
 }
 
@@ -139,13 +146,27 @@ void TFormMBusFramesTool::MnuSaveClick() {
 void TFormMBusFramesTool::btChangeModeClick() {
     Log(AdvLog, LogCategory::Processing, "Reading Settable Area");
     TOrvexClass& orvex = *Variables->OrvexClass;
-    const VARIANT mode = VARIANT::I4(FrameMode == 0 ? 1 : 0);
-    if (orvex.ReadArea(MEM_RAM, Settable, 0) != READSTATUS_OK || orvex.ReadArea(MEM_EEPROM, Settable, 0) != READSTATUS_OK)
+    const auto readSettable = [&] {
+        return orvex.ReadArea(MEM_RAM, Settable, 0) == READSTATUS_OK &&
+               orvex.ReadArea(MEM_EEPROM, Settable, 0) == READSTATUS_OK;
+    };
+    const QString variable = QStringLiteral("Mbus_KT20");
+    // The product holds the mode in RAM and in EEPROM.
+    const auto holds = [&](int mode) {
+        return VariantToInt(orvex.GetVariableValue(MEM_RAM, Settable, variable)) == mode &&
+               VariantToInt(orvex.GetVariableValue(MEM_EEPROM, Settable, variable)) == mode;
+    };
+    if (!readSettable()) {
         Variables->ErrorMessage(LoadStr(1075) + QLatin1Char('\n') + LoadStr(1077));
-    else if (!orvex.SetRAMVariableValue(Settable, QStringLiteral("Mbus_KT20"), mode) ||
-             !orvex.SetEEPROMVariableValue(Settable, QStringLiteral("Mbus_KT20"), mode))
+        close();
+        return;
+    }
+    const int mode = VariantToInt(orvex.GetVariableValue(MEM_RAM, Settable, variable)) == 0 ? 1 : 0;
+    if (!orvex.SetRAMVariableValue(Settable, variable, VARIANT::I4(mode)) ||
+        !orvex.SetEEPROMVariableValue(Settable, variable, VARIANT::I4(mode)))
         Variables->ErrorMessage(LoadStr(14010));
-    else if (orvex.WriteArea(MEM_RAM, Settable, 0) != WRITEAREA_OK || orvex.WriteArea(MEM_EEPROM, Settable, 0) != WRITEAREA_OK)
+    else if (orvex.WriteArea(MEM_RAM, Settable, 0) != WRITEAREA_OK ||
+             orvex.WriteArea(MEM_EEPROM, Settable, 0) != WRITEAREA_OK || !readSettable() || !holds(mode))
         Variables->ErrorMessage(LoadStr(14013));
     else
         Variables->InfoMessage(LoadStr(15327));

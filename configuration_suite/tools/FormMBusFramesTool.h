@@ -24,7 +24,7 @@ public:
     // The last reading; none before the first read.
     std::unique_ptr<TReading> Reading;
     bool CanShow = false;
-    // Non-zero when the product was in KT20 frame mode at the start.
+    // The frame mode read at the start (TOrvexClass::GetKT20FrameMode).
     int FrameMode = 0;
 
     // The menu of the reading's page, after the first read.

@@ -33,10 +33,6 @@ constexpr int ValueDuringError = 3;
 
 }  // namespace
 
-QString PageImageURL(const THTMLBaseClass& page, const QString& fileName) {
-    return QStringLiteral("file://") + page.GetImagePath(fileName);
-}
-
 TMBusFrame::TMBusFrame(TApplicationVariables* variables, const QString& frameName, uint8_t frameNumber)
     : Variables(variables), FrameName(frameName), FrameNumber(frameNumber) {
     const TOrvexCalls calls(variables);
@@ -62,7 +58,7 @@ TMBusFrame::TMBusFrame(TApplicationVariables* variables, const QString& frameNam
 }
 
 bool TMBusFrame::UsesKT310Layout() const {
-    const bool kt20Mode = Variables->OrvexClass->GetKT20FrameMode() != 0;
+    const bool kt20Mode = Variables->OrvexClass->GetKT20FrameMode() > 0;
     return Variables->ConnectedProduct->IsKT400() &&
            ((FrameNumber == 18 && !kt20Mode) || (FrameNumber == 0 && kt20Mode));
 }
@@ -96,7 +92,7 @@ void TMBusFrame::GenerateHTML(TFrameHTMLMode mode, THTMLBaseClass& page) const {
     page.WriteLine(QStringLiteral("<TD>") + LineEnd);
     page.WriteLine(HTMLEscapeASCII(FrameName));
     if (mode == fmDisplay)
-        page.WriteLine(QStringLiteral("    <img src=\"") + PageImageURL(page, QStringLiteral("triangle_moins.bmp")) +
+        page.WriteLine(QStringLiteral("    <img src=\"") + page.GetImageURL(QStringLiteral("triangle_moins.bmp")) +
                        QStringLiteral("\" style=\"cursor:hand\" onClick=\"javascript:showMenu('div_frame_") + n +
                        QStringLiteral("',this);\">"));
     page.WriteLine(QStringLiteral("</TD>") + LineEnd);
@@ -110,7 +106,7 @@ void TMBusFrame::GenerateHTML(TFrameHTMLMode mode, THTMLBaseClass& page) const {
         page.WriteLine(QStringLiteral("</TR>"));
     } else {
         const QString separator = QStringLiteral("<TR><TD height=\"1\" colspan=7 bgcolor=#999999><img src=\"") +
-                                  PageImageURL(page, QStringLiteral("trans.gif")) +
+                                  page.GetImageURL(QStringLiteral("trans.gif")) +
                                   QStringLiteral("\" height=\"1\"></TD></TR>");
         for (size_t i = 0; i < Rows.size(); ++i) {
             Rows[i].GenerateHTML(page, int(i));

@@ -25,9 +25,6 @@ enum TKT310FrameAlarms {
 // The frame's own page modes.
 enum TFrameHTMLMode { fmFile = 0, fmDisplay = 1, fmPrinter = 2 };
 
-// The file URL of an image of the page's resource folder.
-QString PageImageURL(const THTMLBaseClass& page, const QString& fileName);
-
 class TMBusFrame {
 public:
     // Call right after a good MBUS_REQUD2 for this frame, before any other request.

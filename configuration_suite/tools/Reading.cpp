@@ -17,11 +17,11 @@ void WriteFoldScript(THTMLBaseClass& page) {
         QStringLiteral("whichEl = document.getElementById(whichEl_name);"),
         QStringLiteral("if (whichEl.style.display==\"\") {"),
         QStringLiteral("  whichEl.style.display = \"none\";"),
-        QStringLiteral("  imageEl.src=\"") + PageImageURL(page, QStringLiteral("triangle_plus.bmp")) + QStringLiteral("\";"),
+        QStringLiteral("  imageEl.src=\"") + page.GetImageURL(QStringLiteral("triangle_plus.bmp")) + QStringLiteral("\";"),
         QStringLiteral("}"),
         QStringLiteral("else {"),
         QStringLiteral("  whichEl.style.display = \"\";"),
-        QStringLiteral("  imageEl.src=\"") + PageImageURL(page, QStringLiteral("triangle_moins.bmp")) + QStringLiteral("\";"),
+        QStringLiteral("  imageEl.src=\"") + page.GetImageURL(QStringLiteral("triangle_moins.bmp")) + QStringLiteral("\";"),
         QStringLiteral("}"),
         QStringLiteral("}"),
         QStringLiteral("</SCRIPT>")};

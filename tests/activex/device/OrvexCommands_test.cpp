@@ -91,26 +91,24 @@ TEST(OrvexCommandsTest, EachCommandSendsItsUserData) {
     };
     const Case cases[] = {
         {"reset FDR", [&] { return orvex.ResetValues(RESET_FDR); }, "510F0701"},
-        {"reset 0x1FF", [&] { return orvex.ResetValues(0x1FF); }, "510F07FF"},
-        {"reset -1", [&] { return orvex.ResetValues(-1); }, "510F07FF"},
+        {"reset 0xFF", [&] { return orvex.ResetValues(0xFF); }, "510F07FF"},
         {"restart", [&] { return orvex.ManufacturerCommands(MANUF_RESTART_PRODUCT, 0); }, "A500020000"},
         {"temperature", [&] { return orvex.ManufacturerCommands(MANUF_TRIGGER_TEMP_ACQ, 0); }, "A520000000"},
-        {"pulse count 0x12345", [&] { return orvex.ManufacturerCommands(MANUF_ENTER_TEST_MODE, 0x12345); },
-         "A501004523"},
-        {"command 0x10001, count 0x8000", [&] { return orvex.ManufacturerCommands(0x10001, 0x8000); }, "A501000080"},
+        {"pulse count 0xFFFF", [&] { return orvex.ManufacturerCommands(MANUF_ENTER_TEST_MODE, 0xFFFF); },
+         "A50100FFFF"},
+        {"command 0xFFFF, count 0x8000", [&] { return orvex.ManufacturerCommands(0xFFFF, 0x8000); }, "A5FFFF0080"},
         {"data log", [&] { return orvex.MBUS_DataloggingConfig(0x23, 60); }, "510F08230000003C00"},
-        {"data log, negative period", [&] { return orvex.MBUS_DataloggingConfig(-2, -1); }, "510F08FEFFFFFFFFFF"},
+        {"data log, all selection bits, longest period", [&] { return orvex.MBUS_DataloggingConfig(-1, 0xFFFF); },
+         "510F08FFFFFFFFFFFF"},
         {"peak time", [&] { return orvex.MBUS_SetPeakIntegTime(15); }, "510F020F00"},
-        {"peak time 0x10010", [&] { return orvex.MBUS_SetPeakIntegTime(0x10010); }, "510F021000"},
+        {"peak time 0xFFFF", [&] { return orvex.MBUS_SetPeakIntegTime(0xFFFF); }, "510F02FFFF"},
         {"tariffs", [&] { return orvex.MBUS_SetTariffThresholds(TARIFFMODE_FLOW, 1.5f, TARIFFMODE_POWER, 100.0f); },
          "510F0304050000C03F0000C842"},
         {"output", [&] { return orvex.INTF_ChangeOutput(INTF_OUTPUT_3, INTF_OUTPUT_LEVEL_ACTIVE); }, "A504000100"},
-        {"interface command", [&] { return orvex.INTF_Command(INTF_COMMAND_FLOW_250MS, 0x10002); }, "A580000200"},
+        {"interface command", [&] { return orvex.INTF_Command(INTF_COMMAND_FLOW_250MS, 2); }, "A580000200"},
         {"board read", [&] { return orvex.INTF_StandAlone_Command(INTF_SA_READFLASH_MANUF, 0, 0); }, "A8100000"},
-        {"board parameter 0x1FF", [&] { return orvex.INTF_StandAlone_Command(INTF_SA_COMMAND, INTF_SA_RESET, 0x1FF); },
+        {"board parameter 0xFF", [&] { return orvex.INTF_StandAlone_Command(INTF_SA_COMMAND, INTF_SA_RESET, 0xFF); },
          "A84003FF"},
-        {"board command 0x140, code 0x101",
-         [&] { return orvex.INTF_StandAlone_Command(0x140, 0x101, 0); }, "A8400100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +116,63 @@ TEST(OrvexCommandsTest, EachCommandSendsItsUserData) {
         EXPECT_TRUE(c.call());
         EXPECT_EQ(commandsFrom(bench.meter, before), std::vector<std::string>{c.heard});
     }
+}
+
+// An argument one past its field, or below 0, is refused before anything is
+// sent: a cut value would reach the product as another value.
+TEST(OrvexCommandsTest, AnArgumentOutsideItsFieldIsRefusedAndNothingIsSent) {
+    Connected bench(sampleProduct(kInterface));
+    TOrvex& orvex = bench.orvex;
+    const auto board1 = [&](int32_t relayType, int32_t analogMode, int32_t protocol, int32_t wm, int32_t parity,
+                             int32_t longList) {
+        orvex.KT400_Set_ComIO_Config1(relayType, 0, 0, 0, 0, analogMode, 0, 0, 0, 0, 0, 0, protocol, wm, "1", 0, 0,
+                                      parity, 0, longList);
+        return orvex.KT400_Set_ComIO_Config2(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, "1", "2", 1, 10);
+    };
+    const auto board2 = [&](int32_t weight, int32_t baudrate, int32_t delay) {
+        orvex.KT400_Set_ComIO_Config1(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, "1", 0, 0, 0, 0, 0);
+        return orvex.KT400_Set_ComIO_Config2(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, weight, 1, "1", "2", baudrate, delay);
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> call;
+    } cases[] = {
+        {"reset 0x100", [&] { return orvex.ResetValues(0x100); }},
+        {"reset -1", [&] { return orvex.ResetValues(-1); }},
+        {"command word 0x10000", [&] { return orvex.ManufacturerCommands(0x10000, 0); }},
+        {"pulse count 0x10000", [&] { return orvex.ManufacturerCommands(MANUF_ENTER_TEST_MODE, 0x10000); }},
+        {"pulse count -1", [&] { return orvex.ManufacturerCommands(MANUF_ENTER_TEST_MODE, -1); }},
+        {"data log 65536 minutes", [&] { return orvex.MBUS_DataloggingConfig(0x23, 65536); }},
+        {"data log 65596 minutes", [&] { return orvex.MBUS_DataloggingConfig(0x23, 65596); }},
+        {"data log -1 minute", [&] { return orvex.MBUS_DataloggingConfig(0x23, -1); }},
+        {"peak time 0x10000", [&] { return orvex.MBUS_SetPeakIntegTime(0x10000); }},
+        {"tariff type 0x100", [&] { return orvex.MBUS_SetTariffThresholds(0x100, 1, 2, 2); }},
+        {"second tariff type -1", [&] { return orvex.MBUS_SetTariffThresholds(1, 1, -1, 2); }},
+        {"output 0x10000", [&] { return orvex.INTF_ChangeOutput(0x10000, INTF_OUTPUT_LEVEL_ACTIVE); }},
+        {"output level 0x10000", [&] { return orvex.INTF_ChangeOutput(INTF_OUTPUT_1, 0x10000); }},
+        {"interface parameter 0x10000", [&] { return orvex.INTF_Command(INTF_COMMAND_FLOW_250MS, 0x10000); }},
+        {"board command 0x100", [&] { return orvex.INTF_StandAlone_Command(0x100, 0, 0); }},
+        {"board code 0x100", [&] { return orvex.INTF_StandAlone_Command(INTF_SA_COMMAND, 0x100, 0); }},
+        {"board parameter 0x100", [&] { return orvex.INTF_StandAlone_Command(INTF_SA_COMMAND, INTF_SA_RESET, 0x100); }},
+        {"I/O relay type 8", [&] { return board1(8, 0, 1, 0, 0, 0); }},
+        {"I/O analog mode 2", [&] { return board1(0, 2, 1, 0, 0, 0); }},
+        {"I/O protocol 8, short list", [&] { return board1(0, 0, 8, 0, 0, 0); }},
+        {"I/O protocol 16, long list", [&] { return board1(0, 0, 16, 0, 0, 1); }},
+        {"I/O water-meter configuration 4", [&] { return board1(0, 0, 1, 4, 0, 0); }},
+        {"I/O parity 2", [&] { return board1(0, 0, 1, 0, 2, 0); }},
+        {"I/O pulse weight 0x100", [&] { return board2(0x100, 1, 10); }},
+        {"I/O baud rate -1", [&] { return board2(0, -1, 10); }},
+        {"I/O response delay 0x100", [&] { return board2(0, 1, 0x100); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t heard = bench.meter.receivedFrames().size();
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(bench.meter.receivedFrames().size(), heard);
+    }
+    // The last value of each field still goes out.
+    EXPECT_TRUE(board1(7, 1, 15, 3, 1, 1));
+    EXPECT_TRUE(board2(0xFF, 0xFF, 0xFF));
 }
 
 TEST(OrvexCommandsTest, AnUnansweredCommandIsFalse) {

@@ -532,7 +532,7 @@ TEST(ProductionTestsTest, AveragesWithoutSamplesAreQuietNaN) {
 struct Manufacturing {
     std::string serial = "12345678";
     TDateTime date = EncodeDateTime(2026, 3, 14);
-    int32_t metro = 0x123;
+    int32_t metro = 0x23;
     int32_t appli = 0x45;
     std::string hardware1 = "HW1";
     std::string hardware2 = "B2";
@@ -576,11 +576,18 @@ TEST(ProductionTestsTest, ManufacturingImageHasItsChecksumAndIsStoredAsCreated) 
 
 TEST(ProductionTestsTest, ARefusedManufacturingValueSendsNothing) {
     Calculator calculator(kCompact);
-    Manufacturing data;
-    data.hardware1 = "TOO LONG";  // four characters at most
     const size_t heard = calculator.meter.receivedFrames().size();
-    EXPECT_EQ(data.create(calculator.orvex), "");
-    EXPECT_FALSE(data.store(calculator.orvex));
+    const std::function<void(Manufacturing&)> refused[] = {
+        [](Manufacturing& d) { d.hardware1 = "TOO LONG"; },  // four characters at most
+        [](Manufacturing& d) { d.metro = 0x100; },           // a byte
+        [](Manufacturing& d) { d.appli = -1; },
+    };
+    for (const auto& change : refused) {
+        Manufacturing data;
+        change(data);
+        EXPECT_EQ(data.create(calculator.orvex), "");
+        EXPECT_FALSE(data.store(calculator.orvex));
+    }
     EXPECT_EQ(calculator.meter.receivedFrames().size(), heard);
 }
 
@@ -628,6 +635,13 @@ TEST_F(TestBenchTest, BenchWordsAndTheirWaitsAfterTheAcknowledgement) {
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.waitMs));
         }
     }
+    // A value outside its field: false, nothing sent.
+    const size_t heard = bench.meter.receivedFrames().size();
+    EXPECT_FALSE(bench.orvex.TESTBENCH_TemperatureTest(0x10000, TEMPDIFF_3, TEMPOUT_2));
+    EXPECT_FALSE(bench.orvex.TESTBENCH_TemperatureTest(TEMPMODE_PT100, 0x100, TEMPOUT_2));
+    EXPECT_FALSE(bench.orvex.TESTBENCH_TemperatureTest(TEMPMODE_PT100, TEMPDIFF_3, -1));
+    EXPECT_EQ(bench.orvex.TESTBENCH_ReadResult(0x100 | RESULT_KDT), TVariant::I4(0));
+    EXPECT_EQ(bench.meter.receivedFrames().size(), heard);
     // A silent bench: false, and no wait after it.
     sim::ProductMeterFaults silent;
     silent.silent = true;

@@ -109,13 +109,25 @@ struct NarrowingCase {
 
 const std::vector<NarrowingCase>& NarrowingCases() {
     static const std::vector<NarrowingCase> cases = {
-        {"ManufacturerCommands sends the pulse count's low 16 bits", Sample(kCompact),
+        {"ManufacturerCommands refuses a pulse count beyond 16 bits", Sample(kCompact),
          [](Session& s) {
-             VARIANT_BOOL done = 0;
-             for (int32_t count : {65537, 1}) {
-                 EXPECT_TRUE(Ok(s.control->ManufacturerCommands(MANUF_ENTER_TEST_MODE, count, &done), done));
-                 EXPECT_EQ(s.NewCommands(), std::vector<std::string>{"A501000100"}) << count;
+             VARIANT_BOOL done = 1;
+             EXPECT_EQ(s.control->ManufacturerCommands(MANUF_ENTER_TEST_MODE, 65537, &done), S_OK);
+             EXPECT_FALSE(done);
+             EXPECT_TRUE(s.NewCommands().empty());
+             EXPECT_TRUE(Ok(s.control->ManufacturerCommands(MANUF_ENTER_TEST_MODE, 65535, &done), done));
+             EXPECT_EQ(s.NewCommands(), std::vector<std::string>{"A50100FFFF"});
+         }},
+        {"MBUS_DataloggingConfig refuses a period beyond 16 bits", Sample(kCompact),
+         [](Session& s) {
+             VARIANT_BOOL done = 1;
+             for (int32_t minutes : {65536, 65596}) {
+                 EXPECT_EQ(s.control->MBUS_DataloggingConfig(0x23, minutes, &done), S_OK);
+                 EXPECT_FALSE(done) << minutes;
+                 EXPECT_TRUE(s.NewCommands().empty()) << minutes;
              }
+             EXPECT_TRUE(Ok(s.control->MBUS_DataloggingConfig(0x23, 65535, &done), done));
+             EXPECT_EQ(s.NewCommands(), std::vector<std::string>{"510F0823000000FFFF"});
          }},
         {"CORR_SA_SetTempValues changes the stand-alone grid only", Sample(kInterface),
          [](Session& s) {
@@ -143,16 +155,24 @@ const std::vector<NarrowingCase>& NarrowingCases() {
                  EXPECT_EQ(state, 1);
              }
          }},
-        {"TEST_StoreManufacturerData stores the software versions' low bytes", Sample(kCompact),
+        {"TEST_StoreManufacturerData stores byte software versions and refuses wider ones", Sample(kCompact),
          [](Session& s) {
              IOrvexX& c = *s.control;
              const DATE date = 46095.0;  // 2026-03-14
              BSTR image;
-             ASSERT_EQ(c.TEST_CreateManufacturerFlashBData(u"12345678", date, 0x123, 0x145, u"HW1", u"B2",
+             VARIANT_BOOL stored = 1;
+             ASSERT_EQ(c.TEST_CreateManufacturerFlashBData(u"12345678", date, 0x123, 0x45, u"HW1", u"B2",
                                                            CARDTYPE_COMPACT_PT500, u"SUB-7", &image),
                        S_OK);
-             VARIANT_BOOL stored = 0;
-             ASSERT_TRUE(Ok(c.TEST_StoreManufacturerData(u"12345678", date, 0x123, 0x145, u"HW1", u"B2",
+             EXPECT_TRUE(Utf8(image).empty());
+             ASSERT_EQ(c.TEST_StoreManufacturerData(u"12345678", date, 0x23, 0x145, u"HW1", u"B2",
+                                                    CARDTYPE_COMPACT_PT500, u"SUB-7", &stored),
+                       S_OK);
+             EXPECT_FALSE(stored);
+             ASSERT_EQ(c.TEST_CreateManufacturerFlashBData(u"12345678", date, 0x23, 0x45, u"HW1", u"B2",
+                                                           CARDTYPE_COMPACT_PT500, u"SUB-7", &image),
+                       S_OK);
+             ASSERT_TRUE(Ok(c.TEST_StoreManufacturerData(u"12345678", date, 0x23, 0x45, u"HW1", u"B2",
                                                          CARDTYPE_COMPACT_PT500, u"SUB-7", &stored),
                             stored));
              sim::SimProductMeter& meter = s.meter();

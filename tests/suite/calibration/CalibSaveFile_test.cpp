@@ -155,6 +155,16 @@ TEST_F(CalibFilesTest, MissingOrBadKeysReadAsDefaultsAndTheFileIsIncomplete) {
         {"empty", "", {60, 10, 10, 1}, "00000000"},
         {"a period not a number",
          "[Product]\nNumSerie=1\n[Frequence]\nFreqGexp=4x\nFreqVSon=2\nFreqSignalAmpl=3\nFreqQus=4\n", {60, 2, 3, 4}, "1"},
+        // A product keeps a period in a byte.
+        {"a period above 255",
+         "[Product]\nNumSerie=1\n[Frequence]\nFreqGexp=99999\nFreqVSon=2\nFreqSignalAmpl=3\nFreqQus=4\n",
+         {99999, 2, 3, 4}, "1"},
+        {"a period of 256",
+         "[Product]\nNumSerie=1\n[Frequence]\nFreqGexp=1\nFreqVSon=2\nFreqSignalAmpl=3\nFreqQus=256\n",
+         {1, 2, 3, 256}, "1"},
+        {"a negative period",
+         "[Product]\nNumSerie=1\n[Frequence]\nFreqGexp=1\nFreqVSon=-1\nFreqSignalAmpl=3\nFreqQus=4\n",
+         {1, -1, 3, 4}, "1"},
     };
     for (const File& file : files) {
         Folder.write("LastCalib.txt", file.content);
@@ -168,6 +178,12 @@ TEST_F(CalibFilesTest, MissingOrBadKeysReadAsDefaultsAndTheFileIsIncomplete) {
     }
     TCalibSaveFileRestore missing(Path("none.txt"));
     EXPECT_FALSE(missing.Read());
+    // The last period each byte holds.
+    Folder.write("LastCalib.txt",
+                 "[Product]\nNumSerie=1\n[Frequence]\nFreqGexp=255\nFreqVSon=0\nFreqSignalAmpl=3\nFreqQus=4\n");
+    TCalibSaveFileRestore edge(Path("LastCalib.txt"));
+    ASSERT_TRUE(edge.Read());
+    EXPECT_TRUE(edge.IsComplete());
 }
 
 TEST_F(CalibFilesTest, ARestoreFileThatCannotBeWrittenSaysSo) {

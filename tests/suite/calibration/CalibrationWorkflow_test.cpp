@@ -23,6 +23,7 @@ protected:
         QFile::remove(LogPath());
         QFile::remove(RestorePath());
         QFile::remove(RestorePath() + ".bad");
+        QFile::remove(RestorePath() + ".bad2");
         TProductIdentity identity;
         identity.ProductType = PRODUCTTYPE_COMPACT_REMOVABLE;
         identity.FabricationNumber = QStringLiteral("00001234");
@@ -161,6 +162,9 @@ struct FailureRow {
     const char* message;
     bool periodsWrittenBack;  // the saved periods written back after the failure
     bool restoreFileAfter;
+    // An operation whose next call fails after one that succeeds; and the
+    // calibration then prepared again and run to its end.
+    const char* thenFails = nullptr;
 };
 
 void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.name; }
@@ -181,6 +185,10 @@ TEST_P(CalibrationFailureRows, ShowTheMessageAndLeaveTheWindowInItsState) {
     const QStringList phases{"Unlock", "Prepare", "Qp", "Qi"};
     for (const QString& step : phases) {
         if (step == phase) Driver->Failures[row.operation] = 1;
+        if (step == phase && row.thenFails != nullptr) {
+            Driver->Successes[row.thenFails] = 1;
+            Driver->Failures[row.thenFails] = 1;
+        }
         if (step == phase) TakeMessages();
         const int written = static_cast<int>(DriverCalls("SetSamplingPeriods").size());
         if (step == "Unlock" && phase == "Unlock") Workflow->Unlock();
@@ -195,6 +203,19 @@ TEST_P(CalibrationFailureRows, ShowTheMessageAndLeaveTheWindowInItsState) {
         EXPECT_EQ(QFile::exists(RestorePath()), row.restoreFileAfter);
         EXPECT_EQ(LogLines(), 0);
         EXPECT_NE(View.Events.last(), "Close");
+        if (row.thenFails == nullptr) return;
+        // The product kept the test periods; the file keeps its own, and the
+        // end of the calibration writes them back.
+        Prepare();
+        TCalibSaveFileRestore restore(RestorePath());
+        ASSERT_TRUE(restore.Read());
+        EXPECT_EQ((std::array{restore.FreqGexp, restore.FreqVSon, restore.FreqSignalAmpl, restore.FreqQus}),
+                  (std::array{40, 14, 15, 6}));
+        Workflow->Ok("1000", "1010", false);
+        Workflow->Ok("1000", "990", true);
+        EXPECT_EQ(DriverCalls("SetSamplingPeriods final"), QStringList{"SetSamplingPeriods final 40,14,15,6"});
+        EXPECT_EQ(Driver->ProductPeriods, (TCalibProduct::TPeriods{40, 14, 15, 6}));
+        EXPECT_EQ(View.Events.last(), "Close");
         return;
     }
 }
@@ -210,6 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"ReadOffset", "Prepare", "GetFlowOffset", "Message Error|Communication error", false, true},
         FailureRow{"WriteTestPeriods", "Prepare", "SetSamplingPeriods", "Message Error|Communication error", true, true},
         FailureRow{"RestartAtPreparation", "Prepare", "Restart", "Message Error|Error resetting product.", true, true},
+        FailureRow{"RestartAndRestoreAtPreparationThenPreparedAgain", "Prepare", "Restart",
+                   "Message Error|Error resetting product.\nMessage Error|Communication error", true, true,
+                   "SetSamplingPeriods"},
         FailureRow{"PostRestartCommand", "Prepare", "SendAfterRestart", "Message Error|Communication error", true, true},
         FailureRow{"ReadCoefficients", "Qp", "GetFlowCoefficients", "Message Error|Communication error", false, true},
         FailureRow{"WriteCoefficients", "Qp", "SetFlowCoefficients", "Message Error|Communication error", false, true},
@@ -302,17 +326,28 @@ TEST_F(CalibrationWorkflowTest, RestoreFileOfAnotherProductIsRefusedAndKept) {
     EXPECT_EQ(file.readAll(), before);
 }
 
+// A restore file without its periods, or with a period the product cannot
+// hold, restores nothing; each is moved aside under a name of its own, named
+// in the message.
 TEST_F(CalibrationWorkflowTest, UnreadableRestoreFileIsMovedAsideAndRestoresNothing) {
-    QFile file(RestorePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Product]\r\nNumSerie=00001234\r\n");
-    file.close();
-    EXPECT_TRUE(Open());
-    EXPECT_EQ(TakeMessages(), "Message Error|The restore file is unreadable and was moved aside : " + RestorePath().toStdString());
-    EXPECT_FALSE(QFile::exists(RestorePath()));
-    EXPECT_TRUE(QFile::exists(RestorePath() + ".bad"));
-    EXPECT_FALSE(Driver->Calls.contains("SetSamplingPeriods 60,10,10,1"));
-    EXPECT_TRUE(DriverCalls("SetSamplingPeriods").isEmpty());
+    const QByteArray files[] = {
+        "[Product]\r\nNumSerie=00001234\r\n",
+        "[Product]\r\nNumSerie=00001234\r\n[Frequence]\r\nFreqGexp=99999\r\nFreqVSon=14\r\n"
+        "FreqSignalAmpl=15\r\nFreqQus=6\r\n",
+    };
+    const QString aside[] = {RestorePath() + ".bad", RestorePath() + ".bad2"};
+    for (int i = 0; i < 2; ++i) {
+        QFile file(RestorePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(files[i]);
+        file.close();
+        EXPECT_TRUE(Open());
+        EXPECT_EQ(TakeMessages(),
+                  "Message Error|The restore file is unreadable and was moved aside : " + aside[i].toStdString());
+        EXPECT_FALSE(QFile::exists(RestorePath()));
+        EXPECT_TRUE(DriverCalls("SetSamplingPeriods").isEmpty());
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(FileBytes(aside[i]), files[i]);
 }
 
 TEST_F(CalibrationWorkflowTest, ClosingAfterPreparationAsksTheRestoreQuestion) {

@@ -21,8 +21,10 @@ public:
     int32_t ProductOffset = 120;
     TCalibLockState ProductLock = CalibUnlocked;
     bool Locked = false;
-    // Operation name ("SetSamplingPeriods final") -> how many calls fail.
+    // Operation name ("SetSamplingPeriods final") -> how many calls fail,
+    // after as many calls as Successes says have succeeded.
     std::map<QString, int> Failures;
+    std::map<QString, int> Successes;
     QStringList Calls;
 
     bool StartOffsetMeasure() override { return !Fails("StartOffsetMeasure"); }
@@ -74,6 +76,11 @@ public:
 private:
     bool Fails(const QString& operation, const QString& detail = QString()) {
         Calls.append(operation + detail);
+        const auto success = Successes.find(operation);
+        if (success != Successes.end() && success->second > 0) {
+            --success->second;
+            return false;
+        }
         const auto failure = Failures.find(operation);
         if (failure == Failures.end() || failure->second == 0) return false;
         --failure->second;

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "configuration_suite/database/KnownProductsTable.h"
@@ -324,6 +327,30 @@ bool StoreProduct(const std::string& number) {
     return PrepareInChildProcess([number](TOVISDatabase& db) {
         return db.KnownProductsEntry(number, 1, 2, "00000001", 3, 0, 0, 3, 40000.5);
     });
+}
+
+// The checksum of every file of the database's own folder.
+std::map<std::string, QByteArray> DatabaseFiles() {
+    std::map<std::string, QByteArray> sums;
+    for (const auto& entry : fs::directory_iterator(DataFolder() + "ovis")) {
+        QFile file(QString::fromStdString(entry.path().string()));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        sums[entry.path().filename().string()] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+    return sums;
+}
+
+// A table file cut short on disk: the start names the folder and the table,
+// and the database's files stay byte for byte as they were.
+TEST_F(DatabaseFolderTest, ATruncatedTableFileIsNamedAtStartAndLeftAsItIs) {
+    ASSERT_TRUE(StoreProduct("12345678"));
+    fs::resize_file(DataFolder() + "ovis/KnownProducts.ibd", 1000);
+    const auto before = DatabaseFiles();
+    EXPECT_FALSE(Database.ConnectMySQL());
+    EXPECT_EQ(Database.ConnectFailure, LoadStr(1157).arg(Named(DataFolder()), QStringLiteral("KnownProducts")));
+    EXPECT_EQ(Database.MySQL, nullptr);
+    EXPECT_EQ(DatabaseFiles(), before);
+    EXPECT_EQ(fs::file_size(DataFolder() + "ovis/KnownProducts.ibd"), 1000u);
 }
 
 TEST_F(DatabaseFolderTest, ReadOnlyFolderIsToldAndKeepsItsRows) {

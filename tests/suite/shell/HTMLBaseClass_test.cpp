@@ -4,12 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "configuration_suite/shell/components/CppWebBrowser.h"
 #include "mbus/ConversionTools.h"
+#include "tests/suite/common/BrowserDriver.h"
 #include "tests/suite/common/SuiteRig.h"
 
 namespace {
@@ -85,6 +89,32 @@ TEST(HTMLBaseClass, ImagesComeFromTheResourceFolder) {
     EXPECT_EQ(page.GetImageTag("up.bmp"), "<IMG BORDER=0 SRC=\"file://" + path + "\">");
     page.WriteImage("up.bmp");
     EXPECT_EQ(page.Stream.data(), page.GetImageTag("up.bmp").toUtf8());
+}
+
+// A program folder whose name holds characters of the page's syntax: the
+// images of a page, in a tag and in a script's string, still load.
+TEST(HTMLBaseClass, ImagesLoadFromAFolderNamedWithQuotesAndBrackets) {
+    TScriptedSuite suite;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.path() + "/Ovis \"suite\" <2> & 50%#1/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(folder + "up.bmp", "BMP"));
+    suite.Variables->ResourceFolder = folder;
+    TOVISHTMLBaseClass page(suite.Variables.get());
+    page.WriteImage("up.bmp");
+    page.WriteLine("<img id=\"second\">");
+    page.WriteLine("<SCRIPT>document.getElementById(\"second\").src=\"" + page.GetImageURL("up.bmp") + "\";</SCRIPT>");
+    TCppWebBrowser browser;
+    QSignalSpy complete(&browser, &TCppWebBrowser::DocumentComplete);
+    page.ShowInBrowser(&browser, "images_test.htm");
+    ASSERT_TRUE(complete.wait(20000));
+    const QString widths = "Array.from(document.images).map(i => i.complete ? i.naturalWidth : -1).join(',')";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Evaluate(browser, widths).toString() == "4,4"; }, 20000))
+        << Evaluate(browser, widths).toString().toStdString();
+    QFile::remove(QString::fromStdString(GetTempDirectory()) + "images_test.htm");
 }
 
 TEST(HTMLBaseClass, SwappedHexText) {

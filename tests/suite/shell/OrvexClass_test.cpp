@@ -278,6 +278,15 @@ TEST_F(OrvexClassTest, FrameListSwapsDefaultAndKT20InKT20Mode) {
         EXPECT_EQ(list.mid(19), fixed.mid(19));
     }
     EXPECT_TRUE(suite_.Control.Calls().contains(QStringLiteral("ReadVariable 0 Settable Mbus_KT20")));
+    // A failed read is no mode: the standard names, the mode unknown.
+    Script().Values[QStringLiteral("Mbus_KT20")] = VARIANT::I4(1);
+    Script().ReadStatus[QStringLiteral("Settable")] = READSTATUS_COMM_ERROR;
+    QStringList list;
+    Client().GetFrameList(list);
+    QStringList fixed;
+    GetDefaultFrameList(fixed);
+    EXPECT_EQ(list, fixed);
+    EXPECT_EQ(Client().GetKT20FrameMode(), TOrvexClass::KT20FrameModeUnknown);
 }
 
 TEST_F(OrvexClassTest, VariableTextsAndEnergyUnit) {

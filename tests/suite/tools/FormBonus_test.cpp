@@ -22,6 +22,10 @@ TEST(BonusWindow, ValuesAtSevenDigitsASilentMeterKeepsTheDashesAndResetSendsTheB
     EXPECT_TRUE(bonus.Commands().empty());
     EXPECT_EQ(bonus.Click("btApply", {mrYes}), (QStringList{question, InfoEvent(LoadStr(1204))}));
     EXPECT_EQ(bonus.Commands(), (std::vector<sim::Bytes>{{0x51, 0x0F, 0x07, 0x20}}));
+    // A reset the meter does not acknowledge is told as failed.
+    bonus.Rig.Meter->setFaults({.unansweredCommand = 0x07});
+    EXPECT_EQ(bonus.Click("btApply", {mrYes}), (QStringList{question, ErrorEvent(LoadStr(1205))}));
+    EXPECT_FALSE(bonus.Commands().empty());
 
     // Not read is not 0.
     bonus.Rig.Meter->setFaults({.silent = true});

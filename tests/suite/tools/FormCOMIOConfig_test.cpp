@@ -167,33 +167,49 @@ TEST(FormCOMIOConfig, ResponseDelayByVersion) {
     }
 }
 
+// The index is shown without the digits below its unit; "Configure" sends
+// the index read back byte for byte, and a typed index with those digits as
+// zeros.
 TEST(FormCOMIOConfig, WaterMeterIndexesByPulseWeight) {
     struct Case {
         uint8_t weight;
         sim::Bytes index;  // BCD, least significant byte first
         const char* shown;
         const char* unit;
-        const char* sentBcd;
+        const char* typed;
+        const char* typedBcd;
     };
     const Case cases[] = {
-        {3, {0x78, 0x56, 0x34, 0x12}, "12", "m3", "12000000"},    // 25 L: 12345678 less six digits
-        {2, {0x78, 0x56, 0x34, 0x12}, "1234", "10L", "34120000"}, // 10 L: less four
-        {5, {0x12, 0x00, 0x00, 0x00}, "0", "m3", "00000000"},     // the meter's "12": nothing above the cut
-        {0, {0x99, 0x99, 0x99, 0x99}, "9999", "10L", "99990000"},
+        {0, {0x78, 0x56, 0x34, 0x12}, "1234", "10L", "42", "00004200"},      // 1 L
+        {1, {0x99, 0x99, 0x99, 0x99}, "9999", "10L", "1", "00000100"},       // 2.5 L
+        {2, {0x00, 0x00, 0x00, 0x00}, "0", "10L", "00001234", "00003412"},   // 10 L
+        {3, {0x78, 0x56, 0x34, 0x12}, "12", "m3", "99", "00000099"},         // 25 L
+        {4, {0x12, 0x00, 0x00, 0x00}, "0", "m3", "5", "00000005"},           // 100 L: nothing above the cut
+        {5, {0x00, 0x00, 0x00, 0x01}, "1", "m3", "0", "00000000"},           // 250 L
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(int(c.weight));
         Board board;
-        board.Set("COCENConf_WMConf", 1);
+        board.Set("COCENConf_WMConf", 3);
         board.Set("WM1_PulseValue", c.weight);
-        board.SetIndexes(c.index, {0x00, 0x00, 0x00, 0x00});
+        board.Set("WM2_PulseValue", c.weight);
+        board.SetIndexes(c.index, c.index);
         const auto form = board.Open();
-        EXPECT_EQ(Board::Child<QLineEdit>(*form, "WM1Index")->text(), QLatin1String(c.shown));
+        QLineEdit* edit = Board::Child<QLineEdit>(*form, "WM1Index");
+        EXPECT_EQ(edit->text(), QLatin1String(c.shown));
         EXPECT_EQ(Board::Child<QLabel>(*form, "WM1Unit")->text(), QLatin1String(c.unit));
-        const QString command = board.Configure(*form);
-        ASSERT_FALSE(command.isEmpty());
-        // After the ten values: the two weights, then the first index.
-        EXPECT_EQ(command.mid(2 * 52, 8), QLatin1String(c.sentBcd));
+        // After the ten values and the two weights: both indexes as read.
+        const QString read = QString::fromStdString(sim::toHex(c.index));
+        QString command = board.Configure(*form);
+        EXPECT_EQ(command.mid(2 * 52, 16), read + read);
+        // A relay changed, or the index typed as it is shown: still as read.
+        Board::Pick(*form, "Relay2Type", 4);
+        edit->setText(QStringLiteral("7"));
+        edit->setText(QLatin1String(c.shown));
+        EXPECT_EQ(board.Configure(*form).mid(2 * 52, 16), read + read);
+        edit->setText(QLatin1String(c.typed));
+        command = board.Configure(*form);
+        EXPECT_EQ(command.mid(2 * 52, 16), QLatin1String(c.typedBcd) + read);
         EXPECT_EQ(board.Rig.Ui.Events, QStringList{Info(1204)});
     }
 }
@@ -217,8 +233,46 @@ TEST(FormCOMIOConfig, AnIndexShorterThanItsCutShowsZero) {
     EXPECT_EQ(edit->text(), QStringLiteral("0"));
     Board::Pick(*form, "WMConfig", 3);
     const QString command = board.Configure(*form);
-    EXPECT_EQ(command.mid(2 * 52, 8), QStringLiteral("00000000"));
+    EXPECT_EQ(command.mid(2 * 52, 8), QStringLiteral("34120000"));
     EXPECT_EQ(board.Rig.Ui.Events, QStringList{Info(1204)});
+}
+
+// "Configure" refused by the window or by the meter: told, and the window
+// keeps what was entered.
+TEST(FormCOMIOConfig, ConfigureFailuresAreTold) {
+    struct Case {
+        const char* name;
+        uint8_t weight;
+        const char* typed;         // into WM2Index
+        bool meterRefuses;         // the board command goes unanswered
+        QString message;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"m3: three digits make nine", 3, "123", false, Error(LoadStr(15252).arg(2)), false},
+        {"10L: five digits make nine", 0, "12345", false, Error(LoadStr(15252).arg(2)), false},
+        {"the meter does not acknowledge", 3, "12", true, Error(LoadStr(1205)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board;
+        board.Set("COCENConf_WMConf", 3);
+        board.Set("WM2_PulseValue", c.weight);
+        const auto form = board.Open();
+        QLineEdit* edit = Board::Child<QLineEdit>(*form, "WM2Index");
+        edit->setText(QLatin1String(c.typed));
+        if (c.meterRefuses) {
+            sim::ProductMeterFaults faults;
+            faults.unansweredCommand = 0x0C;
+            board.Rig.Meter->setFaults(faults);
+        }
+        const size_t before = board.Rig.Meter->makerCommands().size();
+        board.Rig.Ui.Events.clear();
+        Board::Child<QToolButton>(*form, "btConfigure")->click();
+        EXPECT_EQ(board.Rig.Ui.Events, QStringList{c.message});
+        EXPECT_EQ(board.Rig.Meter->makerCommands().size() > before, c.heard);
+        EXPECT_EQ(edit->text(), QLatin1String(c.typed));
+    }
 }
 
 TEST(FormCOMIOConfig, IdentShownAndSentAsTheSameFourCharacters) {
@@ -276,7 +330,7 @@ TEST(FormCOMIOConfig, TheWholeConfigurationAsTheMeterHearsIt) {
         "000010C0"      // -2.25
         "00000000" "0000C842" "00000000" "00000000" "0000003F" "00004841" "000020C1" "00007A43"
         "02" "03"       // pulse weights
-        "34120000"      // WM1: 12345678 at 10 L shows 1234
+        "78563412"      // WM1: 12345678 as read (10 L shows 1234)
         "00000000"      // WM2: 0 at 25 L
         "04"            // 19200
         "19");          // 25 ms

@@ -138,6 +138,27 @@ TEST(ErrorsWindow, TimesInErrorInHoursTheWaterMetersThirdIsTheTamperTime) {
     }
 }
 
+// Opened on a meter that does not answer: no digit shows its design-time
+// text, nothing reads as an active error, and the failure is told.
+TEST(ErrorsWindow, OnASilentMeterTheDigitsStayNeutralAndTheFailureIsTold) {
+    ErrorsOnProduct product("WATERMETER_19-12", 0xFFFF);
+    ASSERT_TRUE(product.Connected);
+    sim::ProductMeterFaults faults;
+    faults.silent = true;
+    product.Rig.Meter->setFaults(faults);
+    product.Open();
+    const QString error = QStringLiteral("Message Error|<FONT color=\"clRed\"><B>Communication error</B></FONT>");
+    EXPECT_EQ(product.Rig.Ui.Events, (QStringList{error, error}));
+    EXPECT_EQ(product.Digits("lblTemp", 4), QStringLiteral("----"));
+    EXPECT_EQ(product.Digits("lblFlow", 7), QStringLiteral("-------"));
+    EXPECT_FALSE(product.Shown("lblLowPower"));
+    EXPECT_FALSE(product.Shown("lblTrans"));
+    EXPECT_EQ(product.Text("lblMetro"), QStringLiteral("-"));
+    for (const char* digit : {"lblTemp3", "lblFlow4"}) product.Hover(digit);
+    EXPECT_EQ(product.Text("lblTempError"), QStringLiteral("-"));
+    EXPECT_EQ(product.Text("lblFlowError"), QStringLiteral("-"));
+}
+
 TEST(ErrorsWindow, AFailedErrorWordReadSaysSoAndTheDigitsKeepWhatTheyShowed) {
     ErrorsOnProduct product("ADVANCED_10-19", 0x0011);
     ASSERT_TRUE(product.Connected);

@@ -18,6 +18,7 @@
 
 #include "configuration_suite/shell/HTMLBaseClass.h"
 #include "configuration_suite/shell/MainFrameTools.h"
+#include "configuration_suite/shell/OrvexClass.h"
 #include "configuration_suite/shell/components/CheckListEdit.h"
 #include "configuration_suite/shell/components/CppWebBrowser.h"
 #include "configuration_suite/tools/Reading.h"
@@ -256,18 +257,69 @@ TEST_F(FramesTool, KT20ModeNamesItsFramesAndChangeModeWritesStandard) {
     EXPECT_EQ(Kt20(true), 0);
 }
 
-TEST_F(FramesTool, ChangeModeOnASilentMeterSaysSoAndCloses) {
-    Rig.Meter->setVariable("Mbus_KT20", {0});
+// "Change mode" takes the mode the product holds when it is pressed and
+// tells "changed" only once the product holds the new one.
+TEST_F(FramesTool, ChangeModeFromTheModeJustReadAndToldAsItEnded) {
+    const QString changed = "Message Information|<FONT color=\"clGreen\">Selection mode KT20 / KT315 changed.</FONT>";
+    struct Case {
+        const char* name;
+        std::function<void(sim::ProductMeterFaults&)> fault;
+        uint8_t modeWhenPressed;  // the window opened in standard mode
+        QString message;
+        uint8_t ram;
+        uint8_t eeprom;
+    };
+    const uint16_t ram = uint16_t(*Rig.Meter->ramVariable("Mbus_KT20"));
+    const size_t eeprom = *Rig.Meter->eepromVariable("Mbus_KT20");
+    const Case cases[] = {
+        {"standard to KT20", [](sim::ProductMeterFaults&) {}, 0, changed, 1, 1},
+        {"changed elsewhere since the window opened", [](sim::ProductMeterFaults&) {}, 1, changed, 0, 0},
+        {"RAM write refused", [&](sim::ProductMeterFaults& f) { f.silentRamWriteAt = ram; }, 0,
+         Error("Unable to write Settable area"), 0, 0},
+        {"EEPROM write refused", [&](sim::ProductMeterFaults& f) { f.silentEepromWriteAt = eeprom; }, 0,
+         Error("Unable to write Settable area"), 1, 0},
+        {"silent meter", [](sim::ProductMeterFaults& f) { f.silent = true; }, 0,
+         Error("Communication error\nUnable to read Settable area"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig.Meter->setFaults({});
+        Rig.Meter->setVariable("Mbus_KT20", {0});
+        WithWindow([&](TFormMBusFramesTool& window) {
+            EXPECT_EQ(Child<QLabel>(window, "lbModeKT20")->text(), "Standard mode");
+            Rig.Meter->setVariable("Mbus_KT20", {c.modeWhenPressed});
+            sim::ProductMeterFaults faults;
+            c.fault(faults);
+            Rig.Meter->setFaults(faults);
+            Rig.Ui.Events.clear();
+            Child<QAbstractButton>(window, "btChangeMode")->click();
+            EXPECT_FALSE(window.isVisible());
+        });
+        EXPECT_EQ(Rig.Ui.Events.filter("Message"), QStringList{c.message});
+        EXPECT_EQ(Kt20(false), c.ram);
+        EXPECT_EQ(Kt20(true), c.eeprom);
+    }
+}
+
+// A mode that could not be read is not taken for the standard mode, and no
+// change is offered.
+TEST_F(FramesTool, AnUnreadModeIsToldUnknownAndOffersNoChange) {
+    Rig.Meter->setVariable("Mbus_KT20", {1});
+    sim::ProductMeterFaults faults;
+    faults.silentRamReadAt = uint16_t(*Rig.Meter->ramVariable("Mbus_KT20"));
+    Rig.Meter->setFaults(faults);
     WithWindow([&](TFormMBusFramesTool& window) {
-        sim::ProductMeterFaults faults;
-        faults.silent = true;
-        Rig.Meter->setFaults(faults);
+        EXPECT_EQ(window.FrameMode, TOrvexClass::KT20FrameModeUnknown);
+        EXPECT_EQ(Child<QLabel>(window, "lbModeKT20")->text(), " Mode unknown : the frame mode could not be read");
+        auto* change = Child<QAbstractButton>(window, "btChangeMode");
+        EXPECT_FALSE(change->isEnabled());
         Rig.Ui.Events.clear();
-        Child<QAbstractButton>(window, "btChangeMode")->click();
-        EXPECT_FALSE(window.isVisible());
+        change->click();
+        EXPECT_TRUE(window.isVisible());
     });
-    EXPECT_EQ(Rig.Ui.Events.filter("Message"), QStringList{Error("Communication error\nUnable to read Settable area")});
-    EXPECT_EQ(Kt20(false), 0);
+    EXPECT_TRUE(Rig.Ui.Events.filter("Message").isEmpty());
+    EXPECT_EQ(Kt20(false), 1);
+    EXPECT_EQ(Kt20(true), 1);
 }
 
 }  // namespace

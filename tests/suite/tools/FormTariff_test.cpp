@@ -128,4 +128,40 @@ TEST(TariffWindow, ConfigureSendsBothThresholdsAsTheyStandAndResetSendsTheTariff
     EXPECT_EQ(tariff.Commands(), (std::vector<sim::Bytes>{{0x51, 0x0F, 0x07, 0x10}}));
 }
 
+// A meter that does not answer or does not acknowledge: told, and nothing
+// shown as if it had been read or done.
+TEST(TariffWindow, FailuresAreToldAsFailures) {
+    const QString question = QStringLiteral("Message Warning|") + LoadStr(15353) + QStringLiteral("\n") + LoadStr(1201);
+    const struct {
+        const char* Name;
+        sim::ProductMeterFaults Faults;
+        const char* Button;  // nullptr: the opening
+        QStringList Events;
+    } cases[] = {
+        {"read at opening", {.silent = true}, nullptr, {ErrorEvent(LoadStr(1075))}},
+        {"Configure not acknowledged", {.unansweredCommand = 0x03}, "btConfigure", {ErrorEvent(LoadStr(1205))}},
+        {"Reset not acknowledged", {.unansweredCommand = 0x07}, "btReset", {question, ErrorEvent(LoadStr(1205))}},
+        {"Refresh unanswered", {.silent = true}, "btRefresh", {ErrorEvent(LoadStr(1075))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tariff tariff("ADVANCED_10-16");
+        ASSERT_TRUE(tariff.Connected);
+        SetThresholds(*tariff.Rig.Meter, {TARIFFMODE_FLOW, TARIFFMODE_POWER, 1.5f, 2.25f});
+        if (c.Button == nullptr) {
+            tariff.Rig.Meter->setFaults(c.Faults);
+            tariff.Open();
+            EXPECT_EQ(tariff.Rig.Ui.Events, c.Events);
+            EXPECT_EQ(tariff.Text("lblEnergyTh1"), "-");
+            EXPECT_EQ(tariff.Text("lblTimeTh2"), "-");
+            continue;
+        }
+        tariff.Open();
+        const QString energy = tariff.Text("lblEnergyTh1");
+        tariff.Rig.Meter->setFaults(c.Faults);
+        EXPECT_EQ(tariff.Click(c.Button, {mrYes}), c.Events);
+        EXPECT_EQ(tariff.Text("lblEnergyTh1"), energy);
+    }
+}
+
 }  // namespace
