@@ -124,11 +124,11 @@ TEST_F(CalibFilesTest, RestoreFileIsWrittenAsIniTextAndReadBack) {
     restore.FreqGexp = 40;
     restore.FreqVSon = 14;
     restore.FreqSignalAmpl = 15;
-    restore.FreqQus = -6;
+    restore.FreqQus = 255;
     ASSERT_TRUE(restore.Write());
     const QByteArray text =
         "[Product]\r\nNumSerie=00012345\r\n\r\n[Frequence]\r\nFreqGexp=40\r\nFreqVSon=14\r\nFreqSignalAmpl=15\r\n"
-        "FreqQus=-6\r\n";
+        "FreqQus=255\r\n";
     EXPECT_EQ(Read("LastCalib.txt"), text);
 
     TCalibSaveFileRestore back(Path("LastCalib.txt"));
@@ -136,7 +136,7 @@ TEST_F(CalibFilesTest, RestoreFileIsWrittenAsIniTextAndReadBack) {
     EXPECT_TRUE(back.IsComplete());
     EXPECT_EQ(back.NumSerie, "00012345");
     EXPECT_EQ((std::array{back.FreqGexp, back.FreqVSon, back.FreqSignalAmpl, back.FreqQus}),
-              (std::array{40, 14, 15, -6}));
+              (std::array{40, 14, 15, 255}));
     // Written again, byte for byte the same.
     ASSERT_TRUE(back.Write());
     EXPECT_EQ(Read("LastCalib.txt"), text);

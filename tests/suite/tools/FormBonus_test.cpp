@@ -23,7 +23,9 @@ TEST(BonusWindow, ValuesAtSevenDigitsASilentMeterKeepsTheDashesAndResetSendsTheB
     EXPECT_EQ(bonus.Click("btApply", {mrYes}), (QStringList{question, InfoEvent(LoadStr(1204))}));
     EXPECT_EQ(bonus.Commands(), (std::vector<sim::Bytes>{{0x51, 0x0F, 0x07, 0x20}}));
     // A reset the meter does not acknowledge is told as failed.
-    bonus.Rig.Meter->setFaults({.unansweredCommand = 0x07});
+    sim::ProductMeterFaults refusing;
+    refusing.unansweredCommand = 0x07;
+    bonus.Rig.Meter->setFaults(refusing);
     EXPECT_EQ(bonus.Click("btApply", {mrYes}), (QStringList{question, ErrorEvent(LoadStr(1205))}));
     EXPECT_FALSE(bonus.Commands().empty());
 

@@ -132,16 +132,23 @@ TEST(TariffWindow, ConfigureSendsBothThresholdsAsTheyStandAndResetSendsTheTariff
 // shown as if it had been read or done.
 TEST(TariffWindow, FailuresAreToldAsFailures) {
     const QString question = QStringLiteral("Message Warning|") + LoadStr(15353) + QStringLiteral("\n") + LoadStr(1201);
+    sim::ProductMeterFaults silent;
+    silent.silent = true;
+    const auto unanswered = [](uint8_t command) {
+        sim::ProductMeterFaults faults;
+        faults.unansweredCommand = command;
+        return faults;
+    };
     const struct {
         const char* Name;
         sim::ProductMeterFaults Faults;
         const char* Button;  // nullptr: the opening
         QStringList Events;
     } cases[] = {
-        {"read at opening", {.silent = true}, nullptr, {ErrorEvent(LoadStr(1075))}},
-        {"Configure not acknowledged", {.unansweredCommand = 0x03}, "btConfigure", {ErrorEvent(LoadStr(1205))}},
-        {"Reset not acknowledged", {.unansweredCommand = 0x07}, "btReset", {question, ErrorEvent(LoadStr(1205))}},
-        {"Refresh unanswered", {.silent = true}, "btRefresh", {ErrorEvent(LoadStr(1075))}},
+        {"read at opening", silent, nullptr, {ErrorEvent(LoadStr(1075))}},
+        {"Configure not acknowledged", unanswered(0x03), "btConfigure", {ErrorEvent(LoadStr(1205))}},
+        {"Reset not acknowledged", unanswered(0x07), "btReset", {question, ErrorEvent(LoadStr(1205))}},
+        {"Refresh unanswered", silent, "btRefresh", {ErrorEvent(LoadStr(1075))}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
