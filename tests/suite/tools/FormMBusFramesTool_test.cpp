@@ -310,7 +310,7 @@ TEST_F(FramesTool, AnUnreadModeIsToldUnknownAndOffersNoChange) {
     Rig.Meter->setFaults(faults);
     WithWindow([&](TFormMBusFramesTool& window) {
         EXPECT_EQ(window.FrameMode, TOrvexClass::KT20FrameModeUnknown);
-        EXPECT_EQ(Child<QLabel>(window, "lbModeKT20")->text(), " Mode unknown : the frame mode could not be read");
+        EXPECT_EQ(Child<QLabel>(window, "lbModeKT20")->text(), " Mode unknown");
         auto* change = Child<QAbstractButton>(window, "btChangeMode");
         EXPECT_FALSE(change->isEnabled());
         Rig.Ui.Events.clear();
