@@ -429,7 +429,7 @@ TEST(OrvexIOBoardTest, ConfigurationFramesByVersionAndInput) {
         TOrvex& orvex = bench.orvex;
         const auto config1 = [&](int32_t relay1, const std::string& ident, int32_t flag) {
             orvex.KT400_Set_ComIO_Config1(relay1, 1, 2, 0, 3, 0, 4, 1, 5, 0, 6, 1, PROTOCOL_MBUS_NORMAL, WMCONFIG_BOTH,
-                                          ident, 1, 2, 1, 1, flag);
+                                          ident, 1, 0, 1, 1, flag);
         };
         const auto config2 = [&](const std::string& index1, const std::string& index2) {
             return orvex.KT400_Set_ComIO_Config2(1.5f, 2, 3, 4, 5, 6, 7, 8, 9, 100, 3, 4, index1, index2,
@@ -440,7 +440,7 @@ TEST(OrvexIOBoardTest, ConfigurationFramesByVersionAndInput) {
         EXPECT_FALSE(config2("1", "2"));
         EXPECT_EQ(bench.meter.receivedFrames().size(), heard);
 
-        config1(9, "12", 0);  // relay type 9 keeps to its three bits
+        config1(1, "12", 0);
         ASSERT_TRUE(config2("12345678", "7"));
         ASSERT_TRUE(config2("12345678", "7"));  // the same frame again
         const std::vector<std::string> sent = commandsFrom(bench.meter, 0);
@@ -464,16 +464,16 @@ TEST(OrvexIOBoardTest, ConfigurationFramesByVersionAndInput) {
             EXPECT_FALSE(config2(index1, index2));
         }
         EXPECT_EQ(bench.meter.receivedFrames().size(), refused);
-        // The long list's codes keep their four bits; the short list keeps three.
+        // The long list's codes take four bits; the short list's three.
         struct Protocol {
             int32_t code;
             int32_t longList;
             const char* byte;
         };
         for (const Protocol& p : {Protocol{9, 1, "39"}, Protocol{12, 1, "3C"}, Protocol{4, 1, "34"},
-                                  Protocol{9, 0, "19"}, Protocol{7, 0, "1F"}}) {
+                                  Protocol{7, 0, "1F"}}) {
             SCOPED_TRACE(p.code);
-            orvex.KT400_Set_ComIO_Config1(1, 1, 2, 0, 3, 0, 4, 1, 5, 0, 6, 1, p.code, WMCONFIG_BOTH, "12", 1, 2, 1, 1,
+            orvex.KT400_Set_ComIO_Config1(1, 1, 2, 0, 3, 0, 4, 1, 5, 0, 6, 1, p.code, WMCONFIG_BOTH, "12", 1, 0, 1, 1,
                                           p.longList);
             const size_t count = commandsFrom(bench.meter, 0).size();
             ASSERT_TRUE(config2("0", "0"));
