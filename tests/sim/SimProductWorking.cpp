@@ -223,9 +223,9 @@ void SimProductMeter::measure() {
         lastEnergyWh_ = now.energyWh;
         lastVolumeL_ = now.volumeL;
     }
-    // Energy in 0.1 Wh, volume in mL.
-    setBcdVariable("Energy_Index", whole(now.energyWh * 10));
-    setBcdVariable("Volume_Index", whole(now.volumeL * 1000));
+    // Energy in 0.1 Wh, volume in mL, counted by the Wh and the litre.
+    setBcdVariable("Energy_Index", whole(now.energyWh) * 10);
+    setBcdVariable("Volume_Index", whole(now.volumeL) * 1000);
     setVariable("Temp_Tin", floatBytes(now.inlet));
     setVariable("Temp_Tout", floatBytes(now.outlet));
     setVariable("Temp_dT", floatBytes(now.inlet - now.outlet));
