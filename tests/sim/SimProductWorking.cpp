@@ -53,6 +53,8 @@ constexpr uint8_t kResetTariff = 0x10;
 constexpr uint8_t kResetBonus = 0x20;
 constexpr uint8_t kResetDatalog = 0x40;
 constexpr uint16_t kResetAllIndexes = 0x0100;  // command word
+constexpr uint8_t kTariffInlet = 1;  // threshold types
+constexpr uint8_t kTariffPower = 5;
 
 constexpr size_t kPhoneDigits = 25;
 constexpr size_t kPhoneFirstPart = 13;
@@ -82,10 +84,12 @@ struct Measures {
 Measures measuresAt(double minutes, int64_t step) {
     const double day = 2 * std::numbers::pi * minutes / (24 * 60);
     const auto wobble = [step](int factor) { return static_cast<double>((step * factor) % 5 - 2) / 10; };
-    return {static_cast<float>(6 + 2 * std::sin(day) + wobble(7)),
-            static_cast<float>(0.36 + 0.1 * std::sin(day) + wobble(3) / 10),
-            static_cast<float>(70 + 2.5 * std::sin(day + 0.5) + wobble(3)),
-            static_cast<float>(40 + 1.5 * std::sin(day) + wobble(2)),
+    // At the resolution the product measures with: 1 W, 1 L/h, 0.01 °C.
+    const auto resolution = [](double value, double step) { return static_cast<float>(std::round(value / step) * step); };
+    return {resolution(6 + 2 * std::sin(day) + wobble(7), 0.001),
+            resolution(0.36 + 0.1 * std::sin(day) + wobble(3) / 10, 0.001),
+            resolution(70 + 2.5 * std::sin(day + 0.5) + wobble(3), 0.01),
+            resolution(40 + 1.5 * std::sin(day) + wobble(2), 0.01),
             kStartEnergyWh + kWhPerMinute * minutes,
             kStartVolumeL + kLitresPerMinute * minutes};
 }
@@ -166,9 +170,10 @@ void SimProductMeter::startWorking() {
         std::lock_guard lock(mutex_);
         workingSince_ = platform::steadyNow();
         workingStartMinutes_ = start;
-        errorLog_ = {{0x0100, 0x7FFF, 0, 0, 0, 0, 0}, {0x0010, 0x7FFF, 0, 0, 0, 0, 0}, {0x0001, 0x7FFF, 0, 0, 0, 0, 0}};
+        // Dirty transducers beside a backflow, the backflow, an inlet sensor fault.
+        errorLog_ = {{0x0100, 0x0110, 0, 0, 0, 0, 0}, {0x0010, 0x0010, 0, 0, 0, 0, 0}, {0x0001, 0x0001, 0, 0, 0, 0, 0}};
     }
-    // The log's entries a day, two days and five days ago.
+    // The log's entries, newest first: a day, two days and five days ago.
     const int daysAgo[] = {1, 2, 5};
     for (size_t i = 0; i < std::size(daysAgo); ++i) {
         const Bytes at = typeFAt(start - daysAgo[i] * 24 * 60 - 95 * int64_t(i + 1));
@@ -186,6 +191,17 @@ void SimProductMeter::startWorking() {
     setVariable("Error_TamperTime", littleEndianBytes(1, 3));
     setVariable("Bonus_Instant", floatBytes(1.25f));
     setVariable("Bonus_Cumulated", floatBytes(812.5f));
+    // Tariff thresholds on power over 7 kW and an inlet over 71 °C, with what they counted.
+    setVariable("Tariff_ThresholdType1", {kTariffPower});
+    setVariable("Tariff_ThresholdValue1", floatBytes(7.0f));
+    setVariable("Tariff_ThresholdType2", {kTariffInlet});
+    setVariable("Tariff_ThresholdValue2", floatBytes(71.0f));
+    setBcdVariable("Tariff_ThresholdEnergyIndex1", 12'345'678);
+    setBcdVariable("Tariff_ThresholdVolumeIndex1", 45'678'000);
+    setVariable("Tariff_TimeOverThreshold1", littleEndianBytes(311, 4));
+    setBcdVariable("Tariff_ThresholdEnergyIndex2", 5'678'000);
+    setBcdVariable("Tariff_ThresholdVolumeIndex2", 12'345'000);
+    setVariable("Tariff_TimeOverThreshold2", littleEndianBytes(128, 4));
     // The peaks of the day before.
     const Measures peak = measuresAt(-18 * 60, 0);
     setVariable("Peak_AvgePower", floatBytes(peak.powerKw + 0.25f));
