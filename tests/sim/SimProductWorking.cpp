@@ -359,11 +359,13 @@ Bytes SimProductMeter::workingTelegram(uint8_t frame) const {
         errorLog = errorLog_;
     }
     const uint32_t operatingHours = static_cast<uint32_t>(kStartOperatingHours + minutes / 60);
-    // FDR #n: the reading at the start of the month n - 1 months back.
+    // FDR #n: the reading at the start of the month n - 1 months back; a
+    // product that counts no energy (the water meter) measures no heat either.
+    const bool heat = !variableBytes("Energy_Index").empty();
     const auto fdr = [&](int n) {
         const int64_t at = monthStart(now, n - 1);
         const double back = double(now - at);
-        const Measures m = measuresAt(minutes - back, n);
+        const Measures m = heat ? measuresAt(minutes - back, n) : Measures{0, measuresAt(minutes - back, n).flowM3h, 0, 0, 0, 0};
         return FdrValues{typeFAt(at), uint32_t(whole((energyWh - kWhPerMinute * back) / 1000)),
                          uint32_t(whole(volumeL - kLitresPerMinute * back)), uint32_t(whole(m.flowM3h * 1000)),
                          uint32_t(whole(m.powerKw * 1000)), uint16_t(whole(m.inlet)), uint16_t(whole(m.outlet)),
