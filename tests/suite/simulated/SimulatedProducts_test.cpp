@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 #include <memory>
 #include <ostream>
 
@@ -29,10 +30,14 @@
 #include "configuration_suite/tools/FormErrorLog.h"
 #include "configuration_suite/tools/FormErrors.h"
 #include "configuration_suite/tools/FormFDRdownload.h"
+#include "configuration_suite/tools/FormMBusFramesTool.h"
 #include "configuration_suite/tools/FormMainVariables.h"
 #include "configuration_suite/tools/FormPeaks.h"
+#include "configuration_suite/tools/FormProductSummary.h"
 #include "configuration_suite/tools/FormReset.h"
 #include "configuration_suite/tools/FormTariff.h"
+#include "configuration_suite/tools/MBusFrame.h"
+#include "configuration_suite/tools/Reading.h"
 #include "mbus/FormatSettings.h"
 #include "tests/suite/common/ProductRig.h"
 #include "tests/suite/common/RecordingShellUi.h"
@@ -154,6 +159,20 @@ TEST_P(SimulatedProduct, EveryWindowShowsValuesAndEverySettingReadsBackAfterARec
         for (const QString& value : first + second) EXPECT_TRUE(value.toDouble() > 0) << value.toStdString();
         EXPECT_NE(first, second);
         EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+        // The summary page shows the energy of the last reading (kWh with four decimals).
+        auto summary = Open<TFormProductSummary>();
+        ASSERT_TRUE(summary->CanShow);
+        EXPECT_TRUE(summary->Page.contains(second[0].toUtf8() + '0')) << summary->Page.toStdString();
+    }
+    {
+        SCOPED_TRACE("frames");
+        auto form = Open<TFormMBusFramesTool>();
+        QTest::mouseClick(Child<QLabel>(*form, "lblSelectAll"), Qt::LeftButton);
+        Click(*form, "btRead");
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
+        ASSERT_EQ(form->Reading->Frames.size(), 24u);
+        EXPECT_EQ(form->Reading->Frames[0].Rows.size(), 12u + 15u);  // the error word as its alarm rows
+        EXPECT_EQ(form->Reading->Frames[18].Rows.size(), 8u + (family.comIo ? 6u : 15u));
     }
     {
         SCOPED_TRACE("instantaneous errors");
