@@ -109,6 +109,9 @@ uint64_t bcdValue(const Bytes& bytes) {
     return value;
 }
 
+// The first byte, 0 for a variable the memory does not have.
+uint8_t firstByte(const Bytes& bytes) { return bytes.empty() ? 0 : bytes[0]; }
+
 float asFloat(const Bytes& bytes) {
     float value = 0;
     if (bytes.size() == sizeof value) std::memcpy(&value, bytes.data(), sizeof value);
@@ -292,10 +295,10 @@ void SimProductMeter::writeDatalog() {
         return workingStartMinutes_;
     }();
     const int64_t last = start / period * period;
-    const uint8_t energyUnit = variableBytes("Energy_DisplayUnit").at(0);
-    const double energyScale = std::pow(10.0, variableBytes("Energy_DisplayDecimNb").at(0)) /
+    const uint8_t energyUnit = firstByte(variableBytes("Energy_DisplayUnit"));
+    const double energyScale = std::pow(10.0, firstByte(variableBytes("Energy_DisplayDecimNb"))) /
                                (energyUnit == 0 ? 1e3 : energyUnit == 1 ? 1e6 : 1e6 / 3.6);
-    const double volumeScale = std::pow(10.0, variableBytes("Volume_DisplayDecimNb").at(0)) / 1e3;
+    const double volumeScale = std::pow(10.0, firstByte(variableBytes("Volume_DisplayDecimNb"))) / 1e3;
     for (uint32_t k = 0; k < count; ++k) {
         const int64_t at = last - int64_t(count - 1 - k) * period;
         const Measures m = measuresAt(double(at - start), k);
@@ -373,9 +376,9 @@ Bytes SimProductMeter::workingTelegram(uint8_t frame) const {
                          uint32_t(whole(operatingHours - back / 60)), 0, 0, 0};
     };
     if (frame == kDefaultFrame) {
-        const uint8_t energyUnit = variableBytes("Energy_DisplayUnit").at(0);
+        const uint8_t energyUnit = firstByte(variableBytes("Energy_DisplayUnit"));
         const double energy = energyUnit == 1 ? energyWh / 1000 : energyUnit == 2 ? energyWh * 3.6 / 1000 : energyWh;
-        const bool cubicMetres = variableBytes("Volume_DisplayDecimNb").at(0) == 0;
+        const bool cubicMetres = firstByte(variableBytes("Volume_DisplayDecimNb")) == 0;
         const FdrValues due = fdr(1);
         MainQuantities q;
         q.energy = digits(whole(energy), 8);
