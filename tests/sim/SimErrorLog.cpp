@@ -11,6 +11,7 @@ constexpr uint8_t kResetValues = 0x51;
 constexpr uint8_t kMakerRecord = 0x0F;
 constexpr uint8_t kResetCommand = 0x07;
 constexpr uint8_t kResetErrorLog = 0x04;
+constexpr uint32_t kSampleFabricationNumber = 0x12345678;
 
 struct Triple {
     ErrorLogEntry entry;
@@ -37,8 +38,9 @@ void putWord(Bytes& bytes, uint16_t value) {
     bytes.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-Bytes telegram(const std::vector<Triple>& entries) {
-    Bytes records = {0x0C, 0x78, 0x78, 0x56, 0x34, 0x12};
+Bytes telegram(const std::vector<Triple>& entries, uint32_t fabricationNumber = kSampleFabricationNumber) {
+    Bytes records = {0x0C, 0x78};
+    putLittleEndian(records, fabricationNumber, 4);
     for (const Triple& t : entries) {
         records.insert(records.end(), {0x02, 0xFD, 0x17});
         putWord(records, t.entry.flag);
@@ -67,7 +69,7 @@ std::map<uint8_t, Bytes> errorLogTelegrams() {
     return telegrams;
 }
 
-std::map<uint8_t, Bytes> errorLogTelegrams(const std::vector<ErrorLogEntry>& entries) {
+std::map<uint8_t, Bytes> errorLogTelegrams(const std::vector<ErrorLogEntry>& entries, uint32_t fabricationNumber) {
     if (entries.size() > kErrorLogCapacity) throw std::invalid_argument("more entries than the error log holds");
     std::map<uint8_t, Bytes> telegrams;
     size_t next = 0;
@@ -75,7 +77,7 @@ std::map<uint8_t, Bytes> errorLogTelegrams(const std::vector<ErrorLogEntry>& ent
         std::vector<Triple> slots;
         for (size_t slot = 0; slot < kErrorLogEntriesPerFrame; ++slot, ++next)
             slots.push_back(next < entries.size() ? Triple{entries[next], false} : Triple{{}, true});
-        telegrams[subCode] = telegram(slots);
+        telegrams[subCode] = telegram(slots, fabricationNumber);
     }
     return telegrams;
 }

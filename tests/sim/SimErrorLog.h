@@ -32,7 +32,9 @@ constexpr size_t kErrorLogCapacity = 4 * kErrorLogEntriesPerFrame;
 std::map<uint8_t, Bytes> errorLogTelegrams();
 // The telegrams of a log holding these entries in this order (at most
 // kErrorLogCapacity; std::invalid_argument beyond); none: the emptied log.
-std::map<uint8_t, Bytes> errorLogTelegrams(const std::vector<ErrorLogEntry>& entries);
+// Record 0 holds the fabrication number, 8 BCD digits.
+std::map<uint8_t, Bytes> errorLogTelegrams(const std::vector<ErrorLogEntry>& entries,
+                                           uint32_t fabricationNumber = 0x12345678);
 // The reset of values (CI 51, user data 0F 07 and the mask) that resets the
 // error log: mask bit 2.
 bool resetsErrorLog(uint8_t ci, const Bytes& userData);

@@ -624,3 +624,50 @@ TEST(SimProductMeterTest, AnIdentityOfItsOwnAgreesEverywhere) {
 }
 
 }  // namespace
+
+TEST(SimWorkingProductTest, TheMakersSettingsAndResetsChangeItsMemory) {
+    sim::SimProductMeter meter(
+        sim::workingSampleProduct(OV_SAMPLE_PRODUCTS_DIR, "ADVANCED_10-21", sim::typeFDate(2026, 12, 12, 10, 7)));
+    // A variable's bytes, from RAM when it has them, else from EEPROM.
+    const auto variable = [&meter](const char* name, size_t size) {
+        if (const auto ram = meter.ramVariable(name)) return toHex(meter.ram(*ram, size));
+        return toHex(meter.eeprom(*meter.eepromVariable(name), size));
+    };
+    const std::string number25 = toHex(Bytes(15, ' ')) + "30313233343536373839";
+    struct Case {
+        const char* name;
+        std::vector<std::string> userData;
+        const char* variable;
+        std::string hex;
+    };
+    const Case cases[] = {
+        {"peak integration time", {"510F021E00"}, "Peak_IntegTime", "1E00"},
+        {"tariff types", {"510F0304050000C03F0000C842"}, "Tariff_ThresholdType2", "05"},
+        {"tariff values", {"510F0304050000C03F0000C842"}, "Tariff_ThresholdValue1", "0000C03F"},
+        {"data-log selection", {"510F08230000003C00"}, "Datalog_Selection", "23000000"},
+        {"data-log period", {"510F08230000003C00"}, "Datalog_Period", "3C00"},
+        {"the log's last record on the new period", {"510F08230000003C00"}, "Datalog_ResetDate",
+         toHex(sim::typeFDate(2026, 12, 12, 10, 0))},
+        {"call-back number in two frames", {"510F05303037" + number25.substr(0, 26), "510F06" + number25.substr(26)},
+         "Modem_Telephone_Number", number25},
+        {"country", {"510F05303037" + number25.substr(0, 26)}, "Modem_Country_Code", "07"},
+        {"alert number", {"510F0B303038" + number25}, "Alert_Telephone_Number", number25},
+        {"reset of peaks", {"510F0702"}, "Peak_AvgePower", "00000000"},
+        {"reset of time in alarm", {"510F0708"}, "Error_MetroTime", "000000"},
+        {"reset of tariff", {"510F0710"}, "Tariff_TimeOverThreshold1", "00000000"},
+        {"reset of bonus", {"510F0720"}, "Bonus_Cumulated", "00000000"},
+        {"reset of the data log", {"510F0740"}, "Datalog_Number", "0000"},
+        // Energy counts again from about 0 (BCD, 0.1 Wh).
+        {"reset of all indexes", {"A500010000"}, "Energy_Index", "0000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& data : c.userData) {
+            const std::optional<Bytes> answer = meter.answerFrame(parse(toHex(sim::encodeLong(
+                0x73, 0x01, fromHex(data.substr(0, 2))[0], fromHex(data.substr(2))))));
+            ASSERT_TRUE(answer.has_value());
+            EXPECT_EQ(toHex(*answer), "E5");
+        }
+        EXPECT_EQ(variable(c.variable, c.hex.size() / 2), c.hex);
+    }
+}

@@ -348,6 +348,7 @@ SimProductMeter::SimProductMeter(ProductMeterConfig config) : config_(std::move(
     applyTestConditions();
     applyIdentity();
     if (config_.clockStart) setClock(*config_.clockStart);
+    if (config_.working) startWorking();
 }
 
 void SimProductMeter::placeGrids(MemoryMeterConfig& memory) {
@@ -471,6 +472,18 @@ bool SimProductMeter::setAreaVariable(const std::string& key, const std::string&
     return true;
 }
 
+Bytes SimProductMeter::variableBytes(const std::string& name) const {
+    const auto variable = variables_.find(upper(name));
+    if (variable == variables_.end()) return {};
+    const VariablePlace& place = variable->second;
+    Bytes bytes;
+    if (const std::optional<AreaPlace> area = ramArea(place.key))
+        bytes = memory_->ram(area->address + place.offset, place.size);
+    else if (const std::optional<AreaPlace> eepromPlace = eepromArea(place.key))
+        bytes = memory_->eeprom(eepromPlace->address + place.offset, place.size);
+    return storedOrder(place.type, place.size, bytes);
+}
+
 void SimProductMeter::setPlace(const VariablePlace& place, const Bytes& bytes) {
     const Bytes value = storedOrder(place.type, place.size,
                                     Bytes(bytes.begin(), bytes.begin() + std::min(bytes.size(), place.size)));
@@ -564,6 +577,8 @@ std::optional<Bytes> SimProductMeter::answerTo(Frame frame, const ProductMeterFa
         if (faults.storeDifferent && (frame.ci == kWriteRam || frame.ci == kWriteEeprom) && d.size() > 3) d[3] ^= 0x01;
         if (coversSilentAddress(frame, faults)) return std::nullopt;
     }
+    if (config_.working)
+        if (std::optional<Bytes> answer = answerWorking(frame)) return answer;
     tickClock();
     std::optional<Bytes> answer = memory_->answerTo(frame);
     if (answer && frame.kind == Frame::Kind::Long && isSendUserData(frame.c) && frame.ci == kWriteRam) {
@@ -613,6 +628,8 @@ std::optional<Bytes> SimProductMeter::answerMakerCommand(const Frame& frame, con
     if (commandWord) runCommandWord(static_cast<uint16_t>(d[0] | d[1] << 8));
     if (boardCommand) runBoardCommand(d[0], d[1]);
     if (dataSend && resetsErrorLog(frame.ci, d)) memory_->replaceTelegrams(errorLogTelegrams({}));
+    if (config_.working && dataSend) applySetting(d);
+    if (config_.working && commandWord) applyCommandWord(static_cast<uint16_t>(d[0] | d[1] << 8));
     return Bytes{kAck};
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/sim/SimDatalog.h"
+#include "tests/sim/SimErrorLog.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMemoryMeter.h"
 #include "tests/sim/SimPeer.h"
@@ -142,17 +143,27 @@ struct ProductMeterConfig {
     // The clock's start, 4 bytes of M-Bus type F; without it the clock stands
     // until it is set (SimProductStandard.cpp).
     std::optional<Bytes> clockStart;
+    // The product runs as in the field (SimProductWorking.cpp; with
+    // mapDefaults): its answers are built from its memory, and the maker's
+    // settings and resets change it.
+    bool working = false;
 };
 
 // 8 BCD digits of its own for each sample product, from its type and versions.
 uint32_t sampleSerialNumber(const ProductMeterConfig& config);
 // A date as the 4 bytes of M-Bus type F (minute, hour, day and month with the year's bits).
 Bytes typeFDate(int year, unsigned month, unsigned day, unsigned hour, unsigned minute);
+// Type F bytes and minutes since the epoch, both ways; none for bytes that are no date.
+Bytes typeFAt(int64_t epochMinutes);
+std::optional<int64_t> typeFMinutes(const Bytes& typeF);
 
 // The configuration of the sample product whose files are folder + "/" + stem
 // (".map"); type and versions come from the stem, e.g. "COMPACT_19-45"; the
 // stand-alone grid address from the ".prm" file when it names one.
 ProductMeterConfig sampleProduct(const std::string& folder, const std::string& stem);
+// The sample product as sim_meter runs it: working, from its .map defaults,
+// with its own serial number and its clock started at `clockStart` (type F).
+ProductMeterConfig workingSampleProduct(const std::string& folder, const std::string& stem, const Bytes& clockStart);
 
 class SimProductMeter : public SimPeer {
 public:
@@ -275,6 +286,28 @@ private:
 
     struct VariablePlace;
     void setPlace(const VariablePlace& place, const Bytes& bytes);
+    // A variable's bytes as setVariable takes them (RAM when the area is
+    // there, else EEPROM); empty for a variable the memory does not have.
+    Bytes variableBytes(const std::string& name) const;
+
+    // The working product (SimProductWorking.cpp).
+    void startWorking();
+    // The answer to a REQ_UD2, built from memory after a measurement; an
+    // application reset is noted and left to the memory to acknowledge.
+    std::optional<Bytes> answerWorking(const Frame& frame);
+    void measure();
+    Bytes workingTelegram(uint8_t frame) const;
+    // The week of records before the start under the present selection,
+    // period and record count, and the date of the last one.
+    void writeDatalog();
+    // A maker command 51 0F (user data from the DIF on) applied to memory.
+    void applySetting(const Bytes& userData);
+    void applyResets(uint8_t mask);
+    void applyCommandWord(uint16_t command);
+    void applyComIoConfig(const Bytes& data);
+    // A BCD variable as a number: 8 digits least significant byte first, other sizes most significant first.
+    uint64_t bcdVariable(const std::string& name) const;
+    void setBcdVariable(const std::string& name, uint64_t value);
 
     const ProductMeterConfig config_;
     std::map<std::string, AreaPlace> ramAreas_;
@@ -316,6 +349,22 @@ private:
     std::optional<int64_t> clockMinutes_;
     TimePoint clockSetAt_{};
     Bytes clockShown_;
+    // The working product: when it started (platform time and clock), the
+    // readings taken, the frame last selected, the last measurement, the
+    // counters' zero after a reset of all indexes, the error log and
+    // whether the FDR readings were reset.
+    TimePoint workingSince_{};
+    int64_t workingStartMinutes_ = 0;
+    int64_t readings_ = 0;
+    uint8_t workingFrame_ = 0;
+    double lastMinutes_ = 0;
+    double lastEnergyWh_ = 0;
+    double lastVolumeL_ = 0;
+    double energyZeroWh_ = 0;
+    double volumeZeroL_ = 0;
+    std::array<double, 2> minutesOverThreshold_{};
+    std::vector<ErrorLogEntry> errorLog_;
+    bool fdrEmpty_ = false;
 };
 
 }  // namespace sim

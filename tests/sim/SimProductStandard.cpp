@@ -27,7 +27,13 @@ constexpr SwitchCode kSwitchCodes[] = {{0xB8, 3}, {0xBA, 2}, {0xBB, 1}, {0xBD, 0
 
 Bytes bcdBytes(uint32_t bcd) { return {uint8_t(bcd), uint8_t(bcd >> 8), uint8_t(bcd >> 16), uint8_t(bcd >> 24)}; }
 
-// Minutes since the epoch of a type F date; none for one that is no date.
+}  // namespace
+
+Bytes typeFDate(int year, unsigned month, unsigned day, unsigned hour, unsigned minute) {
+    const unsigned y = unsigned(year - 2000);
+    return {uint8_t(minute), uint8_t(hour), uint8_t(day | ((y << 5) & 0xFF)), uint8_t(month | (((y >> 3) << 4) & 0xFF))};
+}
+
 std::optional<int64_t> typeFMinutes(const Bytes& f) {
     using namespace std::chrono;
     if (f.size() != 4) return std::nullopt;
@@ -39,7 +45,7 @@ std::optional<int64_t> typeFMinutes(const Bytes& f) {
     return (duration_cast<minutes>(sys_days{date}.time_since_epoch()) + hours{hour} + minutes{minute}).count();
 }
 
-Bytes typeFBytes(int64_t epochMinutes) {
+Bytes typeFAt(int64_t epochMinutes) {
     using namespace std::chrono;
     const sys_time<minutes> at{minutes{epochMinutes}};
     const sys_days day = floor<days>(at);
@@ -47,13 +53,6 @@ Bytes typeFBytes(int64_t epochMinutes) {
     const hh_mm_ss clock{at - day};
     return typeFDate(int(date.year()), unsigned(date.month()), unsigned(date.day()), unsigned(clock.hours().count()),
                      unsigned(clock.minutes().count()));
-}
-
-}  // namespace
-
-Bytes typeFDate(int year, unsigned month, unsigned day, unsigned hour, unsigned minute) {
-    const unsigned y = unsigned(year - 2000);
-    return {uint8_t(minute), uint8_t(hour), uint8_t(day | ((y << 5) & 0xFF)), uint8_t(month | (((y >> 3) << 4) & 0xFF))};
 }
 
 uint32_t sampleSerialNumber(const ProductMeterConfig& config) {
@@ -123,7 +122,7 @@ void SimProductMeter::tickClock() {
         std::lock_guard lock(mutex_);
         if (!clockMinutes_) return;
         const auto elapsed = std::chrono::duration_cast<std::chrono::minutes>(platform::steadyNow() - clockSetAt_);
-        now = typeFBytes(*clockMinutes_ + elapsed.count());
+        now = typeFAt(*clockMinutes_ + elapsed.count());
         if (now == clockShown_) return;
         clockShown_ = now;
     }

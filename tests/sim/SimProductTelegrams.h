@@ -32,6 +32,44 @@ constexpr uint16_t kKt20FrameAlarmCode = 0x0082;
 
 std::map<uint8_t, Bytes> productTelegrams();
 
+// The layouts of those frames, for a product that fills them with its own
+// values: fabrication numbers as 8 BCD digits, dates as type F bytes.
+Bytes timeInErrorTelegram(uint32_t fabricationNumber, uint32_t hours, uint32_t energyKwh, uint32_t volumeLitres);
+struct FdrValues {
+    Bytes dateTime;
+    uint32_t energy = 0;  // kWh
+    uint32_t volume = 0;  // L
+    uint32_t flow = 0;    // L/h
+    uint32_t power = 0;   // W
+    uint16_t inlet = 0;   // °C
+    uint16_t outlet = 0;
+    uint16_t difference = 0;  // 10 mK
+    uint32_t hours = 0;
+    uint16_t errorWord = 0;
+    uint32_t wm1 = 0;  // 10 L
+    uint32_t wm2 = 0;  // 100 L
+};
+// 12 records, 11 without WM2, or 3: the date, energy and volume.
+Bytes fdrTelegram(const FdrValues& values, size_t count = 12);
+struct TariffValues {
+    uint32_t energy1, volume1, energy2, volume2;  // kWh and L of each threshold
+    uint32_t errorEnergy;                         // kWh counted in error state
+};
+Bytes tariffTelegram(uint32_t fabricationNumber, const TariffValues& values);
+// Maximum power in W and flow in L/h, each with its date.
+Bytes peaksTelegram(uint32_t fabricationNumber, uint32_t power, const Bytes& powerDate, uint32_t flow,
+                    const Bytes& flowDate);
+Bytes bonusTelegram(uint32_t fabricationNumber, uint32_t energyKwh, uint32_t volumeLitres, uint32_t hours);
+struct Kt20Values {
+    uint32_t fabricationNumber;
+    uint32_t energy, volume, flow;  // kWh, L, L/h
+    uint16_t inlet, outlet;         // °C
+    uint32_t power;                 // W
+    Bytes dateTime;
+    uint16_t alarmCode;
+};
+Bytes kt20Telegram(const Kt20Values& values);
+
 // The main quantities of a heat meter's default answer, as BCD digits.
 struct MainQuantities {
     std::string energy = "00123456";  // 8 digits, Wh (VIF 03)
@@ -41,6 +79,12 @@ struct MainQuantities {
     std::string inlet = "0705";       // 4 digits, 100 m°C
     std::string outlet = "0402";
     std::string difference = "003030";  // 6 digits, 10 mK
+    std::string fabricationNumber = "12345678";
+    Bytes dateTime = fromHex("1E0E2F16");     // type F
+    std::string dueEnergy = "00100000";       // storage 1, 8 digits each
+    std::string dueVolume = "00004000";
+    Bytes dueDate = fromHex("1F13");          // type G
+    uint16_t errorWord = 0;
 };
 // A heat meter's default answer in its standard layout: the fabrication
 // number, the seven quantities, date and time, energy and volume of storage

@@ -3,13 +3,16 @@
 //
 //   sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]
 //             [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]
-//   sim_meter --product STEM [--baud N] [--com N] [--defaults] [--serial DIGITS]
+//   sim_meter --product STEM [--baud N] [--com N] [--serial DIGITS] [--plain [--defaults]]
 //
 // --product runs the meter of a sample product (configuration_suite/products,
-// "COMPACT_19-45") with its memory images, an identity of its own (8 digits
-// derived from the product, or --serial) and its clock running from the
-// computer's; --com maps that COM port to the pseudo-terminal in the registry
-// of $OVIS_REGISTRY_DIR; --defaults starts its images from the .map defaults.
+// "COMPACT_19-45") with an identity of its own (8 digits derived from the
+// product, or --serial) and its clock running from the computer's: a working
+// product, its images from the .map defaults, answering every frame from its
+// memory and applying the maker's settings. --plain runs the bare meter
+// instead: the images filled with a byte pattern (from the .map defaults with
+// --defaults) and one fixed answer to every REQ_UD2. --com maps that COM port
+// to the pseudo-terminal in the registry of $OVIS_REGISTRY_DIR.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +34,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: sim_meter [--address N] [--baud N] [--id DIGITS] [--records HEX] [--paced]\n"
                  "                 [--echo] [--delay MS] [--cut N] [--corrupt] [--from K] [--wakeup]\n"
-                 "       sim_meter --product STEM [--baud N] [--com N] [--defaults] [--serial DIGITS]\n");
+                 "       sim_meter --product STEM [--baud N] [--com N] [--serial DIGITS] [--plain [--defaults]]\n");
     return 2;
 }
 
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     std::string product;
     int comPort = 0;
     bool mapDefaults = false;
+    bool plain = false;
     std::optional<uint32_t> serial;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
             else if (arg == "--product") product = value();
             else if (arg == "--com") comPort = std::stoi(value());
             else if (arg == "--defaults") mapDefaults = true;
+            else if (arg == "--plain") plain = true;
             else if (arg == "--serial") serial = serialDigits(value());
             else return usage();
         }
@@ -101,11 +106,13 @@ int main(int argc, char** argv) {
         if (product.empty()) {
             meter = std::make_unique<sim::SimMeter>(config);
         } else {
-            sim::ProductMeterConfig productConfig = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, product);
+            sim::ProductMeterConfig productConfig = sim::workingSampleProduct(OV_SAMPLE_PRODUCTS_DIR, product, localClock());
             productConfig.baudrate = config.baudrate;
-            productConfig.mapDefaults = mapDefaults;
-            productConfig.serialNumber = serial.value_or(sim::sampleSerialNumber(productConfig));
-            productConfig.clockStart = localClock();
+            if (plain) {
+                productConfig.working = false;
+                productConfig.mapDefaults = mapDefaults;
+            }
+            if (serial) productConfig.serialNumber = *serial;
             meter = std::make_unique<sim::SimProductMeter>(productConfig);
         }
         meter->start(pty.masterFd());
