@@ -26,6 +26,9 @@ void TFormWait::ShowMessages(const QString& mainMessage, const QString& subMessa
         move(screen->availableGeometry().center() - rect().center());
     }
     show();
+    // Without a window manager a window shown again keeps its old place in
+    // the stack, below the windows made since.
+    raise();
     QTimer bound;
     bound.setSingleShot(true);
     bound.start(FirstPaintBoundMs);
