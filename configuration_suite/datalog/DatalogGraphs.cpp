@@ -1,5 +1,7 @@
 #include "configuration_suite/datalog/DatalogGraphs.h"
 
+#include <QScreen>
+
 #include "configuration_suite/datalog/DatalogErrorFlags.h"
 #include "configuration_suite/datalog/DatalogRecordsGrid.h"
 #include "configuration_suite/datalog/FormDatalogGraph.h"
@@ -11,6 +13,9 @@ namespace {
 constexpr int kSpecificErrors = 15300;
 // The error graph's title of bit 10, shorter than the grid's fault name.
 constexpr int kFlowPulsesShort = 15902;
+// How far a new window is set off from the last one, right and down: its
+// title bar stays visible.
+constexpr int kCascadeStep = 32;
 
 void Trace(const QString& line) { Log(AdvLog, LogCategory::Functions, line.toStdString()); }
 
@@ -38,7 +43,7 @@ void TDatalogGraphs::DrawGraph(int column) {
     TFormDatalogGraph* graph = FindGraph(unit);
     if (graph == nullptr) {
         Log(AdvLog, LogCategory::Processing, "Creating new graph");
-        graph = new TFormDatalogGraph(Owner, Variables);
+        graph = NewWindow();
         GraphWindows.append(graph);
         GraphUnitCodes.push_back(unit);
     }
@@ -55,7 +60,7 @@ void TDatalogGraphs::DrawGraph(int column) {
 
 void TDatalogGraphs::DrawErrorGraph() {
     Trace(QStringLiteral("TFormDatalogDownload::DrawErrorGraph()"));
-    auto* graph = new TFormDatalogGraph(Owner, Variables);
+    TFormDatalogGraph* graph = NewWindow();
     // Stairs from the first curve on.
     graph->SetErrorGraphMode();
     for (int bit = 0; bit < DatalogErrorBits; ++bit) {
@@ -74,6 +79,21 @@ void TDatalogGraphs::DrawErrorCurveOnGraph(TFormDatalogGraph* graph, const QStri
         graph->AddPointToSeries((Grid.RecordErrorWords[i] & bitValue) != 0 ? baseLevel + 1 : baseLevel,
                                 RecordTimes.at(static_cast<qsizetype>(i)));
     graph->EndSeries();
+}
+
+TFormDatalogGraph* TDatalogGraphs::NewWindow() {
+    auto* graph = new TFormDatalogGraph(Owner, Variables);
+    if (LastWindow && LastWindow->isVisible()) {
+        QPoint at = LastWindow->pos() + QPoint(kCascadeStep, kCascadeStep);
+        // Back to the screen's top left once the window would leave the screen.
+        if (const QScreen* screen = LastWindow->screen()) {
+            const QRect free = screen->availableGeometry();
+            if (!free.contains(QRect(at, LastWindow->frameGeometry().size()))) at = free.topLeft();
+        }
+        graph->move(at);
+    }
+    LastWindow = graph;
+    return graph;
 }
 
 TFormDatalogGraph* TDatalogGraphs::FindGraph(TDatalogUnit unit) {

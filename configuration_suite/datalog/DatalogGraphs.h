@@ -3,9 +3,11 @@
 // curve over the record time stamps, the columns of one unit in one window,
 // and the errors column as the error graph. The windows belong to the
 // download window; each command opens a set of its own and the windows of
-// earlier commands get no more curves.
+// earlier commands get no more curves. Each new window opens down and right
+// of the last one opened while that one is still open.
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <vector>
 
@@ -36,10 +38,13 @@ private:
     void DrawGraph(int column);
     void DrawErrorGraph();
     void DrawErrorCurveOnGraph(TFormDatalogGraph* graph, const QString& title, int bitValue, int baseLevel);
+    // A new window, placed from the last one.
+    TFormDatalogGraph* NewWindow();
 
     QWidget* const Owner;
     TApplicationVariables* const Variables;
     const TDatalogRecordsGrid& Grid;
+    QPointer<TFormDatalogGraph> LastWindow;
     // The records' time stamps of the command, in UTC: the same instants,
     // read as x values without a local-time conversion per point.
     QList<QDateTime> RecordTimes;

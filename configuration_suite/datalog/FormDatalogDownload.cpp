@@ -55,6 +55,7 @@ TFormDatalogDownload::TFormDatalogDownload(QWidget* owner, TApplicationVariables
     connect(ui->btPrint, &QToolButton::clicked, this, &TFormDatalogDownload::btPrintClick);
 
     Log(AdvLog, LogCategory::Functions, "TFormDatalogDownload constructor");
+    SetDownloading(false);
     Download.ReadSettable();
     ReadDatalogInfo();
 }
@@ -74,10 +75,13 @@ void TFormDatalogDownload::ShowLabels() {
 
 void TFormDatalogDownload::SetDownloading(bool downloading) {
     Downloading = downloading;
-    for (QWidget* command : std::initializer_list<QWidget*>{
-             ui->btFetch, ui->AdvToolButton1, ui->rbFetchAll, ui->rbFetchNewest, ui->btCancel, ui->btSaveCSV,
-             ui->btSaveXLS, ui->btSaveHTML, ui->btPrint})
+    for (QWidget* command : std::initializer_list<QWidget*>{ui->btFetch, ui->AdvToolButton1, ui->rbFetchAll,
+                                                           ui->rbFetchNewest, ui->btCancel})
         command->setEnabled(!downloading);
+    // An empty grid has nothing to save or print.
+    const bool records = Grid.Model()->rowCount() > 0;
+    for (QWidget* output : std::initializer_list<QWidget*>{ui->btSaveCSV, ui->btSaveXLS, ui->btSaveHTML, ui->btPrint})
+        output->setEnabled(!downloading && records);
 }
 
 void TFormDatalogDownload::ShowProgress(int status) {

@@ -1,7 +1,9 @@
 #include "configuration_suite/shell/FormWait.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "ui_FormWait.h"
 
@@ -24,6 +26,14 @@ void TFormWait::ShowMessages(const QString& mainMessage, const QString& subMessa
         move(screen->availableGeometry().center() - rect().center());
     }
     show();
+    // Without a window manager a window shown again keeps its old place in
+    // the stack, below the windows made since.
+    raise();
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(FirstPaintBoundMs);
+    while (!painted_ && bound.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     repaint();
 }
 
@@ -35,4 +45,10 @@ void TFormWait::showEvent(QShowEvent* event) {
 void TFormWait::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     animation_.stop();
+    painted_ = false;
+}
+
+void TFormWait::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    painted_ = true;
 }

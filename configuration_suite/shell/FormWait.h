@@ -18,15 +18,22 @@ public:
     const QMovie& Animation() const { return animation_; }
 
     // Sets both messages (the sub label only shows a non-empty one), shows the
-    // form without waiting and paints it at once.
+    // form without waiting and paints it at once. A form not yet on the screen
+    // is waited for until it is exposed and painted, at most FirstPaintBoundMs,
+    // with the user's input held back: the caller blocks in the control next.
     void ShowMessages(const QString& mainMessage, const QString& subMessage);
+
+    static constexpr int FirstPaintBoundMs = 500;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TFormWait> ui_;
     TApplicationVariables* Variables;
     QMovie animation_;
+    // Painted since it was last shown.
+    bool painted_ = false;
 };

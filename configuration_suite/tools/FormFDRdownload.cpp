@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <algorithm>
 
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
@@ -113,8 +114,12 @@ void TFormFDRdownload::btReadClick() {
         }
         if (abort) break;
     }
-    if (FramesShown > 0)
-        for (int column = 1; column < Model->columnCount(); ++column) ui_->gridRecords->resizeColumnToContents(column);
+    if (FramesShown > 0) {
+        QTableView& grid = *ui_->gridRecords;
+        for (int column = 1; column < Model->columnCount(); ++column) grid.resizeColumnToContents(column);
+        // The fixed column widens to its whole title.
+        grid.setColumnWidth(0, std::max(kFixedColumnWidth, grid.horizontalHeader()->sectionSizeHint(0)));
+    }
     Variables->HideWait();
     Log(AdvLog, LogCategory::Functions, "*** TFormFDRdownload::btReadClick end");
 }

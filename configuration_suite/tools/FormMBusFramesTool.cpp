@@ -34,6 +34,10 @@ TFormMBusFramesTool::TFormMBusFramesTool(QWidget* owner, TApplicationVariables* 
     MnuSave->setObjectName(QStringLiteral("MnuSave"));
     // Holds the printer page; never shown.
     ui_->wbHiddenPrint->hide();
+    // The reading's page view is made before the window shows: made at the
+    // first read, it has the window created anew, and the window manager
+    // places the new window lower.
+    ui_->wbReading->View();
     ui_->BLVShadedShape1->SetShapeStyle(stBlue);
     ui_->BLVShadedShape3->SetShapeStyle(stBlue);
     ui_->BLVShadedShape4->SetShapeStyle(stBlue);

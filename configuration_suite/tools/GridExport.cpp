@@ -7,11 +7,15 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <map>
+#include <optional>
 
 #include "configuration_suite/shell/SuiteHelpers.h"
+#include "mbus/FormatSettings.h"
 
 namespace {
 
@@ -34,6 +38,31 @@ int HeaderHeight(const QHeaderView& header) {
 }
 int HeaderWidth(const QHeaderView& header) {
     return std::min(std::max(header.minimumWidth(), header.sizeHint().width()), header.maximumWidth());
+}
+
+// A double holds 15 significant digits exactly.
+constexpr int kMostNumberDigits = 15;
+
+struct TShownNumber {
+    double Value = 0;
+    int Decimals = 0;
+};
+
+// The number a cell text shows: an optional minus, the integer digits and the
+// decimals after the suite's separator. Leading zeros ("00012", counters), a
+// minus zero and more digits than a double holds are no such number.
+std::optional<TShownNumber> ShownNumber(const QString& text) {
+    const QString separator = QRegularExpression::escape(QString(QLatin1Char(DecimalSeparator())));
+    const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)(?:") + separator + QStringLiteral("([0-9]+))?$"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    const qsizetype decimals = match.capturedLength(2);
+    if (match.capturedLength(1) + decimals > kMostNumberDigits) return std::nullopt;
+    QString plain = match.captured(1);
+    if (decimals > 0) plain += QLatin1Char('.') + match.captured(2);
+    const double value = plain.toDouble();
+    if (value == 0 && text.startsWith(QLatin1Char('-'))) return std::nullopt;
+    return TShownNumber{text.startsWith(QLatin1Char('-')) ? -value : value, static_cast<int>(decimals)};
 }
 
 bool NeedsQuotes(const QString& text) {
@@ -168,12 +197,26 @@ void SaveTableAsXlsx(const TExportTable& table, const QString& filePath) {
     if (workbook == nullptr) throw EFCreateError("workbook_new() error");
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_error error = sheet == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_NO_ERROR;
+    // The number format of each count of decimals: "0", "0.0", "0.00" ...
+    std::map<int, lxw_format*> formats;
+    const auto formatOf = [&](int decimals) {
+        lxw_format*& format = formats[decimals];
+        if (format == nullptr) {
+            format = workbook_add_format(workbook);
+            const QByteArray code = decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
+            format_set_num_format(format, code.constData());
+        }
+        return format;
+    };
     for (int row = 0; row < table.RowCount() && error == LXW_NO_ERROR; ++row)
         for (int column = 0; column < table.ColumnCount() && error == LXW_NO_ERROR; ++column) {
             const QString& text = table.Text(row, column);
-            if (!text.isEmpty())
-                error = worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                               text.toUtf8().constData(), nullptr);
+            const auto r = static_cast<lxw_row_t>(row);
+            const auto c = static_cast<lxw_col_t>(column);
+            if (const std::optional<TShownNumber> number = ShownNumber(text))
+                error = worksheet_write_number(sheet, r, c, number->Value, formatOf(number->Decimals));
+            else if (!text.isEmpty())
+                error = worksheet_write_string(sheet, r, c, text.toUtf8().constData(), nullptr);
         }
     const lxw_error closed = workbook_close(workbook);  // frees the workbook in any case
     if (error == LXW_NO_ERROR) error = closed;

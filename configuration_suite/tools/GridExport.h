@@ -64,5 +64,8 @@ QByteArray HtmlBytes(const TExportTable& table);
 
 void SaveTableAsCsv(const TExportTable& table, const QString& filePath);
 void SaveTableAsHtml(const TExportTable& table, const QString& filePath);
-// An XLSX workbook of one worksheet, each cell its text as a string.
+// An XLSX workbook of one worksheet. A cell whose text is a number as shown
+// (digits, the suite's decimal separator and decimals, no leading zero) is
+// written as that number with the format that shows its decimals; every
+// other cell, a counter's "00012" included, is its text as a string.
 void SaveTableAsXlsx(const TExportTable& table, const QString& filePath);

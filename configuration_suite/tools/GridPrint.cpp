@@ -67,11 +67,24 @@ void PaintCell(QPainter& painter, const TExportCell& cell, const QRectF& rect, b
     painter.drawRect(rect);
 }
 
-void PaintRow(QPainter& painter, const TExportTable& table, int row, double top) {
+// The columns' printed widths: each at least as wide as its header title,
+// unless the titles are printed upwards.
+QList<double> PrintedWidths(const TExportTable& table, const QFont& headerFont) {
+    const QFontMetricsF metrics(headerFont);
+    QList<double> widths;
+    for (int column = 0; column < table.ColumnCount(); ++column) {
+        double width = table.ColumnWidths.value(column);
+        if (!table.HeaderRotated) width = std::max(width, metrics.size(0, table.Text(0, column)).width() + 2 * kPadding + 1);
+        widths.append(width);
+    }
+    return widths;
+}
+
+void PaintRow(QPainter& painter, const TExportTable& table, const QList<double>& widths, int row, double top) {
     double left = 0;
     const double height = table.RowHeights.value(row);
     for (int column = 0; column < table.ColumnCount(); ++column) {
-        const double width = table.ColumnWidths.value(column);
+        const double width = widths.at(column);
         PaintCell(painter, table.Rows.at(row).at(column), QRectF(left, top, width, height),
                   row == 0 && table.HeaderRotated);
         left += width;
@@ -85,14 +98,15 @@ bool PrintTable(const TExportTable& table, QPrinter& printer, const QDate& date)
     if (!painter.begin(&printer)) return false;
     const double toDevice = printer.resolution() / kScreenDpi;
     const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size() / toDevice;
-    const double tableWidth = std::accumulate(table.ColumnWidths.cbegin(), table.ColumnWidths.cend(), 0.0);
+    const QFont font = ScreenFont(table.Font);
+    const QFont headerFont = ScreenFont(table.HeaderFont);
+    const QList<double> widths = PrintedWidths(table, headerFont);
+    const double tableWidth = std::accumulate(widths.cbegin(), widths.cend(), 0.0);
     const double fit = tableWidth > page.width() ? page.width() / tableWidth : 1.0;
     painter.scale(toDevice * fit, toDevice * fit);
     const double width = page.width() / fit;
     const double height = page.height() / fit;
 
-    const QFont font = ScreenFont(table.Font);
-    const QFont headerFont = ScreenFont(table.HeaderFont);
     const double band = 2.0 * QFontMetricsF(font).height();
     const double headerHeight = table.RowCount() > 0 ? table.RowHeights.value(0) : 0;
     const QList<QList<int>> pages = Pages(table, height - band - headerHeight);
@@ -107,11 +121,11 @@ bool PrintTable(const TExportTable& table, QPrinter& printer, const QDate& date)
         painter.drawText(top, Qt::AlignRight | Qt::AlignTop, QStringLiteral("%1/%2").arg(number + 1).arg(pages.size()));
         if (table.RowCount() == 0) continue;
         painter.setFont(headerFont);
-        PaintRow(painter, table, 0, band);
+        PaintRow(painter, table, widths, 0, band);
         painter.setFont(font);
         double y = band + headerHeight;
         for (const int row : pages.at(number)) {
-            PaintRow(painter, table, row, y);
+            PaintRow(painter, table, widths, row, y);
             y += table.RowHeights.value(row);
         }
     }

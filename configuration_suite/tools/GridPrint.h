@@ -12,7 +12,8 @@ class QWidget;
 class TApplicationMessages;
 
 // Cells with their backgrounds, images and texts, the header row repeated on
-// every page; a table wider than the page is scaled down to its width. False
+// every page; a column at least as wide as its (unrotated) header title; a
+// table wider than the page is scaled down to its width. False
 // when the printer could not be painted on.
 bool PrintTable(const TExportTable& table, QPrinter& printer, const QDate& date);
 

@@ -9,6 +9,7 @@ QStringList TScriptedOrvexX::Calls() const {
 
 HRESULT TScriptedOrvexX::Called(const QString& call) {
     calls_.append(call);
+    if (OnCall) OnCall(call);
     return script_.CallResult;
 }
 
@@ -186,6 +187,12 @@ HRESULT TScriptedOrvexX::ResetValues(int32_t ResetParam, VARIANT_BOOL* Result) {
     std::lock_guard lock(mutex_);
     *Result = script_.ResetDone ? 1 : 0;
     return Called(QStringLiteral("ResetValues %1").arg(ResetParam));
+}
+
+HRESULT TScriptedOrvexX::ManufacturerCommands(TManufacturerCommands Command, int32_t NbPulseSimu, VARIANT_BOOL* Result) {
+    std::lock_guard lock(mutex_);
+    *Result = script_.ManufacturerCommandDone ? 1 : 0;
+    return Called(QStringLiteral("ManufacturerCommands %1 %2").arg(Command).arg(NbPulseSimu));
 }
 
 HRESULT TScriptedOrvexX::SetVariableValue(TMemoryType Memory, const BSTR& AreaName, const BSTR& VariableName,

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -60,6 +61,7 @@ public:
         // Answers of INTF_StandAlone_Command in turn; true when none is left.
         std::deque<bool> CommandAnswers;
         bool ResetDone = true;
+        bool ManufacturerCommandDone = true;
         // By frame number; selecting a frame not given answers ERR_TIMEOUT.
         // MBUS_REQUD2 requests the last selected frame (frame 0 before any
         // selection); the DR_ members and HEADER_Generation answer from the
@@ -68,6 +70,8 @@ public:
     };
 
     TScript& Script() { return script_; }
+    // Sees each recorded call as it is made, under the lock.
+    std::function<void(const QString& call)> OnCall;
     std::mutex& Mutex() { return mutex_; }
     QStringList Calls() const;
 
@@ -102,6 +106,7 @@ public:
     HRESULT SetVariableValue(TMemoryType Memory, const BSTR& AreaName, const BSTR& VariableName,
                              const VARIANT& NewValue, TSetVariableValue* Result) override;
     HRESULT ResetValues(int32_t ResetParam, VARIANT_BOOL* Result) override;
+    HRESULT ManufacturerCommands(TManufacturerCommands Command, int32_t NbPulseSimu, VARIANT_BOOL* Result) override;
     HRESULT INTF_StandAlone_Command(TINTFStandAloneCommand Command, TINTFStandAloneCommandCode CommandCode,
                                     int32_t CommandParameter, VARIANT_BOOL* Result) override;
 

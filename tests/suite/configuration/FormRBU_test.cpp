@@ -51,6 +51,7 @@ public:
     }
     HRESULT ManufacturerCommands(TManufacturerCommands Command, int32_t NbPulseSimu, VARIANT_BOOL* Result) override {
         Restarts.append(QStringLiteral("ManufacturerCommands %1 %2").arg(Command).arg(NbPulseSimu));
+        if (OnCall) OnCall(Restarts.last());
         *Result = RestartAnswer ? 1 : 0;
         return S_OK;
     }
@@ -357,6 +358,18 @@ TEST_F(FormRBUTest, ConfigureWritesLocksRestartsReconnectsAndOffersTheNextProduc
                            QStringLiteral("ShowWait Configuring product ...|Restarting product"),
                            QStringLiteral("ShowWait Configuring product ...|Disconnecting from product"),
                            QStringLiteral("ShowWait Configuring product ...|Connecting ...")}));
+}
+
+TEST_F(FormRBUTest, TheWaitFormIsPaintedBeforeTheFirstControlCallOfEachStep) {
+    Ui.UseWaitForm();
+    Control.OnCall = [this](const QString& call) { Ui.ControlCalled(call); };
+    Open();
+    Ui.FirstCallsAfterShow.clear();
+    Form->btWriteClick();
+    EXPECT_EQ(Ui.FirstCallsAfterShow,
+              (QStringList{QStringLiteral("SetVariableValue 1 DeviceSpecific State_LockedState 0: painted"),
+                           QStringLiteral("ManufacturerCommands 512 0: painted"),
+                           QStringLiteral("Disconnect: painted"), QStringLiteral("Connect 254: painted")}));
 }
 
 TEST_F(FormRBUTest, EveryFailureOfTheWriteSequenceIsToldAndClosesTheForm) {

@@ -226,3 +226,14 @@ TEST_F(DatalogGraphsProductTest, OneRecordIsNotEnoughToDraw) {
 }
 
 }  // namespace
+
+TEST_F(DatalogGraphsProductTest, EachNewWindowOpensDownAndRightOfTheLastOne) {
+    Fetch(true);
+    QList<TFormDatalogGraph*> windows = Draw({kPower, kFlow, kSupply});
+    windows += Draw({kReturn});
+    ASSERT_EQ(windows.size(), 4);
+    for (int i = 1; i < windows.size(); ++i) {
+        EXPECT_GT(windows[i]->x(), windows[i - 1]->x()) << i;
+        EXPECT_GT(windows[i]->y(), windows[i - 1]->y()) << i;
+    }
+}

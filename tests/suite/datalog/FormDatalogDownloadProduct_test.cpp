@@ -19,6 +19,7 @@
 #include "configuration_suite/datalog/FormDatalogDownload.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "tests/suite/common/ModalDriver.h"
+#include "tests/suite/common/XlsxSheet.h"
 #include "tests/suite/datalog/DatalogProductRig.h"
 
 namespace {
@@ -162,8 +163,15 @@ TEST_F(FormDatalogDownloadProductTest, ThreeRecordsAreStampedSavedWithTheirError
     const QString html = QString::fromUtf8(Save("btSaveHTML", "records.htm"));
     for (const QString& text : texts) EXPECT_TRUE(html.contains(text.toHtmlEscaped())) << text.toStdString();
     Save("btSaveXLS", "records.xlsx");
-    const QString sheet = QString::fromUtf8(Run("unzip", {"-p", Folder.filePath("records.xlsx"), "xl/sharedStrings.xml"}));
-    for (const QString& text : texts) EXPECT_TRUE(sheet.contains(text.toHtmlEscaped())) << text.toStdString();
+    QStringList shown;
+    int numbers = 0;
+    for (const auto& [at, cell] : ReadXlsxSheet(Folder.filePath("records.xlsx"))) {
+        shown.append(cell.Shown);
+        numbers += cell.Number ? 1 : 0;
+    }
+    for (const QString& text : texts) EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+    // The five values of each record are numbers; stamps, titles and error texts stay texts.
+    EXPECT_EQ(numbers, 3 * 5);
     // The screen and the printout show images in the errors column.
     EXPECT_TRUE(Form->Grid.Model()->index(0, 7).data().toString().isEmpty());
     WhenModal([&](QWidget* modal) {

@@ -62,3 +62,12 @@ TEST_F(FormDatalogDownloadTest, TheErrorColumnsDoubleClickShowsTheRecordsFaults)
 }
 
 }  // namespace
+
+TEST_F(FormDatalogDownloadTest, SavesAndPrintWaitForTheFirstRecords) {
+    const std::vector<const char*> outputs = {"btSaveCSV", "btSaveXLS", "btSaveHTML", "btPrint"};
+    for (const char* name : outputs) EXPECT_FALSE(Child(name)->isEnabled()) << name;
+    Suite.Control.Statuses = {0, 1923};
+    static_cast<QToolButton*>(Child("btFetch"))->click();
+    ASSERT_GT(Form.Grid.Model()->rowCount(), 0);
+    for (const char* name : outputs) EXPECT_TRUE(Child(name)->isEnabled()) << name;
+}

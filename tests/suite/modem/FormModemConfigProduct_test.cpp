@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <map>
 
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
@@ -142,4 +143,27 @@ TEST(FormModemConfigProductTest, TheKT21HasNoAlertSection) {
     EXPECT_TRUE(product.Form->Ready);
     EXPECT_TRUE(product.Child<QWidget>("pnlAlert")->isHidden());
     EXPECT_EQ(product.Child<QComboBox>("cboCountryCode")->currentText(), QStringLiteral("Austria"));
+}
+
+TEST(FormModemConfigProductTest, ThePlannedCallsFieldsLookDisabledWhileItIsUnticked) {
+    ModemConfigOnProduct product("ADVANCED_10-21", 7);
+    ASSERT_TRUE(product.Connected);
+    const std::vector<const char*> fields = {"lblPhone", "editPhoneNumber", "lblNextCall", "plannerDate", "plannerTime"};
+    const QColor enabledBackground(0xC1, 0xEB, 0xFF);
+    std::map<std::string, QImage> unticked;
+    for (const char* name : fields) {
+        QWidget* field = product.Child<QWidget>(name);
+        EXPECT_FALSE(field->isEnabled()) << name;
+        unticked[name] = field->grab().toImage();
+    }
+    for (const char* name : {"editPhoneNumber", "plannerDate", "plannerTime"})
+        EXPECT_NE(unticked[name].pixelColor(3, 3), enabledBackground) << name;
+
+    product.Child<QCheckBox>("chkActivatePlannedCall")->click();
+    for (const char* name : fields) {
+        QWidget* field = product.Child<QWidget>(name);
+        EXPECT_TRUE(field->isEnabled()) << name;
+        EXPECT_NE(field->grab().toImage(), unticked[name]) << name;
+    }
+    EXPECT_EQ(product.Child<QWidget>("editPhoneNumber")->grab().toImage().pixelColor(3, 3), enabledBackground);
 }

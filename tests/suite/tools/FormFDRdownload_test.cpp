@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -128,8 +129,12 @@ TEST_F(FDRWindow, ReadsTheThirteenFramesIntoRowsUnderTheFirstFramesTitles) {
     EXPECT_EQ(Rig.Ui.LastButtons, (TMsgDlgButtons{mbAbort, mbIgnore}));
     EXPECT_EQ(Rig.Ui.LastGlyph, gtError);
 
-    // The fixed column 80 pixels and bold, the others sized to their contents.
-    EXPECT_EQ(Grid->columnWidth(0), 80);
+    // The fixed column at least 80 pixels, wide enough for its bold title, and
+    // bold; the others sized to their contents.
+    EXPECT_GE(Grid->columnWidth(0), 80);
+    const QHeaderView& header = *Grid->horizontalHeader();
+    EXPECT_GE(Grid->columnWidth(0), QFontMetrics(header.font()).horizontalAdvance(kGrid[0][0]) +
+                                        2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header));
     EXPECT_TRUE(Grid->model()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(Grid->model()->index(1, 1).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_GT(Grid->columnWidth(6), 64);

@@ -27,9 +27,11 @@
 #include "configuration_suite/tools/GridExport.h"
 #include "configuration_suite/tools/GridPrint.h"
 #include "configuration_suite/tools/GridSaveCommands.h"
+#include "mbus/FormatSettings.h"
 #include "tests/suite/common/GridDialogDriver.h"
 #include "tests/suite/common/ModalDriver.h"
 #include "tests/suite/common/SuiteRig.h"
+#include "tests/suite/common/XlsxSheet.h"
 
 namespace {
 
@@ -42,6 +44,12 @@ const TTexts kExpected = {
     {"Row B", "say \"hi\"", "Zoë", "plain"},
     {"Row C", "line1\nline2", "", "x"},
 };
+
+TExportCell Cell(const QString& text) {
+    TExportCell cell;
+    cell.Text = text;
+    return cell;
+}
 
 class GridExport : public testing::Test {
 protected:
@@ -193,6 +201,35 @@ TEST_F(GridExport, XlsxHoldsEveryTextAtItsPlace) {
     EXPECT_EQ(found, expected);
 }
 
+TEST_F(GridExport, XlsxNumbersAreNumbersShowingTheTextOnScreenAndEveryOtherTextStaysText) {
+    const QChar point = QLatin1Char(DecimalSeparator());
+    // Text, and whether the sheet holds it as a number.
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"12345" + QString(point) + "680", true},
+        {"-4" + QString(point) + "5", true},
+        {"0", true},
+        {"0" + QString(point) + "05", true},
+        {"123456789012345", true},
+        {"00001234", false},
+        {"007" + QString(point) + "5", false},
+        {"-0" + QString(point) + "0", false},
+        {"1234567890123456", false},
+        {"1" + QString(point) + "2" + QString(point) + "3", false},
+        {"12/03/2026 10:00", false},
+        {"1E5", false},
+        {" 12", false},
+        {"Energy [kWh]", false},
+    };
+    TExportTable table;
+    TXlsxSheet expected;
+    for (const auto& [text, number] : cases) {
+        table.Rows.append({Cell(text)});
+        expected[{table.RowCount() - 1, 0}] = TXlsxCell{text, number};
+    }
+    SaveTableAsXlsx(table, Path("numbers.xlsx"));
+    EXPECT_EQ(ReadXlsxSheet(Path("numbers.xlsx")), expected);
+}
+
 TEST_F(GridExport, AFailedWriteShowsTheErrorBoxAndLeavesNoFile) {
     const struct {
         TGridFileKind Kind;
@@ -329,6 +366,20 @@ TEST_F(GridExport, PrintHoldsTheTextsDateAndPageNumbers) {
     for (int row = 0; row < 150; ++row)
         EXPECT_TRUE(longText.contains(QRegularExpression(QStringLiteral("\\br%1\\b").arg(row)))) << row;
     EXPECT_EQ(longText.count("Note"), pages);
+}
+
+TEST_F(GridExport, PrintedTitlesWiderThanTheirColumnsStandWholeAndApart) {
+    TExportTable table;
+    table.Rows = {{Cell("Energy [kWh]"), Cell("Volume [l]"), Cell("Flow [l/h]")}, {Cell("12"), Cell("3"), Cell("4")}};
+    table.ColumnWidths = {30, 30, 30};
+    table.RowHeights = {21, 21};
+    table.HeaderFont.setBold(true);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("titles.pdf"));
+    ASSERT_TRUE(PrintTable(table, printer, QDate(2026, 3, 7)));
+    const QString text = QString::fromUtf8(Run("pdftotext", {"-layout", Path("titles.pdf"), "-"}));
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(Energy \[kWh\] +Volume \[l\] +Flow \[l/h\])"))) << text.toStdString();
 }
 
 // The print command through its dialog, printing to a PDF file as a test
