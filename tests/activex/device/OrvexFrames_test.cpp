@@ -69,7 +69,9 @@ TEST_F(OrvexLateAnswerTest, NoRequestSucceedsOnAnotherRequestsAnswer) {
                     select();
                 }
             }
-            if (delayMs == 0) EXPECT_EQ(reads, kRounds);
+            if (delayMs == 0) {
+                EXPECT_EQ(reads, kRounds);
+            }
             EXPECT_TRUE(orvex.TerminateDirectConnection());
             meter.stop();
         }
