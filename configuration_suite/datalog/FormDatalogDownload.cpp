@@ -123,7 +123,7 @@ bool TFormDatalogDownload::DownloadRecords(int from, int to) {
         loop.exec();
         // A quit from outside (the shutdown on a signal) ends the loop while
         // the download still runs: it is aborted, and its records are not shown.
-        status = Download.Status();
+        if (status < TDatalogDownload::StatusRunning) status = Download.Status();
         if (status < TDatalogDownload::StatusRunning) {
             AbortUntilEnded();
             ui->btAbort->hide();
