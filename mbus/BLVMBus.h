@@ -118,6 +118,7 @@ public:
 
     // Cancel and status.
     bool Cancel();
+    // The status of the worker that serves the last code handed over.
     int32_t GetActionResult() const;
     int32_t GetAnswerStatus() const;
     int32_t GetReceiveError() const;

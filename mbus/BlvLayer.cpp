@@ -21,7 +21,8 @@ void TBlvMBus_BlvLayer::ApplicationReset(int subCode) {
         _MBusLayer->RefuseFrame("ApplicationReset : sub-code " + std::to_string(subCode) + " is outside 0-255");
         return;
     }
-    _MBusLayer->BuildAndSendLongFrame(kSendUserData, "50" + ByteToHex(subCode));
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData, "50" + ByteToHex(subCode),
+                                      TBlvMBus_MBusLayer::TExpected::Acknowledge);
 }
 
 void TBlvMBus_BlvLayer::ReadRAM(int length, int address) { ReadMemory("A1", length, address); }
@@ -38,7 +39,7 @@ void TBlvMBus_BlvLayer::ReadMemory(const std::string& ciField, int length, int a
                                 std::to_string(address) + " out of range");
         return;
     }
-    _MBusLayer->BuildAndSendLongFrame(kSendUserData, ciField + ByteToHex(length) + WordToHexSwapped(address));
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData, ciField + CountAndAddress(length, address));
 }
 
 void TBlvMBus_BlvLayer::WriteMemory(const std::string& ciField, int address, const std::string& dataHex) {
@@ -48,8 +49,11 @@ void TBlvMBus_BlvLayer::WriteMemory(const std::string& ciField, int address, con
     }
     // Data over 249 bytes or not whole hexadecimal bytes: the M-Bus layer refuses the body.
     const int count = static_cast<int>(dataHex.size() / 2);
-    _MBusLayer->BuildAndSendLongFrame(kSendUserData,
-                                      ciField + ByteToHex(count) + WordToHexSwapped(address) + dataHex);
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData, ciField + CountAndAddress(count, address) + dataHex);
+}
+
+std::string TBlvMBus_BlvLayer::CountAndAddress(int count, int address) {
+    return ByteToHex(count) + WordToHexSwapped(address);
 }
 
 void TBlvMBus_BlvLayer::BlvInformationFrame() {

@@ -28,6 +28,10 @@ public:
     // The CI and data given, sent unchanged.
     void BlvSpecialFrame(const std::string& blvCode);
 
+    // Count and address as a memory request carries them after its CI, and as
+    // the meter's read answer echoes them before the bytes.
+    static std::string CountAndAddress(int count, int address);
+
 private:
     void ReadMemory(const std::string& ciField, int length, int address);
     void WriteMemory(const std::string& ciField, int address, const std::string& dataHex);

@@ -24,6 +24,8 @@ constexpr size_t kMaxAnswerBytes = 65536;
 // An M-Bus answer is at most one long frame (L = 255: 261 bytes); a line that
 // brings more than twice that is not answering.
 constexpr size_t kMaxMBusAnswerBytes = 2 * 261;
+// A read that heeds the cancel looks at it at least this often.
+constexpr int kCancelLookMs = 250;
 
 std::string floatText(float value) {
     char buffer[32];
@@ -150,6 +152,11 @@ bool TBlvMBus_CommLayer::ProgramReadTimeout(int programmedMs, int currentMs) {
     _CurrentTimeout = currentMs;
     platform::SerialDevice* port = _Variables->s_PortHandle.get();
     return port != nullptr && port->setReadTimeout(std::min(programmedMs, currentMs + kReadGraceMs));
+}
+
+int TBlvMBus_CommLayer::CurrentTimeout() const {
+    const std::lock_guard lock(_PortMutex);
+    return _CurrentTimeout;
 }
 
 bool TBlvMBus_CommLayer::ConfigureTimeouts(float TimeoutType) {
@@ -437,15 +444,32 @@ void TBlvMBus_CommLayer::AnalyzeAnswerByte(const std::string& byteHex) {
     }
 }
 
-bool TBlvMBus_CommLayer::ReceiveZEFrame() {
+bool TBlvMBus_CommLayer::ReadByteUnlessCancelled(uint8_t& byte) {
+    const int timeoutMs = CurrentTimeout();
+    bool got = false;
+    for (int waited = 0; !got && waited < timeoutMs && !_Variables->CancelInProgress; waited += kCancelLookMs) {
+        const int slice = std::min(kCancelLookMs, timeoutMs - waited);
+        if (!ProgramReadTimeout(slice, slice)) return false;
+        got = ReadByte(byte);
+    }
+    ProgramReadTimeout(timeoutMs, timeoutMs);
+    return got;
+}
+
+bool TBlvMBus_CommLayer::ReceiveZEFrame(bool heedCancel) {
     if (!ConfigureZentraleTimeouts(0)) return false;
     _Variables->s_ZentraleEndCode = 0;
     const auto deadline = platform::steadyNow() + std::chrono::seconds(4);
-    while (_Variables->s_ZentraleEndCode == 0 && platform::steadyNow() < deadline) {
+    // The long wait is the one for the start of a frame: that one heeds the cancel.
+    const auto read = [&](uint8_t& byte) {
+        return heedCancel && _Variables->s_ReceivedFrameHex.empty() ? ReadByteUnlessCancelled(byte) : ReadByte(byte);
+    };
+    while (_Variables->s_ZentraleEndCode == 0 && platform::steadyNow() < deadline &&
+           !(heedCancel && _Variables->CancelInProgress)) {
         _Variables->s_ReceivedFrameHex.clear();
         _ZEState = 1;
         uint8_t byte = 0;
-        while (_Variables->s_ReceivedFrameHex.size() < 2 * kMaxAnswerBytes && ReadByte(byte)) AnalyzeZEByte(byte);
+        while (_Variables->s_ReceivedFrameHex.size() < 2 * kMaxAnswerBytes && read(byte)) AnalyzeZEByte(byte);
     }
     LogValue(_Variables->s_Logger, LogCategory::SendReceive, "Received ZE frame", _Variables->s_ReceivedFrameHex);
     SendMonitorTrace("2;" + _Variables->s_ReceivedFrameHex);

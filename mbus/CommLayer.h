@@ -47,7 +47,7 @@ public:
     // Kind 0 first byte, 1 between bytes, other values a short fixed wait.
     bool ConfigureZentraleTimeouts(uint8_t kind);
     // The per-byte time-out last programmed, in ms.
-    int CurrentTimeout() const { return _CurrentTimeout; }
+    int CurrentTimeout() const;
 
     // One read of at most `count` bytes; `read` is 0 when nothing came.
     void ReadFileOverlapped(uint8_t* buffer, int count, int& read);
@@ -67,7 +67,8 @@ public:
     // One M-Bus answer into s_ReceivedFrameHex; an echo of `requestHex` is dropped.
     bool ReceiveAnswer(const std::string& requestHex);
     // One escape-coded concentrator answer; its code goes to s_ZentraleEndCode.
-    bool ReceiveZEFrame();
+    // With `heedCancel` a cancel ends the wait within a slice of the time-out.
+    bool ReceiveZEFrame(bool heedCancel = false);
     // Everything until the line falls silent, with the time-out in force, or
     // until `answered` holds for the text read so far.
     bool ReceiveModemAnswer(const std::function<bool(const std::string&)>& answered = {});
@@ -81,6 +82,9 @@ private:
     bool ProgramReadTimeout(int programmedMs, int currentMs);
     // One byte into s_ReceivedFrameHex; false when none came.
     bool ReadByte(uint8_t& byte);
+    // ReadByte with the time-out in force waited for in slices, the cancel
+    // looked at between them; false when none came or the cancel came.
+    bool ReadByteUnlessCancelled(uint8_t& byte);
     void SendMonitorTrace(const std::string& text);
 
     bool _EchoExpected = false;

@@ -106,7 +106,8 @@ std::string TBlvMBus_MBusLayer::ReverseTwoBytes(const std::string& hex) { return
 
 // --------------------------------------------------------------- exchanges
 
-void TBlvMBus_MBusLayer::BuildAndSendLongFrame(const std::string& cField, const std::string& ciFieldAndData) {
+void TBlvMBus_MBusLayer::BuildAndSendLongFrame(const std::string& cField, const std::string& ciFieldAndData,
+                                               TExpected expected) {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "BuildAndSendLongFrame : C_Field=" + cField + ", CI_Field_And_Data=" + ciFieldAndData);
     const std::string frame = BuildLongFrame(cField, ciFieldAndData);
@@ -114,22 +115,25 @@ void TBlvMBus_MBusLayer::BuildAndSendLongFrame(const std::string& cField, const 
         RefuseFrame("BuildAndSendLongFrame : frame refused, nothing sent");
     } else {
         Log(logger, LogCategory::Processing, "Frame built : " + frame);
-        SendMBusFrame(frame);
+        SendMBusFrame(frame, expected);
     }
     Log(logger, LogCategory::Functions, "BuildAndSendLongFrame end");
 }
 
-void TBlvMBus_MBusLayer::SendShortFrame(const std::string& cField) {
+void TBlvMBus_MBusLayer::SendShortFrame(const std::string& cField, TExpected expected) {
     const std::string frame = BuildShortFrame(cField);
     if (frame.empty())
         RefuseFrame("SendShortFrame : frame refused, nothing sent");
     else
-        SendMBusFrame(frame);
+        SendMBusFrame(frame, expected);
 }
 
 void TBlvMBus_MBusLayer::SendNKE() { SendShortFrame("40"); }
 
-void TBlvMBus_MBusLayer::SendREQUD2() { SendShortFrame("7B"); }
+void TBlvMBus_MBusLayer::SendREQUD2() {
+    ClearDataRecords();
+    SendShortFrame("7B", TExpected::Data);
+}
 
 void TBlvMBus_MBusLayer::RefuseFrame(const std::string& reason) {
     Log(_Variables->s_Logger, LogCategory::Functions, reason);
@@ -142,7 +146,7 @@ void TBlvMBus_MBusLayer::PauseFortyBits() {
     if (_Variables->s_Baudrate > 0) platform::sleepMs(40000 / _Variables->s_Baudrate);
 }
 
-void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame) {
+void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expected) {
     TVariables& v = *_Variables;
     TAdvLogging* logger = v.s_Logger;
     Log(logger, LogCategory::Functions, "SendMBusFrame : frame=" + frame);
@@ -172,7 +176,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame) {
                          v.s_ReceivedFrameHex);
                 if (!v.s_ReceivedFrameHex.empty() || attempt == attempts) {
                     analysed = true;
-                    if (AnalyzeAnswer()) {
+                    if (AnalyzeAnswer() && IsExpected(expected)) {
                         Log(logger, LogCategory::Processing, "Analysis OK, comm done");
                         _LastAnswerTime = platform::steadyNow();
                         open = false;
@@ -226,7 +230,7 @@ void TBlvMBus_MBusLayer::SendWakeUpFrame() {
     v.s_Parity = 0;
     _CommLayer->ConfigurePort();
     Log(v.s_Logger, LogCategory::Processing, "Sending wake up, length=" + std::to_string(count));
-    for (int i = 0; i < count; ++i) _CommLayer->SendHex("55");
+    for (int i = 0; i < count && !v.CancelInProgress; ++i) _CommLayer->SendHex("55");
     v.s_Parity = parity;
     _CommLayer->ConfigurePort();
     platform::sleepMs(kWakeUpSettleMs);
@@ -248,6 +252,15 @@ bool TBlvMBus_MBusLayer::AnalyzeAcknowledge() {
     _Variables->s_ReceiveError = ERR_NOERROR;
     _AnswerVerdict = ANSWER_ACK;
     return true;
+}
+
+bool TBlvMBus_MBusLayer::IsExpected(TExpected expected) {
+    if (expected == TExpected::AnyAnswer) return true;
+    if (_AnswerVerdict == (expected == TExpected::Data ? ANSWER_DATA : ANSWER_ACK)) return true;
+    Log(_Variables->s_Logger, LogCategory::Processing, "Answer of another kind: a late answer to an earlier request");
+    _AnswerVerdict = ANSWER_NONE;
+    _Variables->s_ReceiveError = ERR_FRAME;
+    return false;
 }
 
 bool TBlvMBus_MBusLayer::RejectLongFrame(int32_t receiveError) {
@@ -334,4 +347,7 @@ void TBlvMBus_MBusLayer::ProcessDataRecords(const std::string& data) {
     decoder.ProcessDataRecords(data);
 }
 
-void TBlvMBus_MBusLayer::ClearDataRecords() { _Variables->s_DataRecords.clear(); }
+void TBlvMBus_MBusLayer::ClearDataRecords() {
+    _Variables->s_DataRecords.clear();
+    _Variables->s_DataRecordNumber = 0;
+}

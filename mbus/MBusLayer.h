@@ -38,12 +38,19 @@ public:
     std::string ReverseFourBytes(const std::string& hex);
     std::string ReverseTwoBytes(const std::string& hex);
 
+    // The answers an exchange takes for its own. A late answer to an earlier
+    // request is of the other kind: it counts as a failed attempt (ERR_FRAME)
+    // and the exchange goes on.
+    enum class TExpected { AnyAnswer, Acknowledge, Data };
+
     // Frame exchanges; the outcome is left in TVariables.
-    void BuildAndSendLongFrame(const std::string& cField, const std::string& ciFieldAndData);
-    void SendShortFrame(const std::string& cField);
+    void BuildAndSendLongFrame(const std::string& cField, const std::string& ciFieldAndData,
+                               TExpected expected = TExpected::AnyAnswer);
+    void SendShortFrame(const std::string& cField, TExpected expected = TExpected::AnyAnswer);
     void SendNKE();
+    // Drops the data records first: a failed read leaves none.
     void SendREQUD2();
-    void SendMBusFrame(const std::string& frame);
+    void SendMBusFrame(const std::string& frame, TExpected expected = TExpected::AnyAnswer);
     // One transmission, woken first when the optical head may be asleep.
     bool SendFrameOnly(const std::string& frame);
     void SendWakeUpFrame();
@@ -63,7 +70,7 @@ public:
     // for text that is not hexadecimal.
     std::string ManufacturerToLetters(const std::string& manufacturerHex);
 
-    // Data records of the last valid long frame.
+    // Data records of the last valid long frame; the clear leaves none.
     void ProcessDataRecords(const std::string& data);
     void ClearDataRecords();
 
@@ -102,6 +109,9 @@ private:
     void PauseFortyBits();
     // Sets the verdict and the receive error of a failed check, logs, returns false.
     bool RejectLongFrame(int32_t receiveError);
+    // True when the last verdict is of the kind expected; otherwise the
+    // answer is rejected as ERR_FRAME.
+    bool IsExpected(TExpected expected);
     // Builds and sends the selection, with the fabrication number when asked,
     // and judges the answer.
     TSelectResult SendSelection(const std::string& operation, bool withFabricationNumber);

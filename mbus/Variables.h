@@ -124,13 +124,10 @@ public:
     TVariables(const TVariables&) = delete;
     TVariables& operator=(const TVariables&) = delete;
 
-    // Events of the request hand-over: a go event and a done event per thread.
+    // Go events of the request hand-over, one per thread.
     platform::AutoResetEvent s_ActionEvent;
-    platform::AutoResetEvent s_ActionDoneEvent;
     platform::AutoResetEvent s_BreakEvent;
-    platform::AutoResetEvent s_BreakDoneEvent;
     platform::AutoResetEvent s_BreakableEvent;
-    platform::AutoResetEvent s_BreakableDoneEvent;
 
     // Request code and serial line.
     std::atomic<int32_t> s_ActionCode{0};
@@ -165,7 +162,9 @@ public:
     int32_t s_FrameCount = 0;
     int32_t s_RepeatCount = 0;
     bool s_Optical = false;
+    // Status of the breakable thread's request, and of the action thread's.
     std::atomic<int32_t> s_ActionResult{0};
+    std::atomic<int32_t> s_ActionThreadResult{0};
     int32_t s_RemoveMultiplier = 0;
     int32_t s_VIFMainUnits = 0;
     std::atomic<bool> CancelInProgress{false};

@@ -150,81 +150,78 @@ const TActionTable::TEntry* TActionTable::Find(int32_t code) const {
 
 // --------------------------------------------------------------- THandOverSlot
 
-THandOverSlot::THandOverSlot(platform::AutoResetEvent& go, platform::AutoResetEvent& done)
-    : _Go(go), _Done(done) {}
+THandOverSlot::THandOverSlot(platform::AutoResetEvent& go) : _Go(go) {}
 
-void THandOverSlot::Post(int32_t code) {
-    {
-        std::lock_guard lock(_Mutex);
-        _Code = code;
-        _Pending = true;
-        ++_Posted;
-    }
+bool THandOverSlot::Ended(const THandOver& request) {
+    return request.State == TState::Withdrawn || request.State == TState::Finished;
+}
+
+THandOverSlot::TTicket THandOverSlot::HandOver(int32_t code, int timeoutMs) {
+    const auto bound = std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(_Mutex);
+    // A second caller never replaces a request still waiting to be taken.
+    if (!_Changed.wait_for(lock, bound, [this] { return _Pending == nullptr; })) return nullptr;
+    TTicket ticket = std::make_shared<THandOver>();
+    ticket->Code = code;
+    _Pending = ticket;
     _Go.set();
+    if (!_Changed.wait_for(lock, bound, [&] { return ticket->State != TState::Posted; })) {
+        ticket->State = TState::Withdrawn;
+        _Pending = nullptr;
+        _Go.reset();
+        _Changed.notify_all();
+    }
+    return ticket;
 }
 
-bool THandOverSlot::AwaitAcknowledge(int timeoutMs) {
-    const bool signalled = _Done.wait(timeoutMs);
-    std::unique_lock lock(_Mutex);
-    if (_Taken == _Posted) {
-        // Taken just as the wait ran out: its done signal follows at once and
-        // must not be left for the next hand-over.
-        if (!signalled) {
-            lock.unlock();
-            _Done.wait(-1);
-        }
-        return true;
-    }
-    _Pending = false;
-    _Go.reset();
-    return false;
+bool THandOverSlot::Acknowledged(const TTicket& ticket) {
+    std::lock_guard lock(_Mutex);
+    return ticket->State == TState::Taken || ticket->State == TState::Finished;
 }
 
-bool THandOverSlot::AwaitFinish(int sliceMs) {
+std::optional<int32_t> THandOverSlot::AwaitResult(const TTicket& ticket, int timeoutMs) {
     std::unique_lock lock(_Mutex);
-    const auto finished = [this] { return _Finished >= _Posted; };
-    if (sliceMs < 0) {
-        _FinishedChanged.wait(lock, finished);
-        return true;
+    const auto ended = [&] { return Ended(*ticket); };
+    if (timeoutMs < 0) {
+        _Changed.wait(lock, ended);
+    } else if (!_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended)) {
+        return std::nullopt;
     }
-    return _FinishedChanged.wait_for(lock, std::chrono::milliseconds(sliceMs), finished);
+    return ticket->Result;
+}
+
+THandOverSlot::TTicket THandOverSlot::Running() {
+    std::lock_guard lock(_Mutex);
+    return _Running;
 }
 
 bool THandOverSlot::WaitForGo(int timeoutMs) { return _Go.wait(timeoutMs); }
 
 std::optional<int32_t> THandOverSlot::Take(const std::function<void(int32_t)>& acknowledge) {
-    int32_t code = 0;
-    {
-        std::lock_guard lock(_Mutex);
-        if (!_Pending) return std::nullopt;
-        _Pending = false;
-        _Taken = _Posted;
-        code = _Code;
-        acknowledge(code);
-    }
-    _Done.set();
-    return code;
+    std::lock_guard lock(_Mutex);
+    if (_Pending == nullptr) return std::nullopt;
+    _Running = std::move(_Pending);
+    _Pending = nullptr;
+    _Running->State = TState::Taken;
+    acknowledge(_Running->Code);
+    _Changed.notify_all();
+    return _Running->Code;
 }
 
-void THandOverSlot::Finish(const std::function<void()>& lastStep) {
-    {
-        std::lock_guard lock(_Mutex);
-        if (lastStep) lastStep();
-        _Finished = _Taken;
-    }
-    _FinishedChanged.notify_all();
+void THandOverSlot::Finish(const std::function<int32_t()>& lastStep) {
+    std::lock_guard lock(_Mutex);
+    if (_Running == nullptr) return;
+    _Running->Result = lastStep();
+    _Running->State = TState::Finished;
+    _Running = nullptr;
+    _Changed.notify_all();
 }
 
 bool THandOverSlot::IfRunning(const std::function<void()>& step) {
     std::lock_guard lock(_Mutex);
-    if (_Taken <= _Finished) return false;
+    if (_Running == nullptr) return false;
     step();
     return true;
-}
-
-void THandOverSlot::AwaitTakenFinish() {
-    std::unique_lock lock(_Mutex);
-    _FinishedChanged.wait(lock, [this] { return _Finished >= _Taken; });
 }
 
 void THandOverSlot::Wake() { _Go.set(); }
@@ -270,19 +267,16 @@ bool TActionThread::RunAction() {
     const std::optional<int32_t> code = _Slot.Take([&](int32_t taken) {
         if (taken == EVENT_STOP_UNBREAKABLE_THREAD) return;
         entry = _Table.Find(taken);
-        _Variables.s_ActionResult = entry != nullptr ? EVENTSTATUS_BUSY : EVENTSTATUS_PENDING;
+        _Variables.s_ActionThreadResult = entry != nullptr ? EVENTSTATUS_BUSY : EVENTSTATUS_PENDING;
     });
     if (!code) return true;  // woken by a withdrawn request
-    if (*code == EVENT_STOP_UNBREAKABLE_THREAD) {
-        _Slot.Finish();
-        return false;
-    }
-    if (entry == nullptr) {
-        _Slot.Finish();
-        return true;
+    // The stop and codes outside the table run nothing: "not started".
+    if (*code == EVENT_STOP_UNBREAKABLE_THREAD || entry == nullptr) {
+        _Slot.Finish([] { return EVENTSTATUS_NOT_STARTED; });
+        return *code != EVENT_STOP_UNBREAKABLE_THREAD;
     }
     const int32_t result = RunOperation(_Variables, *entry);
-    _Slot.Finish([&] { _Variables.s_ActionResult = result; });
+    _Slot.Finish([&] { return _Variables.s_ActionThreadResult = result; });
     _Variables.s_ResultPublished.notify();
     return true;
 }
@@ -312,7 +306,7 @@ bool TBreakableThread::AnalyzeEvent() {
     if (!code) return true;  // woken by a withdrawn request
     Log(_Variables.s_Logger, LogCategory::Functions, "TBreakableThread::AnalyzeEvent()");
     if (*code == EVENT_STOP_BREAKABLE_THREAD) {
-        _Slot.Finish();
+        _Slot.Finish([] { return EVENTSTATUS_DONE; });
         return false;
     }
     int32_t result = EVENTSTATUS_FAILED;
@@ -330,6 +324,7 @@ bool TBreakableThread::AnalyzeEvent() {
             _Variables.s_ActionResult = EVENTSTATUS_CANCELLED;
             cancelled = true;
         }
+        return _Variables.s_ActionResult.load();
     });
     _Variables.s_ResultPublished.notify();
     if (cancelled) Log(_Variables.s_Logger, LogCategory::Functions, "Reinit CancelInProgress in breakable thread");
@@ -361,7 +356,7 @@ void TBreakThread::Execute() {
             });
         });
         if (!code) continue;
-        _Slot.Finish();
+        _Slot.Finish([] { return EVENTSTATUS_DONE; });
         if (flagged) _Variables.s_ResultPublished.notify();
         if (*code == EVENT_STOP_BREAK_THREAD) return;
         if (flagged) Log(_Variables.s_Logger, LogCategory::Functions, "INIT CancelInProgress");
@@ -375,9 +370,9 @@ TWorkerThreads::TWorkerThreads(TVariables& variables) : TWorkerThreads(variables
 TWorkerThreads::TWorkerThreads(TVariables& variables, TWaits waits)
     : _Variables(variables),
       _Waits(waits),
-      _ActionSlot(variables.s_ActionEvent, variables.s_ActionDoneEvent),
-      _BreakableSlot(variables.s_BreakableEvent, variables.s_BreakableDoneEvent),
-      _BreakSlot(variables.s_BreakEvent, variables.s_BreakDoneEvent),
+      _ActionSlot(variables.s_ActionEvent),
+      _BreakableSlot(variables.s_BreakableEvent),
+      _BreakSlot(variables.s_BreakEvent),
       _ActionThread(std::make_unique<TActionThread>(variables, _ActionSlot, _Table)),
       _BreakableThread(std::make_unique<TBreakableThread>(variables, _BreakableSlot, _Table)),
       _BreakThread(std::make_unique<TBreakThread>(variables, _BreakSlot, _BreakableSlot)) {
@@ -401,10 +396,12 @@ THandOverSlot& TWorkerThreads::SlotFor(int32_t code) {
     return code <= EVENT_STOP_BREAK_THREAD ? _BreakableSlot : _ActionSlot;
 }
 
-bool TWorkerThreads::SetActionEvent(int32_t code) {
+bool TWorkerThreads::SetActionEvent(int32_t code) { return Submit(code) != nullptr; }
+
+THandOverSlot::TTicket TWorkerThreads::Submit(int32_t code) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEvent");
     if (ReplacesThePort(code)) EndBreakableRequest();
-    if (code <= EVENT_STOP_BREAK_THREAD) EndAction();
+    if (code <= EVENT_STOP_BREAK_THREAD && !EndAction()) return nullptr;
     _Variables.s_ActionCode = code;
     if (code <= EVENT_STOP_BREAK_THREAD) {
         Log(_Variables.s_Logger, LogCategory::Processing, "DoEvent for breakable action");
@@ -414,17 +411,17 @@ bool TWorkerThreads::SetActionEvent(int32_t code) {
     return DoEvent(SlotFor(code), code);
 }
 
-bool TWorkerThreads::DoEvent(THandOverSlot& worker, int32_t code) {
+THandOverSlot::TTicket TWorkerThreads::DoEvent(THandOverSlot& worker, int32_t code) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "DoEvent");
     try {
-        worker.Post(code);
-        if (!worker.AwaitAcknowledge(_Waits.Acknowledge)) return false;
+        THandOverSlot::TTicket ticket = worker.HandOver(code, _Waits.Acknowledge);
+        if (ticket == nullptr || !worker.Acknowledged(ticket)) return nullptr;
+        Log(_Variables.s_Logger, LogCategory::COMFunctions, "DoEvent returns true");
+        return ticket;
     } catch (const std::exception&) {
         Log(_Variables.s_Logger, LogCategory::COMFunctions, "DoEvent returns false (exception)");
-        return false;
+        return nullptr;
     }
-    Log(_Variables.s_Logger, LogCategory::COMFunctions, "DoEvent returns true");
-    return true;
 }
 
 int32_t TWorkerThreads::SynchronousAction(int32_t code) {
@@ -434,20 +431,19 @@ int32_t TWorkerThreads::SynchronousAction(int32_t code) {
 
 int32_t TWorkerThreads::SetActionEventAndWait(int32_t code) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEventAndWait");
-    // A transfer that must leave the port ends before the status is this request's.
-    if (ReplacesThePort(code)) EndBreakableRequest();
-    _Variables.s_ActionResult = EVENTSTATUS_PENDING;
-    if (!SetActionEvent(code)) return EVENTSTATUS_FAILED;
+    const THandOverSlot::TTicket ticket = Submit(code);
+    if (ticket == nullptr) return EVENTSTATUS_FAILED;
+    // Only this request's own end counts, whatever other callers hand over.
     THandOverSlot& worker = SlotFor(code);
+    std::optional<int32_t> result;
     if (_MessagePump) {
         do {
             ProcessMessages();
-        } while (!worker.AwaitFinish(kPumpSliceMs));
+        } while (!(result = worker.AwaitResult(ticket, kPumpSliceMs)));
     } else {
-        worker.AwaitFinish(-1);
+        result = worker.AwaitResult(ticket, -1);
     }
-    const int32_t result = _Variables.s_ActionResult;
-    return result == EVENTSTATUS_PENDING ? EVENTSTATUS_NOT_STARTED : result;
+    return *result;
 }
 
 void TWorkerThreads::ProcessMessages() {
@@ -456,8 +452,8 @@ void TWorkerThreads::ProcessMessages() {
 
 bool TWorkerThreads::HandToBreakThread(int32_t code) {
     try {
-        _BreakSlot.Post(code);
-        return _BreakSlot.AwaitAcknowledge(_Waits.BreakAcknowledge);
+        const THandOverSlot::TTicket ticket = _BreakSlot.HandOver(code, _Waits.BreakAcknowledge);
+        return ticket != nullptr && _BreakSlot.Acknowledged(ticket);
     } catch (const std::exception&) {
         return false;
     }
@@ -473,13 +469,19 @@ bool TWorkerThreads::StopBreakThread() {
 bool TWorkerThreads::Cancel() { return SetBreakEvent(); }
 
 void TWorkerThreads::EndBreakableRequest() {
-    if (!_BreakableSlot.IfRunning([] {})) return;
+    const THandOverSlot::TTicket running = _BreakableSlot.Running();
+    if (running == nullptr) return;
     Log(_Variables.s_Logger, LogCategory::Functions, "Port wanted: cancelling the breakable request");
     Cancel();
-    _BreakableSlot.AwaitFinish(-1);
+    // The request taken sees the cancel at its next check; a withdrawn one
+    // never ran and is not waited for.
+    _BreakableSlot.AwaitResult(running, -1);
 }
 
-void TWorkerThreads::EndAction() { _ActionSlot.AwaitTakenFinish(); }
+bool TWorkerThreads::EndAction() {
+    const THandOverSlot::TTicket running = _ActionSlot.Running();
+    return running == nullptr || _ActionSlot.AwaitResult(running, _Waits.Acknowledge).has_value();
+}
 
 void TWorkerThreads::StopThreads() {
     if (!_BreakThread) return;

@@ -14,7 +14,7 @@
 
 #include "mbus/Variables.h"
 
-// What a worker keeps in s_ActionResult once an operation returned.
+// What a worker keeps of an operation's return value as the request's result.
 enum class TStoredResult {
     Done,        // EVENTSTATUS_DONE whatever it returned
     DoneIfTrue,  // EVENTSTATUS_DONE when non-zero, else EVENTSTATUS_FAILED
@@ -47,47 +47,60 @@ private:
     std::array<TEntry, EVENT_ZE_GET_SLAVE_LIST + 1> _Entries;
 };
 
-// One worker's side of the hand-over: the request posted to it, taken by it
-// and finished by it. A request that is not acknowledged in time is withdrawn
-// and never runs.
+// One worker's side of the hand-over. Each request handed over gets its own
+// ticket, which tells its caller what became of it: withdrawn (not taken in
+// time, never runs), taken, finished with its result. Hand-overs to one slot
+// are serialised from post to acknowledgement, and every caller-side wait has
+// a bound, except the wait for a taken request, which ends with it.
 class THandOverSlot {
 public:
-    THandOverSlot(platform::AutoResetEvent& go, platform::AutoResetEvent& done);
+    enum class TState { Posted, Taken, Withdrawn, Finished };
+    // One request handed over; its fields are read and written under the
+    // slot's lock only.
+    struct THandOver {
+        int32_t Code = 0;
+        TState State = TState::Posted;
+        int32_t Result = EVENTSTATUS_FAILED;
+    };
+    using TTicket = std::shared_ptr<THandOver>;
 
-    // Caller: posts a request and signals the go event.
-    void Post(int32_t code);
-    // Caller: waits up to timeoutMs for the worker to take the last request
-    // posted; withdraws it when the worker did not take it in time.
-    bool AwaitAcknowledge(int timeoutMs);
-    // Caller: true once the worker finished the last request posted; with a
-    // slice (ms >= 0) it waits at most that long, otherwise until the end.
-    bool AwaitFinish(int sliceMs);
+    explicit THandOverSlot(platform::AutoResetEvent& go);
+
+    // Caller: waits up to timeoutMs for its turn, posts the request, signals
+    // the go event and waits up to timeoutMs for the worker to take it. A
+    // request not taken in time is withdrawn. Null when the turn did not come.
+    TTicket HandOver(int32_t code, int timeoutMs);
+    // Caller: true when the worker took the request (it may have finished).
+    bool Acknowledged(const TTicket& ticket);
+    // Caller: the result once the request finished (EVENTSTATUS_FAILED for a
+    // withdrawn one); nullopt when it runs after timeoutMs. A negative time-out
+    // waits until the taken request ends.
+    std::optional<int32_t> AwaitResult(const TTicket& ticket, int timeoutMs);
+    // The request taken and not yet finished, null when none.
+    TTicket Running();
 
     // Worker: waits on the go event for at most timeoutMs.
     bool WaitForGo(int timeoutMs);
     // Worker: takes the posted request, if any: runs `acknowledge` with its
-    // code under the lock, then signals the done event.
+    // code under the lock, then wakes its caller.
     std::optional<int32_t> Take(const std::function<void(int32_t)>& acknowledge);
-    // Worker: ends the request taken; `lastStep` runs under the lock first.
-    void Finish(const std::function<void()>& lastStep = {});
+    // Worker: ends the request taken with the result `lastStep` gives, run
+    // under the lock.
+    void Finish(const std::function<int32_t()>& lastStep);
     // Runs `step` under the lock when a request is taken and not finished.
     bool IfRunning(const std::function<void()>& step);
-    // Caller: waits until the request taken, if any, is finished.
-    void AwaitTakenFinish();
 
     // Wakes the worker without a request (to see its terminated mark).
     void Wake();
 
 private:
+    static bool Ended(const THandOver& request);
+
     platform::AutoResetEvent& _Go;
-    platform::AutoResetEvent& _Done;
     std::mutex _Mutex;
-    std::condition_variable _FinishedChanged;
-    int32_t _Code = 0;
-    bool _Pending = false;
-    uint64_t _Posted = 0;
-    uint64_t _Taken = 0;
-    uint64_t _Finished = 0;
+    std::condition_variable _Changed;
+    TTicket _Pending;  // posted, not yet taken
+    TTicket _Running;  // taken, not yet finished
 };
 
 // Body shared by the three threads: owns the system thread, which runs until
@@ -187,7 +200,8 @@ public:
 
     // Hands a code to its worker; true when the worker acknowledged in time.
     bool SetActionEvent(int32_t code);
-    bool DoEvent(THandOverSlot& worker, int32_t code);
+    // The ticket of a request the worker acknowledged, null otherwise.
+    THandOverSlot::TTicket DoEvent(THandOverSlot& worker, int32_t code);
     // Runs a request to its end: its result, or EVENTSTATUS_FAILED,
     // EVENTSTATUS_NOT_STARTED or EVENTSTATUS_CANCELLED.
     int32_t SynchronousAction(int32_t code);
@@ -201,16 +215,19 @@ public:
     // ended. Handing over a code that opens, closes, dials or hangs up does
     // this first: the port is never replaced under a transfer.
     void EndBreakableRequest();
-    // Waits until the action running, if any, ended. Handing over a breakable
-    // code does this first: a transfer never shares the port with a dial or
-    // hang-up still reading the modem's answer.
-    void EndAction();
+    // Waits up to the acknowledge wait for the action running, if any, to
+    // end; false when it still runs. Handing over a breakable code does this
+    // first: a transfer never shares the port with a dial or hang-up still
+    // reading the modem's answer.
+    bool EndAction();
 
     void StopThreads();
 
 private:
     THandOverSlot& SlotFor(int32_t code);
     static bool ReplacesThePort(int32_t code);
+    // The hand-over of SetActionEvent: its ticket once acknowledged, else null.
+    THandOverSlot::TTicket Submit(int32_t code);
     bool HandToBreakThread(int32_t code);
 
     TVariables& _Variables;

@@ -7,6 +7,7 @@
 #include "activex/device/Orvex.h"
 #include "activex/device/OrvexVariables.h"
 #include "activex/device/ProductParameters.h"
+#include "mbus/BlvLayer.h"
 #include "mbus/ConversionTools.h"
 #include "mbus/Variables.h"
 #include "platform/Clock.h"
@@ -152,9 +153,11 @@ std::string TMemory::Read(int32_t address, int32_t size) {
     const bool handedOver = IsRAM() ? bus.BLV_ReadRAM(size, address) : bus.BLV_ReadEEPROM(size, address);
     if (!handedOver || WaitForActionEnd(*Context) != EVENTSTATUS_DONE) return "";
     if (bus.GetAnswerStatus() != ANSWER_DATA || bus.GetDR_DataRecordNumber() == 0) return "";
-    // Exactly `size` bytes after the prefix; any other length is a failed read.
+    // Exactly `size` bytes after the echo of this request's count and address;
+    // anything else (another request's answer, a short one) is a failed read.
     const std::string data = bus.GetDR_DataHex(0);
     if (size < 0 || data.size() != ReadAnswerPrefixChars + 2 * static_cast<size_t>(size)) return "";
+    if (data.compare(0, ReadAnswerPrefixChars, TBlvMBus_BlvLayer::CountAndAddress(size, address)) != 0) return "";
     return data.substr(ReadAnswerPrefixChars);
 }
 

@@ -130,8 +130,10 @@ bool TOrvex::MBUS_SetBaudrate(int32_t NewBaudrate) {
         return COM_ReconfigurePort() == CONFIGUREPORT_SUCCESS;
     default: return false;
     }
-    if (!SwitchBaudrate(speed)) return false;
-    return WaitForResult(*Impl->Context) == ANSWER_ACK;
+    // The acknowledgement is known before the port moved: the switch is done
+    // only when its request has ended.
+    if (!SwitchBaudrate(speed) || WaitForActionEnd(*Impl->Context) != EVENTSTATUS_DONE) return false;
+    return GetAnswerStatus() == ANSWER_ACK;
 }
 
 bool TOrvex::SwitchMeterTo19200() {

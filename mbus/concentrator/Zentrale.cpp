@@ -175,7 +175,7 @@ bool TBlvMBus_Zentrale::SendFrame(const std::string& frame, bool heedCancel) {
         Log(v.s_Logger, LogCategory::Zentrale, "try #" + std::to_string(tries));
         if (_CommLayer->SendHex(frame)) {
             Log(v.s_Logger, LogCategory::Zentrale, "Frame sent, waiting answer");
-            if (_CommLayer->ReceiveZEFrame() && (!v.s_ReceivedFrameHex.empty() || tries == v.s_Retries)) {
+            if (_CommLayer->ReceiveZEFrame(heedCancel) && (!v.s_ReceivedFrameHex.empty() || tries == v.s_Retries)) {
                 v.s_AnswerStatus = ANSWER_ZENTRALE;
                 return true;
             }
@@ -393,7 +393,7 @@ int TBlvMBus_Zentrale::zentrale_SlaveSearch() {
         _StopRequested = false;
     }
     while (_SlaveSearchState == ZE_SEARCH_RUNNING) {
-        _CommLayer->ReceiveZEFrame();
+        _CommLayer->ReceiveZEFrame(true);
         if (TakeStopRequest()) {
             // The concentrator's confirmation is its end of search.
             Log(v.s_Logger, LogCategory::Zentrale, "stopping search on request");

@@ -62,6 +62,11 @@ class WorkerThreadsTest : public testing::Test {
 protected:
     explicit WorkerThreadsTest(TWorkerThreads::TWaits waits = kShortWaits) : Threads(Variables, waits) {}
 
+    // The status kept by the worker that serves the code.
+    int32_t StatusOf(int32_t code) const {
+        return code > EVENT_STOP_BREAK_THREAD ? Variables.s_ActionThreadResult : Variables.s_ActionResult;
+    }
+
     TVariables Variables;
     TWorkerThreads Threads;
 };
@@ -92,19 +97,19 @@ TEST_F(WorkerThreadsTest, BreakableRequestIsAcknowledgedBusyBeforeItsWork) {
 TEST_F(WorkerThreadsTest, SynchronousRequestRunsBusyAndReturnsItsResult) {
     int32_t statusSeen = 0;
     Threads.Bind(EVENT_OPEN_PORT, [&] {
-        statusSeen = Variables.s_ActionResult;
+        statusSeen = Variables.s_ActionThreadResult;
         return 6;
     });
     EXPECT_EQ(Threads.SynchronousAction(EVENT_OPEN_PORT), 6);
     EXPECT_EQ(statusSeen, EVENTSTATUS_BUSY);
-    EXPECT_EQ(Variables.s_ActionResult, 6);
+    EXPECT_EQ(Variables.s_ActionThreadResult, 6);
 }
 
 TEST_F(WorkerThreadsTest, EachCodeKeepsTheResultOfItsTable) {
     struct Case {
         int32_t Code;
         int32_t Returned;  // by the stub operation
-        int32_t Expected;  // of the request and in s_ActionResult
+        int32_t Expected;  // of the request and in its worker's status
     };
     const Case cases[] = {
         {EVENT_REQUD2, 0, EVENTSTATUS_DONE},
@@ -133,7 +138,7 @@ TEST_F(WorkerThreadsTest, EachCodeKeepsTheResultOfItsTable) {
             return c.Returned;
         }));
         EXPECT_EQ(Threads.SynchronousAction(c.Code), c.Expected);
-        EXPECT_EQ(Variables.s_ActionResult, c.Expected);
+        EXPECT_EQ(StatusOf(c.Code), c.Expected);
         EXPECT_EQ(runs, 1);
     }
 }
@@ -195,7 +200,7 @@ TEST_F(WorkerThreadsTest, ExceptionFailsTheRequestAndTheThreadServesTheNext) {
         SCOPED_TRACE("code " + std::to_string(c.Code));
         EXPECT_EQ(Threads.SynchronousAction(c.Code), EVENTSTATUS_FAILED);
         // Stored by the worker, not a failed hand-over.
-        EXPECT_EQ(Variables.s_ActionResult, EVENTSTATUS_FAILED);
+        EXPECT_EQ(StatusOf(c.Code), EVENTSTATUS_FAILED);
         EXPECT_EQ(Variables.s_AnswerStatus, ANSWER_NONE);
         EXPECT_EQ(Threads.SynchronousAction(c.Next), c.NextExpected);
     }
@@ -322,6 +327,110 @@ TEST_F(WorkerThreadsTest, BreakableRequestWaitsForTheHangUpThatRuns) {
     gate.Release.set();
     EXPECT_EQ(read.get(), EVENTSTATUS_DONE);
     EXPECT_TRUE(sawHungUp);
+}
+
+// Hang guard of the hand-over tests: far above every wait of kShortWaits.
+constexpr auto kNoHang = std::chrono::seconds(10);
+
+template <typename T>
+bool Ends(std::future<T>& call) {
+    return call.wait_for(kNoHang) == std::future_status::ready;
+}
+
+// A breakable request runs until cancelled, a second one is withdrawn (or
+// not), then a port change is handed over: every caller returns and learns
+// what became of its own request.
+TEST_F(WorkerThreadsTest, PortChangeEndsTheRunningRequestWhateverWasWithdrawn) {
+    const int32_t portCodes[] = {EVENT_CLOSE_PORT, EVENT_OPEN_PORT, EVENT_MODEM_DIAL, EVENT_MODEM_HANGUP};
+    for (const int32_t portCode : portCodes) {
+        for (const bool withdrawn : {false, true}) {
+            SCOPED_TRACE("code " + std::to_string(portCode) + (withdrawn ? ", one withdrawn" : ""));
+            platform::AutoResetEvent started;
+            std::atomic<int> lateRuns{0};
+            Threads.Bind(EVENT_PRIMARY_SCAN, [&] {
+                started.set();
+                while (!Variables.CancelInProgress) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return 1;
+            });
+            Threads.Bind(EVENT_REQUD2, [&] { return ++lateRuns; });
+            Threads.Bind(portCode, [] { return 7; });
+
+            auto scan = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_PRIMARY_SCAN); });
+            started.wait(-1);
+            if (withdrawn) {
+                EXPECT_FALSE(Threads.SetActionEvent(EVENT_REQUD2));
+            }
+            auto port = std::async(std::launch::async, [&] { return Threads.SynchronousAction(portCode); });
+
+            ASSERT_TRUE(Ends(port));
+            ASSERT_TRUE(Ends(scan));
+            EXPECT_EQ(port.get(), 7);
+            EXPECT_EQ(scan.get(), EVENTSTATUS_CANCELLED);
+            EXPECT_EQ(lateRuns, 0);
+            EXPECT_FALSE(Variables.CancelInProgress);
+        }
+    }
+}
+
+// The caller of the running request waits for that request, not for the
+// last one posted after it and withdrawn.
+TEST_F(WorkerThreadsTest, CallerOfTheRunningRequestGetsItsResultAfterAWithdrawal) {
+    TGate gate;
+    std::atomic<int> lateRuns{0};
+    Threads.Bind(EVENT_PRIMARY_SCAN, [&] { return gate.Pass(3); });
+    Threads.Bind(EVENT_SECONDARY_SCAN, [&] { return ++lateRuns; });
+
+    auto scan = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_PRIMARY_SCAN); });
+    gate.Entered.wait(-1);
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_SECONDARY_SCAN), EVENTSTATUS_FAILED);
+    gate.Release.set();
+
+    ASSERT_TRUE(Ends(scan));
+    EXPECT_EQ(scan.get(), 3);
+    EXPECT_EQ(lateRuns, 0);
+}
+
+// Two callers hand over to a busy worker at once: each one's request runs
+// once and gives that caller its own result, or fails and never runs.
+TEST_F(WorkerThreadsTest, TwoCallersOnOneWorkerEachLearnTheirOwnRequest) {
+    const struct {
+        const char* Name;
+        bool ReleasedInTime;
+    } cases[] = {{"busy request ends soon", true}, {"busy request outlasts both waits", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGate gate;
+        std::atomic<int> firstRuns{0};
+        std::atomic<int> secondRuns{0};
+        Threads.Bind(EVENT_BLV_READ_RAM, [&] { return gate.Pass(0); });
+        Threads.Bind(EVENT_PRIMARY_SCAN, [&] { return ++firstRuns * 10 + 1; });
+        Threads.Bind(EVENT_SECONDARY_SCAN, [&] { return ++secondRuns * 10 + 2; });
+        Threads.Bind(EVENT_SNDNKE, [] { return 0; });
+
+        ASSERT_TRUE(Threads.SetActionEvent(EVENT_BLV_READ_RAM));
+        gate.Entered.wait(-1);
+        auto first = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_PRIMARY_SCAN); });
+        auto second = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_SECONDARY_SCAN); });
+        if (c.ReleasedInTime) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!c.ReleasedInTime) {
+            EXPECT_TRUE(Ends(first));
+            EXPECT_TRUE(Ends(second));
+        }
+        gate.Release.set();
+        ASSERT_TRUE(Ends(first));
+        ASSERT_TRUE(Ends(second));
+        if (c.ReleasedInTime) {
+            EXPECT_EQ(first.get(), 11);
+            EXPECT_EQ(second.get(), 12);
+        } else {
+            EXPECT_EQ(first.get(), EVENTSTATUS_FAILED);
+            EXPECT_EQ(second.get(), EVENTSTATUS_FAILED);
+        }
+        // A request left behind would run before the next one.
+        EXPECT_EQ(Threads.SynchronousAction(EVENT_SNDNKE), EVENTSTATUS_DONE);
+        EXPECT_EQ(firstRuns, c.ReleasedInTime ? 1 : 0);
+        EXPECT_EQ(secondRuns, c.ReleasedInTime ? 1 : 0);
+    }
 }
 
 TEST_F(WorkerThreadsTest, StopCodesEndTheWorkers) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -40,9 +42,9 @@ struct Library {
     TBlvMBus_YModem ymodem{&v, &comm};
     TBlvMBus_Zentrale zentrale{&v, &comm, &mbus, &ymodem};
     std::unique_ptr<TWorkerThreads> threads;
-    Library() {
+    explicit Library(TWorkerThreads::TWaits waits = {}) {
         EXPECT_EQ(comm.OpenPort(), OPENPORT_SUCCESS);
-        threads = std::make_unique<TWorkerThreads>(v);
+        threads = std::make_unique<TWorkerThreads>(v, waits);
         threads->Bind(EVENT_ZE_SLAVE_SEARCH, [this] { return zentrale.zentrale_SlaveSearch(); });
         threads->Bind(EVENT_ZE_GET_SLAVE_LIST, [this] { return zentrale.zentrale_GetSlaveList(); });
         threads->Bind(EVENT_ZE_STOP_SLAVE_SEARCH, [this] { return zentrale.zentrale_StopSlaveSearch(); });
@@ -127,6 +129,32 @@ TEST(ZentraleThreads, StopPostedDuringASearchEndsIt) {
             EXPECT_EQ(library.zentrale.SlaveSearchState(), ZE_SEARCH_ENDED);
         }
     }
+}
+
+// A close handed over while a search waits out a long silence, after another
+// request was withdrawn: the close cancels the search, which looks at the
+// cancel within its long read, and both callers return. Real time: the
+// silence costs what it would on a line.
+TEST(ZentraleThreads, CloseDuringASearchAfterAWithdrawnRequestEndsBothCallers) {
+    auto concentrator = searchingConcentrator();
+    ovtest::SimConcentratorLine line(concentrator);
+    Library library(TWorkerThreads::TWaits{300, 2000});
+    std::atomic<int> withdrawnRuns{0};
+    library.threads->Bind(EVENT_ZE_GET_INFO, [&] { return ++withdrawnRuns; });
+    library.threads->Bind(EVENT_CLOSE_PORT, [&] { return library.comm.ClosePort() ? 1 : 0; });
+    auto search = std::async(std::launch::async,
+                             [&] { return library.threads->SynchronousAction(EVENT_ZE_SLAVE_SEARCH); });
+    while (concentrator->commands().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(library.threads->SetActionEvent(EVENT_ZE_GET_INFO));
+
+    auto close = std::async(std::launch::async, [&] { return library.threads->SynchronousAction(EVENT_CLOSE_PORT); });
+    // Far below the 20 s of the search's read, far above a slice of it.
+    ASSERT_EQ(close.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(search.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(close.get(), 1);
+    EXPECT_EQ(search.get(), EVENTSTATUS_CANCELLED);
+    EXPECT_EQ(library.zentrale.SlaveSearchState(), ZE_SEARCH_CANCELLED);
+    EXPECT_EQ(withdrawnRuns, 0);
 }
 
 }  // namespace
