@@ -15,6 +15,7 @@
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/tools/GridPrint.h"
 #include "configuration_suite/tools/GridSaveCommands.h"
+#include "platform/Clock.h"
 #include "ui_FormDatalogDownload.h"
 
 TFormDatalogDownload::TFormDatalogDownload(QWidget* owner, TApplicationVariables* variables)
@@ -120,6 +121,14 @@ bool TFormDatalogDownload::DownloadRecords(int from, int to) {
         });
         poll.start(TDatalogDownload::PollIntervalMs);
         loop.exec();
+        // A quit from outside (the shutdown on a signal) ends the loop while
+        // the download still runs: it is aborted, and its records are not shown.
+        if (status < TDatalogDownload::StatusRunning) status = Download.Status();
+        if (status < TDatalogDownload::StatusRunning) {
+            AbortUntilEnded();
+            ui->btAbort->hide();
+            return false;
+        }
     }
     ui->btAbort->hide();
     if (status != TDatalogDownload::StatusFailed) {
@@ -140,6 +149,15 @@ void TFormDatalogDownload::ShowRecords() {
         view.setColumnHidden(column, column == n + 2);
     for (int column = 0; column <= n; ++column) view.resizeColumnToContents(column);
     mnuGraph->setEnabled(true);
+}
+
+void TFormDatalogDownload::AbortUntilEnded() {
+    Log(AdvLog, LogCategory::Functions, "TFormDatalogDownload::AbortUntilEnded");
+    Download.Abort();
+    // The control stops at its next block; no window message is taken meanwhile.
+    const auto deadline = platform::steadyNow() + std::chrono::milliseconds(AbortEndWaitMs);
+    while (Download.Status() < TDatalogDownload::StatusRunning && platform::steadyNow() < deadline)
+        platform::sleepMs(AbortEndPollMs);
 }
 
 void TFormDatalogDownload::btAbortClick() { Download.Abort(); }

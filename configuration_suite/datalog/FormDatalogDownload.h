@@ -58,6 +58,11 @@ private:
     // While a download runs every command but Abort rests.
     void SetDownloading(bool downloading);
     void ShowProgress(int status);
+    // Aborts the running download and waits, at most AbortEndWaitMs, until the
+    // control reports its end.
+    void AbortUntilEnded();
+    static constexpr int AbortEndWaitMs = 10000;
+    static constexpr int AbortEndPollMs = 20;
     void Save(TGridFileKind kind);
 
     std::unique_ptr<Ui::TFormDatalogDownload> ui;

@@ -433,6 +433,41 @@ TEST_F(WorkerThreadsTest, TwoCallersOnOneWorkerEachLearnTheirOwnRequest) {
     }
 }
 
+// A dial that outlasts the acknowledge wait: the breakable hand-over gives
+// up instead of waiting for it, and its request never runs.
+TEST_F(WorkerThreadsTest, BreakableRequestGivesUpOnAnActionThatOutlastsTheWait) {
+    TGate gate;
+    std::atomic<int> lateRuns{0};
+    Threads.Bind(EVENT_MODEM_DIAL, [&] { return gate.Pass(4); });
+    Threads.Bind(EVENT_REQUD2, [&] { return ++lateRuns; });
+
+    ASSERT_TRUE(Threads.SetActionEvent(EVENT_MODEM_DIAL));
+    gate.Entered.wait(-1);
+    auto read = std::async(std::launch::async, [&] { return Threads.SetActionEvent(EVENT_REQUD2); });
+    ASSERT_TRUE(Ends(read));
+    EXPECT_FALSE(read.get());
+    gate.Release.set();
+    EXPECT_TRUE(Threads.EndAction());
+    EXPECT_EQ(lateRuns, 0);
+}
+
+// Each worker keeps its own status: an action beside a running breakable
+// request leaves the status its caller polls alone.
+TEST_F(WorkerThreadsTest, AnActionBesideABreakableRequestLeavesItsStatusAlone) {
+    TGate gate;
+    Threads.Bind(EVENT_PRIMARY_SCAN, [&] { return gate.Pass(3); });
+    Threads.Bind(EVENT_SET_RTS, [] { return 1; });
+
+    ASSERT_TRUE(Threads.SetActionEvent(EVENT_PRIMARY_SCAN));
+    gate.Entered.wait(-1);
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_SET_RTS), 1);
+    EXPECT_EQ(Variables.s_ActionThreadResult, 1);
+    EXPECT_EQ(Variables.s_ActionResult, EVENTSTATUS_BUSY);
+    gate.Release.set();
+    while (Variables.s_ActionResult == EVENTSTATUS_BUSY) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Variables.s_ActionResult, 3);
+}
+
 TEST_F(WorkerThreadsTest, StopCodesEndTheWorkers) {
     Threads.Bind(EVENT_REQUD2, [] { return 0; });
     Threads.Bind(EVENT_OPEN_PORT, [] { return 0; });

@@ -2,6 +2,7 @@
 // download runs, a close waits for its end, and the error column's double click.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QRadioButton>
 #include <QToolButton>
@@ -43,6 +44,39 @@ TEST_F(FormDatalogDownloadTest, WhileADownloadRunsOnlyAbortActsAndACloseWaitsFor
     EXPECT_EQ(during, (QStringList{QStringLiteral("btAbort"), QStringLiteral("closed 0")}));
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(Form.Grid.Model()->rowCount(), 1);
+    EXPECT_TRUE(Child("btAbort")->isHidden());
+    EXPECT_TRUE(Child("btFetch")->isEnabled());
+}
+
+// The shutdown on a signal quits every message loop, the download's polling
+// one too: the download still running is aborted and its end waited for, the
+// grid keeps the records shown before and nothing reads as done.
+TEST_F(FormDatalogDownloadTest, AQuitFromOutsideDuringAFetchAbortsItAndKeepsTheGrid) {
+    Suite.Control.Statuses = {1923};
+    static_cast<QRadioButton*>(Child("rbFetchAll"))->click();
+    static_cast<QToolButton*>(Child("btFetch"))->click();
+    const int rows = Form.Grid.Model()->rowCount();
+    const QVariant firstValue = Form.Grid.Model()->index(0, 1).data();
+    ASSERT_GT(rows, 0);
+
+    // An incomplete store that a grid built after the quit would show.
+    Suite.Control.Records = {{VARIANT::R4(9.5f), {}, {}, {}, {}, {}, VARIANT::I4(0)}};
+    Suite.Control.DatalogCalls.clear();
+    Suite.Control.Statuses = {0, 1, 2, 3, 4, TDatalogDownload::StatusFailed};
+    Suite.Control.OnStatus = [](int32_t status) {
+        if (status == 1) QCoreApplication::exit(0);
+    };
+    Suite.Ui.Events.clear();
+    static_cast<QToolButton*>(Child("btFetch"))->click();
+
+    EXPECT_EQ(Suite.Control.DatalogCalls, (QStringList{QStringLiteral("DATALOG_Download 0 1"),
+                                                       QStringLiteral("DATALOG_AbortDownload")}));
+    EXPECT_EQ(Suite.Control.Statuses.front(), TDatalogDownload::StatusFailed);
+    EXPECT_EQ(Form.Grid.Model()->rowCount(), rows);
+    EXPECT_EQ(Form.Grid.Model()->index(0, 1).data(), firstValue);
+    // One record of two read when the loop ended.
+    EXPECT_EQ(Child("progressDownload")->property("value").toInt(), 50);
+    EXPECT_EQ(Child("lblCurrent")->property("text").toString(), QStringLiteral("1"));
     EXPECT_TRUE(Child("btAbort")->isHidden());
     EXPECT_TRUE(Child("btFetch")->isEnabled());
 }
