@@ -24,8 +24,12 @@ constexpr int kKT21 = 1;
 // A frame of `count` records "V<f>.<i>" worth "<f>.<i>", answered with that generation.
 TFrame Frame(int frame, int count, int generation = 0) {
     TFrame answer;
-    for (int i = 0; i < count; ++i)
-        answer.Records.push_back(TRecord{QStringLiteral("V%1.%2").arg(frame).arg(i), QStringLiteral("%1.%2").arg(frame).arg(i)});
+    for (int i = 0; i < count; ++i) {
+        TRecord record;
+        record.VIFStr = QStringLiteral("V%1.%2").arg(frame).arg(i);
+        record.Value = QStringLiteral("%1.%2").arg(frame).arg(i);
+        answer.Records.push_back(record);
+    }
     answer.Generation = generation;
     return answer;
 }
@@ -188,7 +192,9 @@ TEST_F(ModemCallWriterTest, FramesAndLayouts) {
         const QStringList calls = suite.Control.Calls().mid(before);
         EXPECT_EQ(calls.first(), QStringLiteral("MBUS_VIFMainUnits 1"));
         EXPECT_EQ(calls.last(), QStringLiteral("MBUS_VIFMainUnits 0"));
-        if (c.selected.isEmpty()) EXPECT_EQ(calls.filter(QStringLiteral("MBUS_SelectFrame")), QStringList{QStringLiteral("MBUS_SelectFrame 0")});
+        if (c.selected.isEmpty()) {
+            EXPECT_EQ(calls.filter(QStringLiteral("MBUS_SelectFrame")), QStringList{QStringLiteral("MBUS_SelectFrame 0")});
+        }
     }
 }
 
