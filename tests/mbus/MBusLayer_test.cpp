@@ -423,6 +423,26 @@ TEST_F(MBusLayerTest, WakeUpSettlesBeforeTheFrame) {
     EXPECT_GE(frameTime - wakeUpTimes.back(), milliseconds(150));
 }
 
+TEST_F(MBusLayerTest, ACancelDuringTheWakeUpEndsItAndSendsNoFrame) {
+    v_.s_Optical = true;
+    v_.s_PrimaryAddress = 5;
+    v_.s_Baudrate = 19200;
+    ASSERT_EQ(comm_.ConfigurePort(), CONFIGUREPORT_SUCCESS);
+    line().clearWrites();
+    size_t wakeUps = 0;
+    line().setResponder([&](const ovtest::ScriptedWrite& write) {
+        if (write.bytes == std::vector<uint8_t>{0x55} && ++wakeUps == 10) v_.CancelInProgress = true;
+        return std::vector<uint8_t>{};
+    });
+    layer_.SendNKE();
+    EXPECT_EQ(wakeUps, 10u);
+    EXPECT_EQ(line().writes().back().hex(), "55");
+    // The line is back at its parity.
+    EXPECT_EQ(v_.s_Parity, 2);
+    EXPECT_NE(v_.s_AnswerStatus, ANSWER_ACK);
+    v_.CancelInProgress = false;
+}
+
 TEST_F(MBusLayerTest, WakeUpOnlyAfterMoreThan1750msOfQuiet) {
     // After the answer the exchange pauses twice 16 ms (40 bit times at 2400 bit/s).
     const int pauses = 32;
