@@ -19,6 +19,8 @@ constexpr int kEscapePauseMs = 1000;
 constexpr int kAfterConnectMs = 500;
 // The period at which the carrier is looked at while waiting for a call.
 constexpr int kCarrierPollMs = 100;
+// How long the carrier may take to drop after the modem confirmed a hang-up.
+constexpr int kCarrierDropMs = 2000;
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -250,17 +252,39 @@ int TBlvMBus_ModemTapi::ModemListenLoop() {
 int TBlvMBus_ModemTapi::HangUp(bool closePort) {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "HangUp");
+    // A failed identification closed the port under a call that is still up.
+    if (!closePort && !_CommLayer->IsPortOpen() && !ReopenPort())
+        Log(logger, LogCategory::Tapi, "HangUp, the port could not be opened again");
     // Both answers end on their result line: the modem sends nothing after it.
     SendModemCommand(_Variables->s_CommandModeCommand, true);
     platform::sleepMs(kEscapePauseMs);
     const std::string hangupCommand = _Variables->s_HangupCommand;
-    const std::string answer = SendModemCommand(hangupCommand, true);
+    const bool accepted = IsSuccess(AnswerLines(SendModemCommand(hangupCommand, true), hangupCommand));
+    // Hung up only once the carrier is gone too.
+    const bool hungUp = accepted && CarrierDropped();
     if (closePort) _CommLayer->ClosePort();
     _Variables->s_ModemConnected = false;
-    if (IsSuccess(AnswerLines(answer, hangupCommand))) {
+    // The caller is no longer waiting to be served: the next wait for a call
+    // must not see it again before its loop has started.
+    _Variables->s_ListenConnected = false;
+    if (hungUp) {
         Log(logger, LogCategory::Functions, "HangUp returns RESULT_SUCCESS");
         return RESULT_SUCCESS;
     }
     Log(logger, LogCategory::Functions, "HangUp returns RESULT_FAILED");
     return RESULT_FAILED;
+}
+
+bool TBlvMBus_ModemTapi::ReopenPort() {
+    return _CommLayer->OpenPort() == OPENPORT_SUCCESS && _CommLayer->ConfigurePort() == CONFIGUREPORT_SUCCESS &&
+           _CommLayer->ModifyDTRState(true) && _CommLayer->ConfigureModemTimeouts();
+}
+
+bool TBlvMBus_ModemTapi::CarrierDropped() {
+    const auto start = platform::steadyNow();
+    while ((_CommLayer->GetSerialInputsState() & platform::kModemCarrier) != 0) {
+        if (platform::steadyNow() - start >= std::chrono::milliseconds(kCarrierDropMs)) return false;
+        platform::sleepMs(kCarrierPollMs);
+    }
+    return true;
 }

@@ -47,7 +47,9 @@ public:
     int ModemListenInit();
     // Waits for the carrier of a call: MODEM_LISTEN_CONNECTED or MODEM_LISTEN_CANCELLED.
     int ModemListenLoop();
-    // Back to command mode and hang up; RESULT_SUCCESS or RESULT_FAILED.
+    // Back to command mode and hang up: RESULT_SUCCESS once the modem confirmed
+    // it and the carrier is gone, else RESULT_FAILED. Without closePort a port
+    // closed under the call is opened again first, and stays open.
     int HangUp(bool closePort);
 
     // Sends a command (with a carriage return unless it is the escape string)
@@ -60,6 +62,10 @@ public:
 private:
     // Closes the port after a cancel seen while preparing to answer.
     int ListenCancelled();
+    // Opens the port again as ModemListenInit leaves it.
+    bool ReopenPort();
+    // False when the carrier stays up for two seconds.
+    bool CarrierDropped();
     void SendMonitorTrace(const std::string& text);
 
     TVariables* _Variables;

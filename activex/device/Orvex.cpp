@@ -16,6 +16,9 @@ namespace {
 
 // Pause between two looks at a cancelled modem call wait.
 constexpr int64_t ListenStopPollMs = 50;
+// A hang-up: the escape and the hang-up command with their answers and the
+// pause between them, the carrier's drop and a port opened again.
+constexpr int64_t HangUpDeadlineMs = 30000;
 // Minimum answer time-out of a USB serial adapter, and of a plain port.
 constexpr int32_t UsbMinimumTimeoutMs = 550;
 constexpr int32_t PortMinimumTimeoutMs = 20;
@@ -155,7 +158,8 @@ bool TOrvex::StopModemListeningConnection() {
         const int32_t status = GetActionResult();
         // Only a running wait reports the cancel; with none running there is nothing to await.
         if (status != EVENTSTATUS_BUSY && status != EVENTSTATUS_CANCEL_REQUESTED) break;
-        if (DeadlinePassed(start, WaitDeadlineMs)) break;
+        // A wait that did not end is still listening.
+        if (DeadlinePassed(start, WaitDeadlineMs)) return false;
         ProcessMessages();
         platform::sleepMs(ListenStopPollMs);
     }
@@ -166,7 +170,8 @@ bool TOrvex::StopModemListeningConnection() {
 
 bool TOrvex::ModemSendHangUpCommand() {
     const TCallLock lock = LockCalls();
-    return MODEM_HangUp(false);
+    // The modem's own outcome: a hang-up handed over is not done yet.
+    return MODEM_HangUp(false) && WaitForActionEnd(*Impl->Context, HangUpDeadlineMs) == RESULT_SUCCESS;
 }
 
 bool TOrvex::Pause() {

@@ -7,6 +7,7 @@
 // it has closed.
 #include <QColor>
 #include <QDialog>
+#include <QEventLoopLocker>
 #include <QString>
 #include <memory>
 
@@ -56,4 +57,8 @@ private:
     std::unique_ptr<TModemModuleThread> Worker;
     QMenu* popIcon;
     QSystemTrayIcon* TrayIcon = nullptr;
+    // The main window is hidden while this window is open, and a window with
+    // an owner does not count as open for the program: closing a message box
+    // would otherwise end the program.
+    QEventLoopLocker KeepProgram;
 };

@@ -131,7 +131,10 @@ bool TModemCallWriter::ReadFrame(int frameNumber) {
 
 bool TModemCallWriter::ReadKT20DefaultLayout() {
     if (ReadFrame(18)) return true;
-    OutputDashes(FieldCount(0));
+    // The header keeps pace with the dashes: the frame's error, then "-".
+    const int fields = FieldCount(0);
+    HeaderLine += QStringLiteral("Error reading frame 0 ;") + QStringLiteral("-;").repeated(fields - 1);
+    OutputDashes(fields);
     return false;
 }
 
@@ -159,7 +162,8 @@ void TModemCallWriter::SaveDefaultFrame() {
         RecordFields(12, RecordCount - 2);
         AlarmCodeField(RecordCount - 1);
     } else {
-        HeaderLine += QStringLiteral("Code Alarmes;");
+        // A layout of no known length: its alarm code is unknown.
+        AlarmCodeField(RecordCount);
     }
     Trace(LogCategory::Functions, QStringLiteral("--> TModemModuleThread::SaveDefaultFrame end"));
 }

@@ -41,10 +41,11 @@ private:
     // The record's value and its VIF text; "-" in both when the answer is shorter.
     void RecordField(int index);
     void RecordFields(int first, int last);
-    // The frame's value of the record and "Code Alarmes" in the header.
+    // The frame's value of the record ("-" past the answer's end) and "Code
+    // Alarmes" in the header.
     void AlarmCodeField(int index);
     // Reads the default layout from frame 18 of a product in KT20 mode; false
-    // when it fails, after the dashes of a whole default frame.
+    // when it fails, after the error and the dashes of a whole default frame.
     bool ReadKT20DefaultLayout();
     void LogSaveFrame(int frameNumber) const;
 

@@ -412,6 +412,38 @@ TEST_F(ModemTapiTest, HangUpOnASilentModem) {
     }
 }
 
+TEST_F(ModemTapiTest, HangUpSucceedsOnlyWhenTheCallIsGone) {
+    struct Case {
+        const char* name;
+        bool ignoresEscapes;
+        bool portClosedUnderTheCall;
+        int result;
+    };
+    const Case cases[] = {
+        {"the modem ignores the escape", true, false, RESULT_FAILED},
+        // A failed identification closes the port under the call.
+        {"port closed under the call", false, true, RESULT_SUCCESS},
+        {"port closed under the call, escape ignored", true, true, RESULT_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        ASSERT_EQ(bench.driver.Dial(), DIAL_CONNECTED);
+        bench.modem->ignoreEscapes(c.ignoresEscapes);
+        if (c.portClosedUnderTheCall) {
+            ASSERT_TRUE(bench.comm.ClosePort());
+        }
+        clock.advance(seconds(5));
+        EXPECT_EQ(bench.driver.HangUp(false), c.result);
+        EXPECT_EQ(bench.modem->online(), c.result != RESULT_SUCCESS);
+        EXPECT_EQ(bench.line().carrier(), c.result != RESULT_SUCCESS);
+        EXPECT_FALSE(bench.vars.s_ModemConnected);
+        // The port stays open for the next wait for a call, opened again as for one.
+        EXPECT_TRUE(bench.portOpen());
+        EXPECT_EQ(bench.line().dtr(), c.portClosedUnderTheCall);
+    }
+}
+
 TEST_F(ModemTapiTest, FramesGoThroughTheConnectedModem) {
     sim::MeterConfig meterConfig;
     meterConfig.primaryAddress = 5;

@@ -16,6 +16,10 @@ namespace {
 
 enum ResultCode { kOk = 0, kConnect = 1, kRing = 2, kNoCarrier = 3, kError = 4, kBusy = 7 };
 
+// The CI field of a selection's long frame, and what noise does to each byte.
+constexpr uint8_t kApplicationReset = 0x50;
+constexpr uint8_t kNoise = 0x5A;
+
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -62,6 +66,21 @@ void SimModem::setProduct(SimProductMeter* product) {
 void SimModem::dropCallAfterFrame(int k) {
     std::lock_guard lock(mutex_);
     dropAfterFrame_ = k;
+}
+
+void SimModem::dropCallAfterSelect(int k) {
+    std::lock_guard lock(mutex_);
+    dropAfterSelect_ = k;
+}
+
+void SimModem::garbleAnswersFrom(int k) {
+    std::lock_guard lock(mutex_);
+    garbleFrom_ = k;
+}
+
+void SimModem::ignoreEscapes(bool on) {
+    std::lock_guard lock(mutex_);
+    ignoreEscapes_ = on;
 }
 
 std::vector<std::string> SimModem::commands() const {
@@ -191,7 +210,7 @@ void SimModem::dataByte(uint8_t byte, int64_t quietMs) {
     else
         plusCount_ = 0;
     escapeAt_.reset();
-    if (plusCount_ == 3) escapeAt_ = platform::steadyNow() + ms(config_.guardTimeMs);
+    if (plusCount_ == 3 && !ignoreEscapes_) escapeAt_ = platform::steadyNow() + ms(config_.guardTimeMs);
 
     if (frames_.feed(byte) != FrameReader::Event::Frame) return;
     data_.push_back(frames_.raw());
@@ -200,10 +219,17 @@ void SimModem::dataByte(uint8_t byte, int64_t quietMs) {
     std::optional<Bytes> answer;
     if (product_ != nullptr) answer = product_->answerFrame(frames_.frame());
     else if (meter_ != nullptr) answer = meter_->answerTo(frames_.frame());
-    if (answer) transmit(*answer);
     ++callFrames_;
-    if (dropAfterFrame_ > 0 && callFrames_ == dropAfterFrame_) {
-        dropAfterFrame_ = 0;
+    const bool select = frames_.frame().kind == Frame::Kind::Long && frames_.frame().ci == kApplicationReset;
+    if (select) ++callSelects_;
+    if (answer && garbleFrom_ > 0 && callFrames_ >= garbleFrom_)
+        for (uint8_t& byte : *answer) byte = static_cast<uint8_t>(byte ^ kNoise);
+    if (answer) transmit(*answer);
+    const bool dropFrame = dropAfterFrame_ > 0 && callFrames_ == dropAfterFrame_;
+    const bool dropSelect = select && dropAfterSelect_ > 0 && callSelects_ == dropAfterSelect_;
+    if (dropFrame) dropAfterFrame_ = 0;
+    if (dropSelect) dropAfterSelect_ = 0;
+    if (dropFrame || dropSelect) {
         hangUp();
         result(kNoCarrier, "NO CARRIER");
     }
@@ -272,6 +298,7 @@ void SimModem::reset() {
 void SimModem::connect() {
     mode_ = Mode::Data;
     callFrames_ = 0;
+    callSelects_ = 0;
     frames_.reset();
     plusCount_ = 0;
     // The result is on its way before the carrier shows.
@@ -280,6 +307,8 @@ void SimModem::connect() {
 }
 
 void SimModem::hangUp() {
+    // Noise lasts for the call it was asked for.
+    if (mode_ == Mode::Data || mode_ == Mode::OnlineCommand) garbleFrom_ = 0;
     line_.setCarrier(false);
     line_.setRing(false);
     ringAt_.reset();

@@ -9,7 +9,9 @@
 // S0 rings when S0 is not 0 and DTR is up; else the caller gives up. The far
 // end of a call is a simulated meter or a simulated product, which may be
 // exchanged between calls. Paced, the modem takes a frame's wire time before
-// it answers and sends at the line's rate (11 bits a byte).
+// it answers and sends at the line's rate (11 bits a byte). Faults on call: the
+// far end hangs up after a given frame or selection, its answers arrive as
+// noise, the modem ignores the escape.
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -59,6 +61,14 @@ public:
     // The far end hangs up once the k-th frame of a call has been answered
     // (the call up now or the next one); 0 never.
     void dropCallAfterFrame(int k);
+    // The same once the k-th selection (application reset) has been answered.
+    void dropCallAfterSelect(int k);
+    // From the k-th frame of a call (the one up now or the next one) on, the
+    // far end's answers arrive as noise of their length, to the call's end;
+    // 0 never.
+    void garbleAnswersFrom(int k);
+    // On: "+++" in a call is passed on as data, the modem stays online.
+    void ignoreEscapes(bool on);
 
     // What the modem went through.
     std::vector<std::string> commands() const;  // command lines executed, "AT" included
@@ -114,7 +124,11 @@ private:
     int escapes_ = 0;
     SimProductMeter* product_ = nullptr;
     int dropAfterFrame_ = 0;
-    int callFrames_ = 0;  // frames of the call up now
+    int dropAfterSelect_ = 0;
+    int garbleFrom_ = 0;
+    bool ignoreEscapes_ = false;
+    int callFrames_ = 0;   // frames of the call up now
+    int callSelects_ = 0;  // selections among them
 };
 
 }  // namespace sim

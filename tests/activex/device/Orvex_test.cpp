@@ -316,17 +316,20 @@ TEST(OrvexModemLinkTest, ADialledLinkIsAskedOnceHungUpAndEnded) {
     ASSERT_EQ(orvex.CreateModemConnection(9600, kPort, "0123456"), MODEMCONNECTION_OK);
     ASSERT_TRUE(bench.modem->online());
 
-    // The hang-up command keeps the port and the link, and does not wait.
-    ASSERT_TRUE(orvex.ModemSendHangUpCommand());
-    TOrvexVariables context;
-    context.Bus = &orvex;
-    EXPECT_EQ(WaitForActionEnd(context), RESULT_SUCCESS);
+    // The hang-up command keeps the port and the link, and says whether the modem hung up.
+    EXPECT_TRUE(orvex.ModemSendHangUpCommand());
     EXPECT_FALSE(bench.modem->online());
     EXPECT_EQ(orvex.GetLinkKind(), LINK_MODEM);
     EXPECT_NE(orvex.Variables().s_PortHandle, nullptr);
 
-    // Dialled again, the link is ended by the hang-up with close.
+    // Dialled again: a modem that ignores the escape stays online.
     ASSERT_EQ(orvex.CreateModemConnection(9600, kPort, "0123456"), MODEMCONNECTION_OK);
+    bench.modem->ignoreEscapes(true);
+    EXPECT_FALSE(orvex.ModemSendHangUpCommand());
+    EXPECT_TRUE(bench.modem->online());
+
+    // The link is ended by the hang-up with close.
+    bench.modem->ignoreEscapes(false);
     EXPECT_EQ(orvex.TerminateModemConnection(), TERMINATEMODEM_OK);
     EXPECT_EQ(orvex.GetLinkKind(), LINK_NONE);
     EXPECT_FALSE(bench.modem->online());

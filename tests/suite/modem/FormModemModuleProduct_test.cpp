@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "configuration_suite/shell/StringTable.h"
@@ -26,7 +28,8 @@ public:
     explicit ModemWindowOnProduct(int pacedBaud = 0) : Rig("ADVANCED_10-21", true, pacedBaud) {
         QDir(GetProgramFolder() + QStringLiteral("modem")).removeRecursively();
         Rig.MainWindow.show();
-        Rig.Variables->ToolWindows->OpenModeless(QStringLiteral("TFormModemModule"), nullptr);
+        // Opened from a frame of the main window, as the connect frame does.
+        Rig.Variables->ToolWindows->OpenModeless(QStringLiteral("TFormModemModule"), new QWidget(&Rig.MainWindow));
         Form = Rig.Variables->ToolWindows->Modeless();
         FormWidget = Form;
     }
@@ -55,6 +58,19 @@ public:
 };
 
 const QString kWaiting = QStringLiteral("<FONT COLOR=\"clBlue\">Waiting for incoming call ...</FONT>");
+
+// Each message is a window of its own, closed as soon as it is shown, as the
+// user's OK closes it.
+class TShownMessages : public TRecordingShellUi {
+public:
+    int MessageDlgEx(const QString& text, TMsgDlgButtons buttons, const QString& title, TGlyphType glyph,
+                     int helpContext) override {
+        QDialog box;
+        QTimer::singleShot(0, &box, [&box] { box.done(1); });
+        box.exec();
+        return TRecordingShellUi::MessageDlgEx(text, buttons, title, glyph, helpContext);
+    }
+};
 
 // The M-Bus type F date of four bytes, to the minute.
 QDateTime TypeFDate(const sim::Bytes& b) {
@@ -155,4 +171,47 @@ TEST(FormModemModuleProductTest, StopDuringACallEndsAfterTheHangUpAndThePause) {
     EXPECT_FALSE(window.Rig.Modem->online());
     EXPECT_EQ(window.Rig.Ui.Events.filter(QStringLiteral("Message")), QStringList());
     EXPECT_TRUE(window.Child<QToolButton>("btStart")->isEnabled());
+}
+
+TEST(FormModemModuleProductTest, AFailedStartLeavesTheWindowAsItWas) {
+    struct Case {
+        const char* name;
+        int portIndex;
+        bool modem;
+        const char* init;
+    };
+    const Case cases[] = {
+        {"no port chosen", -1, true, "AT&C1S0=2"},
+        {"a port without a modem", 0, false, "AT&C1S0=2"},
+        {"an init string the modem refuses", 0, true, "AT&C1S0=2Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModemWindowOnProduct window;
+        TShownMessages messages;
+        window.Rig.Variables->SetShellUi(&messages);
+        if (!c.modem) window.Rig.Modem.reset();
+        window.Child<QLineEdit>("editInitString")->setText(QLatin1String(c.init));
+        window.Child<QComboBox>("cboCOMPort")->setCurrentIndex(c.portIndex);
+        // Start in the program's own loop, which the message's close must not end.
+        constexpr int kStillRunning = 7;
+        QTimer::singleShot(0, [&window] {
+            window.Child<QToolButton>("btStart")->click();
+            QTimer::singleShot(200, [] { QCoreApplication::exit(kStillRunning); });
+        });
+        EXPECT_EQ(QCoreApplication::exec(), kStillRunning);
+
+        EXPECT_EQ(messages.Events, QStringList{QStringLiteral("Message Error|<FONT color=\"clRed\"><B>") +
+                                               LoadStr(17514) + QStringLiteral("</B></FONT>")});
+        EXPECT_EQ(window.Rig.Variables->ToolWindows->Modeless(), window.Form);
+        EXPECT_TRUE(window.Form->isVisible());
+        EXPECT_FALSE(window.Rig.MainWindow.isVisible());
+        EXPECT_EQ(window.Status(), LoadStr(17502));
+        EXPECT_EQ(window.StatusColour(), QColor(Qt::black));
+        EXPECT_FALSE(window.Probe.Listening());
+        EXPECT_TRUE(window.Child<QComboBox>("cboCOMPort")->isEnabled());
+        EXPECT_EQ(window.Child<QComboBox>("cboCOMPort")->currentIndex(), c.portIndex);
+        window.Rig.Variables->SetShellUi(&window.Rig.Ui);
+        window.Form->close();
+    }
 }

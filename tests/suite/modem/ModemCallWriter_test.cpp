@@ -24,8 +24,12 @@ constexpr int kKT21 = 1;
 // A frame of `count` records "V<f>.<i>" worth "<f>.<i>", answered with that generation.
 TFrame Frame(int frame, int count, int generation = 0) {
     TFrame answer;
-    for (int i = 0; i < count; ++i)
-        answer.Records.push_back(TRecord{QStringLiteral("V%1.%2").arg(frame).arg(i), QStringLiteral("%1.%2").arg(frame).arg(i)});
+    for (int i = 0; i < count; ++i) {
+        TRecord record;
+        record.VIFStr = QStringLiteral("V%1.%2").arg(frame).arg(i);
+        record.Value = QStringLiteral("%1.%2").arg(frame).arg(i);
+        answer.Records.push_back(record);
+    }
     answer.Generation = generation;
     return answer;
 }
@@ -132,7 +136,11 @@ TEST_F(ModemCallWriterTest, FramesAndLayouts) {
         {"KT20 mode, frame 18 alone", kKT21, QStringLiteral("18"), {{0, Frame(0, 10)}, {18, Frame(18, 16)}},
          Range(0, 0, 8) + Alarm(0, 9)},
         {"KT20 mode, default layout unreadable", kKT21, QStringLiteral("0"), {{0, Frame(0, 10)}},
-         Data(Repeat(QStringLiteral("-;"), 20))},
+         TFields{QStringLiteral("Error reading frame 0 ;") + Repeat(QStringLiteral("-;"), 19), Repeat(QStringLiteral("-;"), 20)}},
+        {"water meter, KT20 default layout unreadable", PRODUCTTYPE_WATERMETER, QStringLiteral("0;1"),
+         {{0, Frame(0, 6, 2)}, {1, Frame(1, 4)}},
+         TFields{QStringLiteral("Error reading frame 0 ;") + Repeat(QStringLiteral("-;"), 19), Repeat(QStringLiteral("-;"), 20)} +
+             Range(1, 1, 3)},
         {"default frame of 13", kKT21, QStringLiteral("0"), {{0, Frame(0, 13)}}, DefaultFields(0) + Alarm(0, 12)},
         {"default frame of 14", kKT21, QStringLiteral("0"), {{0, Frame(0, 14)}},
          DefaultFields(0) + Records(0, {12}) + Alarm(0, 13)},
@@ -140,8 +148,8 @@ TEST_F(ModemCallWriterTest, FramesAndLayouts) {
          DefaultFields(0) + Range(0, 12, 13) + Alarm(0, 14)},
         {"default frame of 16", kKT21, QStringLiteral("0"), {{0, Frame(0, 16)}},
          DefaultFields(0) + Range(0, 12, 14) + Alarm(0, 15)},
-        {"default frame of 17", kKT21, QStringLiteral("0"), {{0, Frame(0, 17)}},
-         DefaultFields(0) + Header(QStringLiteral("Code Alarmes;"))},
+        {"default frame of 17", kKT21, QStringLiteral("0;1"), {{0, Frame(0, 17)}, {1, Frame(1, 4)}},
+         DefaultFields(0) + TFields{QStringLiteral("Code Alarmes;"), QStringLiteral("-;")} + Range(1, 1, 3)},
         {"water meter of generation 1", PRODUCTTYPE_WATERMETER, QStringLiteral("0"), {{0, Frame(0, 11, 1)}},
          Range(0, 1, 9) + Alarm(0, 10)},
         {"water meter of generation 2", PRODUCTTYPE_WATERMETER, QStringLiteral("0;18"),
@@ -159,7 +167,7 @@ TEST_F(ModemCallWriterTest, FramesAndLayouts) {
          Range(2, 1, 2) + TFields{Repeat(QStringLiteral("-;"), 7), Repeat(QStringLiteral("-;"), 7)}},
         {"short KT20 default layout", kKT21, QStringLiteral("0"), {{0, Frame(0, 4)}, {18, Frame(18, 3)}},
          Range(18, 1, 2) + TFields{Repeat(QStringLiteral("-;"), 8), Repeat(QStringLiteral("-;"), 8)} +
-             Header(QStringLiteral("Code Alarmes;"))},
+             TFields{QStringLiteral("Code Alarmes;"), QStringLiteral("-;")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,11 +185,16 @@ TEST_F(ModemCallWriterTest, FramesAndLayouts) {
         const int before = suite.Control.Calls().size();
         EXPECT_EQ(writer.WriteCall(family, preferences, CurrentDateTime() + 30), TCallFileResult::Written);
         EXPECT_EQ(Read(path), Lines(c.expected));
+        // Each value sits under its own header field.
+        const QList<QByteArray> lines = Read(path).split('\n');
+        EXPECT_EQ(lines.value(0).count(';'), lines.value(1).count(';'));
         // Main units only for the frames.
         const QStringList calls = suite.Control.Calls().mid(before);
         EXPECT_EQ(calls.first(), QStringLiteral("MBUS_VIFMainUnits 1"));
         EXPECT_EQ(calls.last(), QStringLiteral("MBUS_VIFMainUnits 0"));
-        if (c.selected.isEmpty()) EXPECT_EQ(calls.filter(QStringLiteral("MBUS_SelectFrame")), QStringList{QStringLiteral("MBUS_SelectFrame 0")});
+        if (c.selected.isEmpty()) {
+            EXPECT_EQ(calls.filter(QStringLiteral("MBUS_SelectFrame")), QStringList{QStringLiteral("MBUS_SelectFrame 0")});
+        }
     }
 }
 
