@@ -545,8 +545,8 @@ void SimProductMeter::applyComIoConfig(const Bytes& data) {
     const char* floats[] = {"RelayTH1",  "RelayTH2",  "MinValue1", "MaxValue1", "MinValue2",
                             "MaxValue2", "MinValue3", "MaxValue3", "MinValue4", "MaxValue4"};
     for (size_t i = 0; i < std::size(floats); ++i) setVariable(floats[i], slice(data, 7 + 4 * i, 4));
-    // The indexes come in the unit of their pulse weight (10 L up to weight 2,
-    // else m3); the product counts millilitres.
+    // The indexes come as the product holds them (the window's display drops
+    // their last 4 or 6 digits).
     for (int meter = 0; meter < 2; ++meter) {
         const uint8_t weight = data[size_t(47 + meter)];
         const std::string n = std::to_string(meter + 1);
@@ -554,7 +554,7 @@ void SimProductMeter::applyComIoConfig(const Bytes& data) {
         Bytes index = slice(data, size_t(49 + 4 * meter), 4);
         std::reverse(index.begin(), index.end());
         const uint64_t value = bcdValue(index);
-        setBcdVariable("WM_Index" + n, value * (weight <= 2 ? 10'000 : 1'000'000) % 100'000'000);
+        setBcdVariable("WM_Index" + n, value);
     }
     set("Mbus_Baudrate_2", data[57]);
     if (data.size() == 59) set("ResponseDelayKT310", data[58]);
