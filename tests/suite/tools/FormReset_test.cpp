@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QThread>
+#include <optional>
 
 #include "platform/Clock.h"
 
@@ -53,15 +54,23 @@ TEST(ResetWindow, TheCheckedValuesAreResetThenTheLockIsAsked) {
     }
 }
 
-// The real clock, with the time the window thread slept counted.
+// The real clock, with the span of the window thread's sleeps kept: from the
+// start of its first sleep to the end of its last.
 class TSleepCountingClock : public platform::Clock {
 public:
     TSleepCountingClock() : Real(platform::clock()) {}
     std::chrono::steady_clock::time_point steadyNow() override { return Real.steadyNow(); }
     std::chrono::system_clock::time_point systemNow() override { return Real.systemNow(); }
     void sleepFor(std::chrono::milliseconds duration) override {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) WindowThreadSlept += duration;
+        const bool windowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (windowThread && !FirstSleep) FirstSleep = Real.steadyNow();
         Real.sleepFor(duration);
+        if (windowThread) LastWake = Real.steadyNow();
+    }
+    // Zero when the window thread never slept.
+    std::chrono::milliseconds WindowThreadSlept() const {
+        if (!FirstSleep) return std::chrono::milliseconds(0);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(LastWake - *FirstSleep);
     }
     bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
                  std::chrono::milliseconds duration, const std::function<bool()>& ready) override {
@@ -69,7 +78,8 @@ public:
     }
 
     platform::Clock& Real;
-    std::chrono::milliseconds WindowThreadSlept{0};
+    std::optional<std::chrono::steady_clock::time_point> FirstSleep;
+    std::chrono::steady_clock::time_point LastWake;
 };
 
 TEST(ResetWindow, TheProductGetsASecondAfterAResetOfValuesOnly) {
@@ -89,11 +99,12 @@ TEST(ResetWindow, TheProductGetsASecondAfterAResetOfValuesOnly) {
             const platform::ScopedClock inForce(clock);
             EXPECT_EQ(reset.Click("btApply", {mrYes}).last(), InfoEvent(LoadStr(1204)));
         }
-        // The pause sleeps in slices between runs of the event loop, which take the rest of the second.
+        // The pause sleeps in slices between runs of the event loop until the second has passed
+        // (however long the runs take on a loaded machine).
         if (c.Pause)
-            EXPECT_GE(clock.WindowThreadSlept.count(), 900);
+            EXPECT_GE(clock.WindowThreadSlept().count(), 900);
         else
-            EXPECT_EQ(clock.WindowThreadSlept.count(), 0);
+            EXPECT_EQ(clock.WindowThreadSlept().count(), 0);
     }
 }
 
