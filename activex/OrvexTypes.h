@@ -6,6 +6,8 @@
 // comment is declared for hosts only; no member takes or returns it.
 #include <cstdint>
 
+#include "mbus/ReceiveError.h"
+
 // Result of Connect and WRX_Connect.
 enum TConnectStatus : int32_t {
     CONNECT_OK = 0,
@@ -369,19 +371,6 @@ enum TMBusFrames : int32_t {
     ERRORLOG_2 = 21,
     ERRORLOG_3 = 22,
     ERRORLOG_4 = 23,
-};
-
-// Result of MBUS_SelectFrame and MBUS_REQUD2; also the kind of answer error kept by the
-// communication library. Stored one value at a time, never combined.
-enum TOrvexReceiveError : int32_t {
-    ERR_NOERROR = 0,
-    ERR_TIMEOUT = 1,
-    ERR_CHECKSUM = 2,
-    ERR_STARTSIGN = 4,
-    ERR_STOPSIGN = 8,
-    ERR_LENGTH = 16,
-    ERR_FRAME = 32,
-    ERR_INTERNAL_ERROR = 64,
 };
 
 // Argument of INTF_StandAlone_Command(Command).

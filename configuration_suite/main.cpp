@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "configuration_suite/SuiteWindows.h"
 #include "configuration_suite/shell/FormMain.h"
 #include "configuration_suite/shell/FrameParameters.h"
 #include "configuration_suite/shell/ShutdownSignals.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     SetFormatSettingsFromLocale(QLocale::system());
     // The language chosen in the parameters frame, else the system's.
     SetStartLanguage(TFrameParameters::ReadLanguageCode());
+    RegisterSuiteWindows();
 
     // The main form serves the signals from the start of its construction.
     TShutdownSignals shutdownSignals;

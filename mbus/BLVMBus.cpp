@@ -197,7 +197,7 @@ void TBLVMBusPrivate::BindOperations() {
         {EVENT_ZE_STOP_SLAVE_SEARCH, &TBlvMBus_Zentrale::zentrale_StopSlaveSearch},
         {EVENT_ZE_GET_SLAVE_LIST, &TBlvMBus_Zentrale::zentrale_GetSlaveList},
     };
-    for (const auto& [code, operation] : concentrator) t.Bind(code, [&ze, operation] { return (ze.*operation)(); });
+    for (const auto& [code, operation] : concentrator) t.Bind(code, [&ze, operation = operation] { return (ze.*operation)(); });
     t.Bind(EVENT_SEND_RAW_FRAME_NOCHECK, [&] { return mbus.SendFrameOnly(v.s_RawFrameHex) ? 1 : 0; });
 
     // Action thread.

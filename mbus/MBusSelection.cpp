@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "activex/OrvexTypes.h"
 #include "mbus/AdvLogging.h"
 #include "mbus/CommLayer.h"
 #include "mbus/ConversionTools.h"
 #include "mbus/DataRecord.h"
 #include "mbus/MBusLayer.h"
+#include "mbus/ReceiveError.h"
 #include "mbus/Variables.h"
 #include "platform/Clock.h"
 

@@ -129,7 +129,8 @@ public:
     // Takes the variable lines of the key out of the list, sets StartAddress
     // from the first one and sizes the image from the largest offset + size
     // (whole lines in line-addressed EEPROM). Raises EConvertError for a
-    // field that is no number and for a negative size or offset.
+    // field that is no number, for a negative size or offset and for a
+    // variable that ends beyond 64 KiB.
     void LoadFromMap(const std::string& key, std::vector<std::string>& lines);
 
     // Transfers between the product and the image (Memory.cpp).

@@ -2,53 +2,24 @@
 
 #include <QWidget>
 
-#include "configuration_suite/calibration/FormCalibration.h"
-#include "configuration_suite/configuration/FormRBU.h"
-#include "configuration_suite/datalog/FormDataLogConfig.h"
-#include "configuration_suite/datalog/FormDatalogDownload.h"
-#include "configuration_suite/modem/FormModemConfig.h"
-#include "configuration_suite/modem/FormModemModule.h"
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
-#include "configuration_suite/shell/FormDatabase.h"
-#include "configuration_suite/tools/FormErrorLog.h"
-#include "configuration_suite/tools/FormErrors.h"
-#include "configuration_suite/tools/FormFDRdownload.h"
-#include "configuration_suite/tools/FormMBusFramesTool.h"
-#include "configuration_suite/tools/FormCOMIOConfig.h"
-#include "configuration_suite/tools/FormBonus.h"
-#include "configuration_suite/tools/FormPeaks.h"
-#include "configuration_suite/tools/FormProductSummary.h"
-#include "configuration_suite/tools/FormReset.h"
-#include "configuration_suite/tools/FormTariff.h"
-#include "configuration_suite/tools/FormMainVariables.h"
 
-TToolWindows::TToolWindows(TApplicationVariables* variables) : Variables(variables) {
-    // The windows built so far, by class name.
-    Register(QStringLiteral("TFormDatabase"), MakeToolWindow<TFormDatabase>);
-    Register(QStringLiteral("TFormCalibration"), MakeToolWindow<TFormCalibration>);
-    Register(QStringLiteral("TFormCOMIOConfig"), MakeToolWindow<TFormCOMIOConfig, &TFormCOMIOConfig::ConfigRead>);
-    Register(QStringLiteral("TFormDatalogDownload"), MakeToolWindow<TFormDatalogDownload>);
-    Register(QStringLiteral("TFormDataLogConfig"), MakeToolWindow<TFormDataLogConfig>);
-    Register(QStringLiteral("TFormRBU"), [](QWidget* owner, TApplicationVariables* variables) {
-        auto form = std::make_unique<TFormRBU>(owner, variables);
-        const bool ready = form->ProductLoaded;
-        return TToolWindow{std::move(form), ready};
-    });
-    Register(QStringLiteral("TFormErrorLog"), MakeToolWindow<TFormErrorLog, &TFormErrorLog::LogRead>);
-    Register(QStringLiteral("TFormFDRdownload"), MakeToolWindow<TFormFDRdownload, &TFormFDRdownload::HasRecords>);
-    Register(QStringLiteral("TFormErrors"), MakeToolWindow<TFormErrors>);
-    Register(QStringLiteral("TFormMBusFramesTool"), MakeToolWindow<TFormMBusFramesTool, &TFormMBusFramesTool::CanShow>);
-    Register(QStringLiteral("TFormPeaks"), MakeToolWindow<TFormPeaks>);
-    Register(QStringLiteral("TFormTariff"), MakeToolWindow<TFormTariff>);
-    Register(QStringLiteral("TFormBonus"), MakeToolWindow<TFormBonus>);
-    Register(QStringLiteral("TFormReset"), MakeToolWindow<TFormReset>);
-    Register(QStringLiteral("TFormProductSummary"),
-             MakeToolWindow<TFormProductSummary, &TFormProductSummary::CanShow>);
-    Register(QStringLiteral("TFormModemModule"), MakeToolWindow<TFormModemModule>);
-    Register(QStringLiteral("TFormModemConfig"), MakeToolWindow<TFormModemConfig>);
-    Register(QStringLiteral("TFormMainVariables"), MakeToolWindow<TFormMainVariables>);
+namespace {
+
+std::map<QString, TToolWindowFactory>& WindowClasses() {
+    static std::map<QString, TToolWindowFactory> classes;
+    return classes;
 }
+
+}  // namespace
+
+void RegisterToolWindowClass(const QString& name, TToolWindowFactory factory) {
+    WindowClasses()[name] = std::move(factory);
+}
+
+TToolWindows::TToolWindows(TApplicationVariables* variables)
+    : Variables(variables), factories_(WindowClasses()) {}
 
 TToolWindows::~TToolWindows() { CloseModeless(); }
 

@@ -37,8 +37,14 @@ TToolWindow MakeToolWindow(QWidget* owner, TApplicationVariables* variables) {
     return {std::move(window), ready};
 }
 
+// Adds a window class, by name, to those every TToolWindows made afterwards
+// starts with. The program's composition root registers the suite's windows
+// before the main form is made.
+void RegisterToolWindowClass(const QString& name, TToolWindowFactory factory);
+
 class TToolWindows {
 public:
+    // Starts with the window classes registered so far.
     explicit TToolWindows(TApplicationVariables* variables);
     // Closes a modeless window that is still open.
     ~TToolWindows();

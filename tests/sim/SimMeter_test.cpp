@@ -462,13 +462,19 @@ TEST_F(SimProductMeterLineTest, AnswersTheResetOfValuesAndFailsAreaWrites) {
         int stored;  // the first byte of Settable then; -1 unchanged
     };
     const std::string write = sendUserData(0xA4, "011800AB");
+    // Named faults: GCC 12 takes the std::set of faults made in the table for uninitialised.
+    sim::ProductMeterFaults none, unanswered, silentWrite, silentElsewhere, storedDifferently;
+    unanswered.unansweredCommand = 0x07;
+    silentWrite.silentEepromWriteAt = settable;
+    silentElsewhere.silentEepromWriteAt = settable + 16;
+    storedDifferently.storeDifferent = true;
     const Case cases[] = {
-        {"reset of the FDR", {}, sendUserData(0x51, "0F0701"), "E5", -1},
-        {"reset not answered", {.unansweredCommand = 0x07}, sendUserData(0x51, "0F0701"), "", -1},
-        {"EEPROM write", {}, write, "E5", 0xAB},
-        {"silent EEPROM write", {.silentEepromWriteAt = settable}, write, "", -1},
-        {"silent write elsewhere", {.silentEepromWriteAt = settable + 16}, write, "E5", 0xAB},
-        {"write stored differently", {.storeDifferent = true}, write, "E5", 0xAA},
+        {"reset of the FDR", none, sendUserData(0x51, "0F0701"), "E5", -1},
+        {"reset not answered", unanswered, sendUserData(0x51, "0F0701"), "", -1},
+        {"EEPROM write", none, write, "E5", 0xAB},
+        {"silent EEPROM write", silentWrite, write, "", -1},
+        {"silent write elsewhere", silentElsewhere, write, "E5", 0xAB},
+        {"write stored differently", storedDifferently, write, "E5", 0xAA},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

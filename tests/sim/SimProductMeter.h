@@ -52,10 +52,10 @@ struct ProductMeterFaults {
     std::set<uint8_t> unansweredResets{};        // application-reset sub-codes heard but not answered
     bool unansweredCommandWord = false;         // A5 command words heard but neither answered nor run (restart)
     bool restartKeepsRam = false;               // a restart leaves the RAM DeviceSpecific as it was
-    std::optional<uint16_t> silentRamReadAt;   // a RAM read covering this byte gets no answer
-    std::optional<uint16_t> silentRamWriteAt;  // a RAM write covering it is not stored nor acknowledged
+    std::optional<uint16_t> silentRamReadAt{};   // a RAM read covering this byte gets no answer
+    std::optional<uint16_t> silentRamWriteAt{};  // a RAM write covering it is not stored nor acknowledged
     // An EEPROM write covering this byte address of the image (eepromArea) is not stored nor acknowledged.
-    std::optional<size_t> silentEepromWriteAt;
+    std::optional<size_t> silentEepromWriteAt{};
 };
 
 // The calculator's side of the production tests (SimTestConditions.cpp).

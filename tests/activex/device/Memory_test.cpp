@@ -169,7 +169,8 @@ TEST(MemoryTest, BrokenLinesAreSkippedAndKeysCompareExactly) {
 }
 
 TEST(MemoryTest, BadNumbersEndTheBuildWithAConversionError) {
-    for (const char* fixture : {"bad_size.map", "bad_start.map", "bad_default.map"}) {
+    // beyond_64k.map: a variable ending past the 64 KiB the memory frames address.
+    for (const char* fixture : {"bad_size.map", "bad_start.map", "bad_default.map", "beyond_64k.map"}) {
         SCOPED_TRACE(fixture);
         TempFolder folder;
         fs::copy_file(kFixtures / fixture, folder / "COMPACT_19-34.map");

@@ -451,7 +451,9 @@ TEST(OrvexIOBoardTest, ConfigurationFramesByVersionAndInput) {
         EXPECT_EQ(frame.substr(0, 20), "510F0C" "29" "C3" "E5" "19" "0012" "0D");
         EXPECT_EQ(frame.substr(20, 8), "0000C03F");
         EXPECT_EQ(frame.substr(100, 22), "0304" "78563412" "07000000" "01");
-        if (c.bytes == 62) EXPECT_EQ(frame.substr(122), "09");
+        if (c.bytes == 62) {
+            EXPECT_EQ(frame.substr(122), "09");
+        }
 
         config1(1, "abcdef", 1);
         ASSERT_TRUE(config2("0", "0"));

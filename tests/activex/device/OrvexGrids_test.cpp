@@ -53,7 +53,9 @@ TEST(OrvexGridTest, AReadGivesTheMeterGridAndAWriteBackKeepsIt) {
         TOrvex& orvex = bench.orvex;
         const bool sa = p.standAlone;
         // Line 0x1000 of line-addressed EEPROM is byte 0x10000.
-        if (p.memory == MEM_EEPROM && p.numbers) EXPECT_EQ(bench.place(p).address, 0x10000u);
+        if (p.memory == MEM_EEPROM && p.numbers) {
+            EXPECT_EQ(bench.place(p).address, 0x10000u);
+        }
         EXPECT_EQ(orvex.TestAreaChecksum(p.memory, p.area), TESTCHECKSUM_AREA_NOT_READ);
         ASSERT_EQ(orvex.ReadArea(p.memory, p.area), READSTATUS_OK);
         EXPECT_EQ(orvex.TestAreaChecksum(p.memory, p.area), TESTCHECKSUM_OK);
@@ -80,7 +82,9 @@ TEST(OrvexGridTest, AReadGivesTheMeterGridAndAWriteBackKeepsIt) {
         ASSERT_EQ(orvex.WriteArea(p.memory, p.area), WRITEAREA_OK);
         ASSERT_EQ(orvex.ReadArea(p.memory, p.area), READSTATUS_OK);
         EXPECT_EQ(orvex.CORR_GetCorrectionValues(2, 1, sa), -1234);
-        if (p.numbers) EXPECT_EQ(bench.stored(p)[0], 0x0A);
+        if (p.numbers) {
+            EXPECT_EQ(bench.stored(p)[0], 0x0A);
+        }
     }
 }
 

@@ -327,7 +327,9 @@ TEST(ProductionTestsTest, WithoutAConnectedProductEveryTestFailsWithoutTraffic) 
     ovtest::ProductBench bench(radio);
     for (const bool asRadioModule : {false, true}) {
         SCOPED_TRACE(asRadioModule ? "radio module" : "not connected");
-        if (asRadioModule) ASSERT_EQ(bench.orvex.WRX_Connect(), CONNECT_OK);
+        if (asRadioModule) {
+            ASSERT_EQ(bench.orvex.WRX_Connect(), CONNECT_OK);
+        }
         const size_t heard = bench.meter.receivedFrames().size();
         for (size_t i = 0; i < std::size(tests); ++i) {
             SCOPED_TRACE(i);

@@ -18,9 +18,9 @@ public:
     struct TRecord {
         QString VIFStr;
         QString Value;
-        QString Unit;
+        QString Unit{};
         int Function = 0;
-        QString DataHex;
+        QString DataHex{};
     };
     // The answers of one frame: MBUS_SelectFrame and MBUS_REQUD2 results,
     // the records and the header's generation of a good request.
@@ -68,6 +68,9 @@ public:
         // last good request (no records before one or after a failed one).
         std::map<int, TFrame> Frames;
     };
+
+    // Tests free scripted controls of derived classes through this class.
+    virtual ~TScriptedOrvexX() = default;
 
     TScript& Script() { return script_; }
     // Sees each recorded call as it is made, under the lock.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "configuration_suite/SuiteWindows.h"
+
 namespace {
 
 std::string MakeTempFolder(const char* pattern) {
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 
     testing::InitGoogleTest(&argc, argv);
+    RegisterSuiteWindows();
     int result = 0;
     {
         QApplication application(argc, argv);

@@ -279,9 +279,10 @@ TEST_P(FormRBUWriteFaultTest, EachFailureIsToldAndClosesTheForm) {
     EXPECT_EQ(Closed, 1);
     EXPECT_EQ(Rows(MySQL, "SELECT COUNT(*) FROM IUConfigsWrite"), (TRows{{std::to_string(c.writtenRows)}}));
     // After a success the row carries the moment set into the product's clock.
-    if (c.messages == QStringList{Successful})
+    if (c.messages == QStringList{Successful}) {
         EXPECT_EQ(Rows(MySQL, "SELECT LEFT(CONFIGWRITE_DateTime, 16) FROM IUConfigsWrite"),
                   (TRows{{RowClockText(ProductClock(*Product.Meter))}}));
+    }
 }
 
 const WriteFault WriteFaults[] = {

@@ -281,7 +281,9 @@ TEST_F(FormRBUTest, LoadingEdgeCases) {
         } else {
             EXPECT_EQ(Frame->FenwiraFlag, c.fenwira);
         }
-        if (c.qp == 0) EXPECT_EQ(Text("lblQp"), QStringLiteral("- L/h"));
+        if (c.qp == 0) {
+            EXPECT_EQ(Text("lblQp"), QStringLiteral("- L/h"));
+        }
         Form.reset();
     }
 }
@@ -459,8 +461,9 @@ TEST_F(FormRBUTest, EveryFailureOfTheWriteSequenceIsToldAndClosesTheForm) {
         qsizetype firstMessage = 0;
         while (firstMessage < Ui.Events.size() && !Ui.Events[firstMessage].startsWith(QStringLiteral("Message ")))
             ++firstMessage;
-        if (Ui.Events.contains(QStringLiteral("ShowWait Configuring product ...|")))
+        if (Ui.Events.contains(QStringLiteral("ShowWait Configuring product ...|"))) {
             EXPECT_EQ(Ui.Events.value(firstMessage - 1), QStringLiteral("HideWait"));
+        }
         Form.reset();
     }
 }

@@ -306,12 +306,16 @@ TEST_F(DatabaseExplorerTest, StoredConfigurationPageShowsTheRowsOfTheProductType
         const std::vector<TConfigRow> rows = ConfigRows(page);
         ASSERT_EQ(rows.size(), c.rows);
         for (const auto& [index, row] : c.expected) {
-            if (index >= 0 && index < int(rows.size())) EXPECT_EQ(rows[index], row);
+            if (index >= 0 && index < int(rows.size())) {
+                EXPECT_EQ(rows[index], row);
+            }
             if (index >= int(rows.size())) ADD_FAILURE() << "no row " << index;
         }
         for (const TConfigRow& row : rows) {
             EXPECT_EQ(row.ReadClass, row.WrittenClass) << row.Label;
-            if (c.allUnchanged) EXPECT_EQ(row.ReadClass, same) << row.Label;
+            if (c.allUnchanged) {
+                EXPECT_EQ(row.ReadClass, same) << row.Label;
+            }
         }
         EXPECT_NE(page.find("</TABLE>\n</BODY></HTML>"), std::string::npos);
     }

@@ -37,7 +37,9 @@ class ExecuteScriptTest : public SharedDatabaseTest {
 protected:
     void SetUp() override {
         SharedDatabaseTest::SetUp();
-        if (MySQL != nullptr) ASSERT_TRUE(Exec(MySQL, "DROP TABLE IF EXISTS t1, t2"));
+        if (MySQL != nullptr) {
+            ASSERT_TRUE(Exec(MySQL, "DROP TABLE IF EXISTS t1, t2"));
+        }
     }
     TRows Tables() { return Rows(MySQL, "SHOW TABLES LIKE 't_'"); }
 };

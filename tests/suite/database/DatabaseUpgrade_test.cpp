@@ -38,12 +38,14 @@ protected:
 TEST_P(DatabaseUpgradeTest, BringsColumnsAndDefaultsToVersion10) {
     const UpgradeCase& c = GetParam();
     ASSERT_TRUE(BuildSchema(MySQL, c.From, c.WithSanitary));
-    if (c.PresentColumn != nullptr)
+    if (c.PresentColumn != nullptr) {
         ASSERT_TRUE(Exec(MySQL, std::string("ALTER TABLE IUConfigsRead ADD COLUMN CONFIGREAD_") + c.PresentColumn +
                                     (std::string(c.PresentColumn) == "FDiv" ? " INTEGER" : " FLOAT")));
+    }
     InsertRows();
-    if (c.PresentColumn != nullptr)
+    if (c.PresentColumn != nullptr) {
         ASSERT_TRUE(Exec(MySQL, std::string("UPDATE IUConfigsRead SET CONFIGREAD_") + c.PresentColumn + "=5"));
+    }
 
     ASSERT_TRUE(TDatabaseUpgrade::UpgradeDatabase(MySQL, c.From, 10));
 

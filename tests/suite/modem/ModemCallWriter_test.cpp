@@ -193,7 +193,8 @@ TEST_F(ModemCallWriterTest, FramesAndLayouts) {
         EXPECT_EQ(calls.first(), QStringLiteral("MBUS_VIFMainUnits 1"));
         EXPECT_EQ(calls.last(), QStringLiteral("MBUS_VIFMainUnits 0"));
         if (c.selected.isEmpty()) {
-            EXPECT_EQ(calls.filter(QStringLiteral("MBUS_SelectFrame")), QStringList{QStringLiteral("MBUS_SelectFrame 0")});
+            EXPECT_EQ(calls.filter(QStringLiteral("MBUS_SelectFrame")),
+                      QStringList{QStringLiteral("MBUS_SelectFrame 0")});
         }
     }
 }

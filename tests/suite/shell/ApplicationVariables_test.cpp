@@ -47,7 +47,9 @@ TEST(ApplicationVariables, AnImageThatCannotBeWrittenLeavesTheOthersWritten) {
         ASSERT_TRUE(QDir().mkpath(folder + QLatin1String(blocked)));
         TScriptedSuite suite;
         for (const char* name : ResourceFiles)
-            if (std::string(name) != blocked) EXPECT_TRUE(QFileInfo(folder + QLatin1String(name)).isFile()) << name;
+            if (std::string(name) != blocked) {
+                EXPECT_TRUE(QFileInfo(folder + QLatin1String(name)).isFile()) << name;
+            }
     }
     QDir(folder).removeRecursively();
 }

@@ -90,7 +90,9 @@ protected:
 
 TEST_F(FormMainTest, SplashShowsAndHidesAfter2000ms) {
     QWidget* splash = Form->splashMain()->FormSplash();
-    if (Started.elapsed() < 1500) EXPECT_TRUE(splash->isVisible());
+    if (Started.elapsed() < 1500) {
+        EXPECT_TRUE(splash->isVisible());
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 4000);
     EXPECT_GE(Started.elapsed(), 1900);
     EXPECT_EQ(Form->splashMain()->SoftwareVersion(), GetFileVersion(QCoreApplication::applicationFilePath()));
@@ -156,7 +158,9 @@ TEST_F(FormMainTest, ToolsAndExploitationOpenByConnection) {
         Form->findChild<QAbstractButton*>(c.button)->click();
         EXPECT_EQ(Current()->objectName(), c.frame) << c.button;
         EXPECT_EQ(Form->Variables->CurrentFrame, Current());
-        if (c.mode >= 0) EXPECT_EQ(connect->Mode, c.mode);
+        if (c.mode >= 0) {
+            EXPECT_EQ(connect->Mode, c.mode);
+        }
         int visible = 0;
         for (QWidget* frame : Form->findChild<QStackedWidget*>("panelMain")->findChildren<QWidget*>(
                  QString(), Qt::FindDirectChildrenOnly)) {

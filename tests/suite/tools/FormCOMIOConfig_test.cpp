@@ -163,7 +163,9 @@ TEST(FormCOMIOConfig, ResponseDelayByVersion) {
         EXPECT_EQ(delay->value(), enabled ? 25 : 10);
         const QString command = board.Configure(*form);
         EXPECT_EQ(command.size(), 2 * bytes);
-        if (enabled) EXPECT_TRUE(command.endsWith(QLatin1String("19")));
+        if (enabled) {
+            EXPECT_TRUE(command.endsWith(QLatin1String("19")));
+        }
     }
 }
 

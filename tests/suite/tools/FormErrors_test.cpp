@@ -77,7 +77,9 @@ TEST(ErrorsWindow, DigitsShowTheErrorWordAsTheMeterDisplaysIt) {
         EXPECT_EQ(product.Digits("lblFlow", 7), QLatin1String(c.Flows));
         EXPECT_EQ(product.Shown("lblLowPower"), c.LowPower);
         EXPECT_EQ(product.Shown("lblTrans"), *c.Transducers != '\0');
-        if (*c.Transducers != '\0') EXPECT_EQ(product.Text("lblTrans"), QLatin1String(c.Transducers));
+        if (*c.Transducers != '\0') {
+            EXPECT_EQ(product.Text("lblTrans"), QLatin1String(c.Transducers));
+        }
         EXPECT_TRUE(product.Rig.Ui.Events.isEmpty()) << product.Rig.Ui.Events.join(u'\n').toStdString();
     }
 }

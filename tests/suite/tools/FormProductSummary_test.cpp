@@ -30,7 +30,9 @@ QByteArray Row(const QByteArray& label, const QByteArray& value) {
 }
 
 void SetValues(sim::SimProductMeter& meter, uint64_t energy) {
-    if (meter.ramVariable("Energy_Index")) ASSERT_TRUE(meter.setVariable("Energy_Index", Bcd(energy, 5)));
+    if (meter.ramVariable("Energy_Index")) {
+        ASSERT_TRUE(meter.setVariable("Energy_Index", Bcd(energy, 5)));
+    }
     ASSERT_TRUE(meter.setVariable("Volume_Index", Bcd(1234567, 6)));
     ASSERT_TRUE(meter.setVariable("Calendar_DateAndTime", TypeFBytes(2026, 3, 14, 10, 30)));
 }
@@ -80,14 +82,18 @@ TEST(ProductSummary, LinesByProductAndTheUnitOfTheEEPROM) {
         ASSERT_TRUE(summary.Connected);
         sim::SimProductMeter& meter = *summary.Rig.Meter;
         SetValues(meter, c.Energy);
-        if (meter.ramVariable("Energy_Combined")) ASSERT_TRUE(meter.setVariable("Energy_Combined", {0}));
+        if (meter.ramVariable("Energy_Combined")) {
+            ASSERT_TRUE(meter.setVariable("Energy_Combined", {0}));
+        }
         if (meter.ramVariable("Energy_DisplayUnit")) {
             ASSERT_TRUE(meter.setVariable("Energy_DisplayUnit", {c.Unit}));
             meter.setRam(*meter.ramVariable("Energy_DisplayUnit"), {0});  // the RAM image is not the unit
         }
         if (meter.ramVariable("Temp_VirtualSensorEnabled")) {
             ASSERT_TRUE(meter.setVariable("Temp_VirtualSensorEnabled", {1}));
-            if (meter.ramVariable("Temp_VirtualSensor")) ASSERT_TRUE(meter.setVariable("Temp_VirtualSensor", {0}));
+            if (meter.ramVariable("Temp_VirtualSensor")) {
+                ASSERT_TRUE(meter.setVariable("Temp_VirtualSensor", {0}));
+            }
         }
         summary.Open();
         ASSERT_TRUE(summary.Form->CanShow);

@@ -62,7 +62,9 @@ TEST(BLVShadedShape, PlacesCaptionAndGlyph) {
     for (const Case& c : cases) {
         const TShadedShapeLayout layout = ShadedShapeLayout(QSize(110, 25), 2, 1, 4, c.glyph);
         EXPECT_EQ(layout.Text, QRect(QPoint(c.textLeft, 0), QPoint(107, 22)));
-        if (!c.glyph.isEmpty()) EXPECT_EQ(layout.Glyph, c.glyphAt);
+        if (!c.glyph.isEmpty()) {
+            EXPECT_EQ(layout.Glyph, c.glyphAt);
+        }
 
         TBLVShadedShape shape;
         shape.setText(QStringLiteral("Classic"));
