@@ -7,7 +7,8 @@ include(GoogleTest)
 # "<name>-<label>". A test takes one label (the discovered tests' properties
 # can't carry a list); ctest -L matches labels as regular expressions. MAIN
 # names the library holding main() (ov_testmain unless given). OV_TEST_DIR is
-# the folder's absolute path, for fixture files.
+# the folder's absolute path, for fixture files. Tests are listed when ctest
+# runs, not after the link (a program just linked can still be busy then).
 function(ov_add_tests name)
   cmake_parse_arguments(T "" "DIR;LABEL;MAIN" "LIBS" ${ARGN})
   if(NOT T_MAIN)
@@ -27,14 +28,14 @@ function(ov_add_tests name)
     add_executable(${name}_tests ${plain})
     target_link_libraries(${name}_tests PRIVATE ${T_MAIN} ${T_LIBS} ov_testmain)
     target_compile_definitions(${name}_tests PRIVATE OV_TEST_DIR="${T_DIR}")
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} TIMEOUT 300)
   endif()
   if(threaded)
     add_executable(${name}_threads_tests ${threaded})
     target_link_libraries(${name}_threads_tests PRIVATE ${T_MAIN} ${T_LIBS} ov_testmain)
     target_compile_definitions(${name}_threads_tests PRIVATE OV_TEST_DIR="${T_DIR}")
-    gtest_discover_tests(${name}_threads_tests DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name}_threads_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${name}-threads TIMEOUT 300)
   endif()
 endfunction()
