@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QThread>
+#include <mutex>
 
 #include "platform/Clock.h"
 
@@ -53,14 +54,22 @@ TEST(ResetWindow, TheCheckedValuesAreResetThenTheLockIsAsked) {
     }
 }
 
-// The real clock, with the time the window thread slept counted.
+// The real clock, with the time the window thread slept counted; its time
+// moves only by those sleeps, so that the event loop's runs between them,
+// however long on a loaded machine, take none of the pause.
 class TSleepCountingClock : public platform::Clock {
 public:
-    TSleepCountingClock() : Real(platform::clock()) {}
-    std::chrono::steady_clock::time_point steadyNow() override { return Real.steadyNow(); }
+    TSleepCountingClock() : Real(platform::clock()), Start(Real.steadyNow()) {}
+    std::chrono::steady_clock::time_point steadyNow() override {
+        const std::lock_guard lock(Mutex);
+        return Start + WindowThreadSlept;
+    }
     std::chrono::system_clock::time_point systemNow() override { return Real.systemNow(); }
     void sleepFor(std::chrono::milliseconds duration) override {
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) WindowThreadSlept += duration;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            const std::lock_guard lock(Mutex);
+            WindowThreadSlept += duration;
+        }
         Real.sleepFor(duration);
     }
     bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
@@ -69,6 +78,8 @@ public:
     }
 
     platform::Clock& Real;
+    const std::chrono::steady_clock::time_point Start;
+    std::mutex Mutex;
     std::chrono::milliseconds WindowThreadSlept{0};
 };
 
@@ -89,9 +100,9 @@ TEST(ResetWindow, TheProductGetsASecondAfterAResetOfValuesOnly) {
             const platform::ScopedClock inForce(clock);
             EXPECT_EQ(reset.Click("btApply", {mrYes}).last(), InfoEvent(LoadStr(1204)));
         }
-        // The pause sleeps in slices between runs of the event loop, which take the rest of the second.
+        // The pause sleeps in slices between runs of the event loop.
         if (c.Pause)
-            EXPECT_GE(clock.WindowThreadSlept.count(), 900);
+            EXPECT_EQ(clock.WindowThreadSlept.count(), 1000);
         else
             EXPECT_EQ(clock.WindowThreadSlept.count(), 0);
     }
