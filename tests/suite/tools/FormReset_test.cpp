@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QThread>
-#include <optional>
 
 #include "platform/Clock.h"
 
@@ -54,23 +53,23 @@ TEST(ResetWindow, TheCheckedValuesAreResetThenTheLockIsAsked) {
     }
 }
 
-// The real clock, with the span of the window thread's sleeps kept: from the
-// start of its first sleep to the end of its last.
+// The real clock, with the time the window thread slept counted; its time
+// moves only by those sleeps, so that the event loop's runs between them,
+// however long on a loaded machine, take none of the pause.
 class TSleepCountingClock : public platform::Clock {
 public:
-    TSleepCountingClock() : Real(platform::clock()) {}
-    std::chrono::steady_clock::time_point steadyNow() override { return Real.steadyNow(); }
+    TSleepCountingClock() : Real(platform::clock()), Start(Real.steadyNow()) {}
+    std::chrono::steady_clock::time_point steadyNow() override {
+        const std::lock_guard lock(Mutex);
+        return Start + WindowThreadSlept;
+    }
     std::chrono::system_clock::time_point systemNow() override { return Real.systemNow(); }
     void sleepFor(std::chrono::milliseconds duration) override {
-        const bool windowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-        if (windowThread && !FirstSleep) FirstSleep = Real.steadyNow();
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            const std::lock_guard lock(Mutex);
+            WindowThreadSlept += duration;
+        }
         Real.sleepFor(duration);
-        if (windowThread) LastWake = Real.steadyNow();
-    }
-    // Zero when the window thread never slept.
-    std::chrono::milliseconds WindowThreadSlept() const {
-        if (!FirstSleep) return std::chrono::milliseconds(0);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(LastWake - *FirstSleep);
     }
     bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
                  std::chrono::milliseconds duration, const std::function<bool()>& ready) override {
@@ -78,8 +77,9 @@ public:
     }
 
     platform::Clock& Real;
-    std::optional<std::chrono::steady_clock::time_point> FirstSleep;
-    std::chrono::steady_clock::time_point LastWake;
+    const std::chrono::steady_clock::time_point Start;
+    std::mutex Mutex;
+    std::chrono::milliseconds WindowThreadSlept{0};
 };
 
 TEST(ResetWindow, TheProductGetsASecondAfterAResetOfValuesOnly) {
@@ -99,12 +99,11 @@ TEST(ResetWindow, TheProductGetsASecondAfterAResetOfValuesOnly) {
             const platform::ScopedClock inForce(clock);
             EXPECT_EQ(reset.Click("btApply", {mrYes}).last(), InfoEvent(LoadStr(1204)));
         }
-        // The pause sleeps in slices between runs of the event loop until the second has passed
-        // (however long the runs take on a loaded machine).
+        // The pause sleeps in slices between runs of the event loop.
         if (c.Pause)
-            EXPECT_GE(clock.WindowThreadSlept().count(), 900);
+            EXPECT_EQ(clock.WindowThreadSlept.count(), 1000);
         else
-            EXPECT_EQ(clock.WindowThreadSlept().count(), 0);
+            EXPECT_EQ(clock.WindowThreadSlept.count(), 0);
     }
 }
 
