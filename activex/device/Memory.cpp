@@ -264,6 +264,7 @@ void TArea::LoadFromMap(const std::string& key, std::vector<std::string>& lines)
             const int32_t bitPosition = StrToInt(f[6]);
             const int32_t offset = StrToInt(f[7]);
             if (size < 0 || offset < 0) throw EConvertError("negative size or offset");
+            if (size == 0) throw EConvertError("a variable of no bytes");
             if (int64_t{offset} + size > AddressableBytes) throw EConvertError("variable beyond the memory's 64 KiB");
             Variables.push_back(std::make_unique<TAreaVariable>(size, bitCount, bitPosition, ParseVariableType(f[1]),
                                                                 f[0], offset, f[9], this, Context));

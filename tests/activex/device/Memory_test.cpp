@@ -169,8 +169,10 @@ TEST(MemoryTest, BrokenLinesAreSkippedAndKeysCompareExactly) {
 }
 
 TEST(MemoryTest, BadNumbersEndTheBuildWithAConversionError) {
-    // beyond_64k.map: a variable ending past the 64 KiB the memory frames address.
-    for (const char* fixture : {"bad_size.map", "bad_start.map", "bad_default.map", "beyond_64k.map"}) {
+    // beyond_64k.map: a variable ending past the 64 KiB the memory frames address;
+    // no_bytes.map: a variable of size 0, which has no value to read.
+    for (const char* fixture :
+         {"bad_size.map", "bad_start.map", "bad_default.map", "beyond_64k.map", "no_bytes.map"}) {
         SCOPED_TRACE(fixture);
         TempFolder folder;
         fs::copy_file(kFixtures / fixture, folder / "COMPACT_19-34.map");
