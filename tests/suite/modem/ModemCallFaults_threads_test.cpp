@@ -48,20 +48,7 @@ const TFrameFields kSoundFrames[] = {
      {"12345678", "12345", "123456", "1500", "70", "40", "25.000", "12/12/2026 10:30:00", "130"}},
 };
 
-int Entries(const char* folder) {
-    return QDir(QLatin1String(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size();
-}
-
-QStringList Lines() {
-    const QString folder = GetProgramFolder() + QStringLiteral("modem/KT25");
-    QStringList lines;
-    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (file.open(QIODevice::ReadOnly))
-            lines += QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-    return lines;
-}
+QStringList Lines() { return CallFileLines(GetProgramFolder() + QStringLiteral("modem/KT25")); }
 
 // A call's two lines: the same number of fields, and each frame either the
 // sound call's fields or its read error over "-"; with `clean`, no error.
@@ -152,8 +139,8 @@ TEST(ModemCallFaultsTest, AFaultyCallEndsHungUpAndTheNextCallIsWrittenOnce) {
         SCOPED_TRACE(c.name);
         TFaultyCall call;
         sim::SimModem* modem = call.Rig.Modem.get();
-        const int descriptors = Entries("/proc/self/fd");
-        const int threads = Entries("/proc/self/task");
+        const int descriptors = FolderEntries("/proc/self/fd");
+        const int threads = FolderEntries("/proc/self/task");
 
         if (c.fault == TFault::NoModem) {
             call.Rig.Modem.reset();
@@ -218,7 +205,7 @@ TEST(ModemCallFaultsTest, AFaultyCallEndsHungUpAndTheNextCallIsWrittenOnce) {
         EXPECT_FALSE(call.Listening());
         EXPECT_TRUE(call.Child<QToolButton>("btStart")->isEnabled());
         EXPECT_EQ(call.Messages().size(), c.fault == TFault::NoModem ? 1 : 0);
-        EXPECT_EQ(Entries("/proc/self/fd"), descriptors);
-        EXPECT_EQ(Entries("/proc/self/task"), threads);
+        EXPECT_EQ(FolderEntries("/proc/self/fd"), descriptors);
+        EXPECT_EQ(FolderEntries("/proc/self/task"), threads);
     }
 }

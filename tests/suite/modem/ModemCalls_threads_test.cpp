@@ -37,7 +37,6 @@ int Calls() {
     return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 30;
 }
 
-int Entries(const char* folder) { return QDir(QLatin1String(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(); }
 
 // Resident size in kB.
 long Resident() {
@@ -48,16 +47,6 @@ long Resident() {
     return 0;
 }
 
-QStringList Lines(const QString& folder) {
-    QStringList lines;
-    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (file.open(QIODevice::ReadOnly))
-            lines += QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    }
-    return lines;
-}
-
 }  // namespace
 
 TEST(ModemCallsSoakTest, EveryCallIsAnsweredAndNothingIsLeftBehind) {
@@ -66,8 +55,8 @@ TEST(ModemCallsSoakTest, EveryCallIsAnsweredAndNothingIsLeftBehind) {
     std::unique_ptr<sim::SimProductMeter> interface = TModemRig::MakeProduct("INTERFACE_20-10");
     rig.Variables->UserPreferences->ModemPreferences[2]->SelectedFrames = QStringLiteral("0;15;18");
     TFormModemModule form(nullptr, rig.Variables.get());
-    const int descriptors = Entries("/proc/self/fd");
-    const int threads = Entries("/proc/self/task");
+    const int descriptors = FolderEntries("/proc/self/fd");
+    const int threads = FolderEntries("/proc/self/task");
     form.findChild<QComboBox*>(QStringLiteral("cboCOMPort"))->setCurrentIndex(0);
     form.findChild<QToolButton*>(QStringLiteral("btStart"))->click();
     auto* activity = form.findChild<QListWidget*>(QStringLiteral("listActivity"));
@@ -96,7 +85,7 @@ TEST(ModemCallsSoakTest, EveryCallIsAnsweredAndNothingIsLeftBehind) {
     EXPECT_EQ(activity->count(), 1 + 3 * calls + 1);
 
     // Header and data lines in pairs, one pair per identified call.
-    const QStringList lines = Lines(GetProgramFolder() + QStringLiteral("modem/KT25"));
+    const QStringList lines = CallFileLines(GetProgramFolder() + QStringLiteral("modem/KT25"));
     const int identified = calls > kCallWithoutFamily ? calls - 1 : calls;
     ASSERT_EQ(lines.size(), 2 * identified);
     int withErrors = 0;
@@ -112,8 +101,8 @@ TEST(ModemCallsSoakTest, EveryCallIsAnsweredAndNothingIsLeftBehind) {
     EXPECT_EQ(withErrors, dropped);
     EXPECT_EQ(QDir(GetProgramFolder()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 0);
 
-    EXPECT_EQ(Entries("/proc/self/fd"), descriptors);
-    EXPECT_EQ(Entries("/proc/self/task"), threads);
+    EXPECT_EQ(FolderEntries("/proc/self/fd"), descriptors);
+    EXPECT_EQ(FolderEntries("/proc/self/task"), threads);
     if (kMeasuresResident && calls > 5) {
         EXPECT_LT(Resident() - residentAfterFive, 2048);
     }

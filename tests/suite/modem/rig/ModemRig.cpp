@@ -1,5 +1,7 @@
 #include "tests/suite/modem/rig/ModemRig.h"
 
+#include <QDir>
+#include <QFile>
 #include "activex/OrvexXImpl.h"
 #include "tests/sim/SimProductTelegrams.h"
 #include "tests/suite/common/ProductRig.h"
@@ -12,6 +14,20 @@ void TModemTestClock::sleepFor(std::chrono::milliseconds duration) {
 bool TModemTestClock::waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
                               std::chrono::milliseconds duration, const std::function<bool()>& ready) {
     return condition.wait_for(lock, duration / SlowDown, ready);
+}
+
+int FolderEntries(const char* folder) {
+    return QDir(QLatin1String(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size();
+}
+
+QStringList CallFileLines(const QString& folder) {
+    QStringList lines;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::ReadOnly))
+            lines += QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    return lines;
 }
 
 std::shared_ptr<IOrvexX> MakeInProcessControl() {

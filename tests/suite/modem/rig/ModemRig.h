@@ -4,6 +4,7 @@
 // clock: COM1 is a simulated modem in front of a simulated product, and the
 // modem's carrier is the line's, shared in memory (a pseudo-terminal has no
 // modem lines).
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -27,6 +28,12 @@ public:
     bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
                  std::chrono::milliseconds duration, const std::function<bool()>& ready) override;
 };
+
+// Entries of a folder (open descriptors in /proc/self/fd, threads in /proc/self/task).
+int FolderEntries(const char* folder);
+
+// The lines of every call file in a folder, files in name order.
+QStringList CallFileLines(const QString& folder);
 
 // A new control of this process's own code.
 std::shared_ptr<IOrvexX> MakeInProcessControl();
