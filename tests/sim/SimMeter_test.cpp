@@ -737,7 +737,8 @@ TEST(SimProductMeterTest, ARestartLoadsTheSettingsWrittenToTheEepromIntoRam) {
             const Bytes read = recordsOf(toHex(exchange(
                 meter, 0xA1, {uint8_t(s.value.size()), uint8_t(ramSetting), uint8_t(ramSetting >> 8)})));
             ASSERT_GE(read.size(), s.value.size());
-            EXPECT_EQ(toHex(Bytes(read.end() - long(s.value.size()), read.end())), toHex(keepRam ? settingBefore : s.value));
+            EXPECT_EQ(toHex(Bytes(read.end() - long(s.value.size()), read.end())),
+                      toHex(keepRam ? settingBefore : s.value));
             for (const char* key : pairs) {
                 SCOPED_TRACE(key);
                 const sim::SimProductMeter::AreaPlace ram = *meter.ramArea(key);
@@ -746,7 +747,8 @@ TEST(SimProductMeterTest, ARestartLoadsTheSettingsWrittenToTheEepromIntoRam) {
                 if (keepRam) {
                     expected.assign(ram.size, 0x5A);
                     if (std::string(key) == "SETTABLE")
-                        std::copy(settingBefore.begin(), settingBefore.end(), expected.begin() + long(ramSetting - ram.address));
+                        std::copy(settingBefore.begin(), settingBefore.end(),
+                                  expected.begin() + long(ramSetting - ram.address));
                 }
                 EXPECT_EQ(toHex(meter.ram(ram.address, ram.size)), toHex(expected));
             }

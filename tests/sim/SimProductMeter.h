@@ -12,10 +12,10 @@
 // DIF 0F and a command byte (07 the reset of values), and the command word
 // CI A5 (restart, flow-meter flash, temperature acquisition). A restart loads
 // every RAM area that the EEPROM holds too (DeviceSpecific, Settable,
-// Variable, Manufacturing) from the EEPROM's, as the product does at power-up. The interface product (type 4) takes the stand-alone board's
-// commands CI A8, after which it is busy with the board; the board writes its
-// RAM areas to its flash (write all flash) and, at its reset, loads them from
-// there.
+// Variable, Manufacturing) from the EEPROM's, as the product does at power-up.
+// The interface product (type 4) takes the stand-alone board's commands CI A8,
+// after which it is busy with the board; the board writes its RAM areas to its
+// flash (write all flash) and, at its reset, loads them from there.
 // The correction grids lie at EEPROM 0x1000 (a line number in line-addressed
 // EEPROM) and, with a stand-alone board, at the RAM grid address of the .prm.
 // The calculators serve the production tests' conditions (TestConditions);

@@ -5,9 +5,9 @@
 // The measures follow a daily cycle around 0.36 m3/h, 70 °C inlet and 40 °C
 // outlet, with a small step at every reading so that readings tell apart; the
 // power is flow × temperature difference × the water's heat capacity (about
-// 12.6 kW), energy and volume count the integrals of power and flow. A measurement is
-// taken at every REQ_UD2 answered and goes into memory (Variable counters,
-// Momentary values, tariff indexes over their thresholds, peaks).
+// 12.6 kW), energy and volume count the integrals of power and flow. A
+// measurement is taken at every REQ_UD2 answered and goes into memory (Variable
+// counters, Momentary values, tariff indexes over their thresholds, peaks).
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -94,7 +94,8 @@ double productIntegral(const Cycle& a, const Cycle& b, double minutes) {
     const auto sinIntegral = [t](double phase) { return (std::cos(phase) - std::cos(kOmega * t + phase)) / kOmega; };
     // sin x · sin y = (cos(x − y) − cos(x + y)) / 2
     const double sum = a.phase + b.phase;
-    const double swings = (std::cos(a.phase - b.phase) * t - (std::sin(2 * kOmega * t + sum) - std::sin(sum)) / (2 * kOmega)) / 2;
+    const double swings =
+        (std::cos(a.phase - b.phase) * t - (std::sin(2 * kOmega * t + sum) - std::sin(sum)) / (2 * kOmega)) / 2;
     return a.mean * b.mean * t + a.mean * b.swing * sinIntegral(b.phase) + b.mean * a.swing * sinIntegral(a.phase) +
            a.swing * b.swing * swings;
 }
@@ -115,11 +116,16 @@ Measures measuresAt(double minutes, int64_t step) {
     const double flow = resolution(valueAt(kFlowCycle, minutes) + wobble(3) / 10, 0.001);
     const double inlet = resolution(valueAt(kInletCycle, minutes) + wobble(3), 0.01);
     const double outlet = resolution(valueAt(kOutletCycle, minutes) + wobble(2), 0.01);
-    const double heat = productIntegral(kFlowCycle, kInletCycle, minutes) - productIntegral(kFlowCycle, kOutletCycle, minutes);
+    const double heat =
+        productIntegral(kFlowCycle, kInletCycle, minutes) - productIntegral(kFlowCycle, kOutletCycle, minutes);
     const double flowIntegral = productIntegral(kFlowCycle, Cycle{1, 0, 0}, minutes);
     // m3/h times minutes: 1000/60 Wh per kW and minute, as many litres per m3/h and minute.
-    return {float(resolution(kWaterHeatCapacity * flow * (inlet - outlet), 0.001)), float(flow), float(inlet),
-            float(outlet), kStartEnergyWh + kWaterHeatCapacity * heat * 1000 / 60, kStartVolumeL + flowIntegral * 1000 / 60};
+    return {float(resolution(kWaterHeatCapacity * flow * (inlet - outlet), 0.001)),
+            float(flow),
+            float(inlet),
+            float(outlet),
+            kStartEnergyWh + kWaterHeatCapacity * heat * 1000 / 60,
+            kStartVolumeL + flowIntegral * 1000 / 60};
 }
 
 // Counters count whole units; momentary values are rounded to the nearest.
