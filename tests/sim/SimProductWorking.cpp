@@ -2,10 +2,10 @@
 // answers are built from its memory, it keeps an error log, FDR readings and a
 // data log, and the maker's settings and resets change its memory.
 //
-// The measures follow a daily cycle around 0.36 m3/h, 70 °C inlet and 40 °C
+// The measures follow a daily cycle around 0.36 m3/h, 70 °C inlet and 55 °C
 // outlet, with a small step at every reading so that readings tell apart; the
 // power is flow × temperature difference × the water's heat capacity (about
-// 12.6 kW), energy and volume count the integrals of power and flow. A
+// 6.3 kW), energy and volume count the integrals of power and flow. A
 // measurement is taken at every REQ_UD2 answered and goes into memory (Variable
 // counters, Momentary values, tariff indexes over their thresholds, peaks).
 #include <algorithm>
@@ -84,7 +84,7 @@ struct Cycle {
 constexpr double kOmega = 2 * std::numbers::pi / (24 * 60);
 constexpr Cycle kFlowCycle{0.36, 0.1, 0};   // m3/h
 constexpr Cycle kInletCycle{70, 2.5, 0.5};  // °C
-constexpr Cycle kOutletCycle{40, 1.5, 0};
+constexpr Cycle kOutletCycle{55, 1.5, 0};
 
 double valueAt(const Cycle& c, double minutes) { return c.mean + c.swing * std::sin(kOmega * minutes + c.phase); }
 
@@ -230,9 +230,9 @@ void SimProductMeter::startWorking() {
     setVariable("Error_TamperTime", littleEndianBytes(1, 3));
     setVariable("Bonus_Instant", floatBytes(1.25f));
     setVariable("Bonus_Cumulated", floatBytes(812.5f));
-    // Tariff thresholds on power over 13 kW and an inlet over 71 °C, with what they counted.
+    // Tariff thresholds on power over 7 kW and an inlet over 71 °C, with what they counted.
     setVariable("Tariff_ThresholdType1", {kTariffPower});
-    setVariable("Tariff_ThresholdValue1", floatBytes(13.0f));
+    setVariable("Tariff_ThresholdValue1", floatBytes(7.0f));
     setVariable("Tariff_ThresholdType2", {kTariffInlet});
     setVariable("Tariff_ThresholdValue2", floatBytes(71.0f));
     setBcdVariable("Tariff_ThresholdEnergyIndex1", 12'345'678);
