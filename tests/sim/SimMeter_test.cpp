@@ -2,6 +2,7 @@
 // pseudo-terminal with the termios device as the far end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -677,3 +678,160 @@ TEST(SimWorkingProductTest, TheMakersSettingsAndResetsChangeItsMemory) {
         EXPECT_EQ(variable(c.variable, c.hex.size() / 2), c.hex);
     }
 }
+
+namespace {
+
+// A frame sent to the meter at address 1, and its answer (empty for none).
+Bytes exchange(sim::SimProductMeter& meter, uint8_t ci, const Bytes& data) {
+    return meter.answerFrame(parse(toHex(sim::encodeLong(0x73, 0x01, ci, data)))).value_or(Bytes{});
+}
+
+// As Configure does it: a setting of Settable written into the EEPROM, then a
+// restart; the RAM areas that the EEPROM holds too (the .map's pairs) come
+// back from the EEPROM, unless the restart keeps the RAM.
+TEST(SimProductMeterTest, ARestartLoadsTheSettingsWrittenToTheEepromIntoRam) {
+    platform::ManualClock clock;
+    platform::ScopedClock scopedClock{clock};
+    struct Setting {
+        const char* stem;
+        const char* variable;  // of Settable
+        Bytes value;
+    };
+    const Bytes sixtyMinutes{60, 0};
+    const Setting settings[] = {
+        {"COMPACT_19-45", "Peak_IntegTime", sixtyMinutes},  {"STANDARD_11-25", "Peak_IntegTime", sixtyMinutes},
+        {"ADVANCED_10-16", "Peak_IntegTime", sixtyMinutes}, {"ADVANCED_10-19", "Peak_IntegTime", sixtyMinutes},
+        {"ADVANCED_10-21", "Peak_IntegTime", sixtyMinutes}, {"KT310_10-18", "Peak_IntegTime", sixtyMinutes},
+        {"WATERMETER_19-12", "Peak_IntegTime", sixtyMinutes}, {"INTERFACE_20-10", "Mbus_KT20", {1}},
+    };
+    const char* const pairs[] = {"DS", "SETTABLE", "VARIABLE", "MANUFACTURING"};
+    for (const Setting& s : settings) {
+        for (const bool keepRam : {false, true}) {
+            SCOPED_TRACE(std::string(s.stem) + (keepRam ? ", the restart keeps the RAM" : ""));
+            sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, s.stem);
+            config.mapDefaults = true;
+            sim::SimProductMeter meter(config);
+            meter.setFaults({.restartKeepsRam = keepRam});
+            // The first 16 bytes of the EEPROM area with the setting, at its line or byte address.
+            const sim::SimProductMeter::AreaPlace settable = *meter.eepromArea("SETTABLE");
+            const size_t offset = *meter.eepromVariable(s.variable) - settable.address;
+            ASSERT_LE(offset + s.value.size(), 16u);
+            Bytes line = meter.eeprom(settable.address, 16);
+            std::copy(s.value.begin(), s.value.end(), line.begin() + long(offset));
+            const bool byteAddressed = config.productType == 2 || config.productType == 6;
+            const size_t address = byteAddressed ? settable.address : settable.address / 16;
+            Bytes write = line;
+            write.insert(write.begin(), {16, uint8_t(address), uint8_t(address >> 8)});
+            ASSERT_EQ(toHex(exchange(meter, 0xA4, write)), "E5");
+            // The RAM areas scribbled over before the restart.
+            const size_t ramSetting = *meter.ramVariable(s.variable);
+            const Bytes settingBefore = meter.ram(ramSetting, s.value.size());
+            for (const char* key : pairs) {
+                ASSERT_TRUE(meter.eepromArea(key).has_value()) << key;
+                meter.setRam(meter.ramArea(key)->address, Bytes(meter.ramArea(key)->size, 0x5A));
+            }
+            meter.setRam(ramSetting, settingBefore);
+
+            ASSERT_EQ(toHex(exchange(meter, 0xA5, {0x00, 0x02, 0x00, 0x00})), "E5");
+            clock.advance(std::chrono::milliseconds(1000));
+            const Bytes read = recordsOf(toHex(exchange(
+                meter, 0xA1, {uint8_t(s.value.size()), uint8_t(ramSetting), uint8_t(ramSetting >> 8)})));
+            ASSERT_GE(read.size(), s.value.size());
+            EXPECT_EQ(toHex(Bytes(read.end() - long(s.value.size()), read.end())),
+                      toHex(keepRam ? settingBefore : s.value));
+            for (const char* key : pairs) {
+                SCOPED_TRACE(key);
+                const sim::SimProductMeter::AreaPlace ram = *meter.ramArea(key);
+                const sim::SimProductMeter::AreaPlace eeprom = *meter.eepromArea(key);
+                Bytes expected = meter.eeprom(eeprom.address, eeprom.size);
+                if (keepRam) {
+                    expected.assign(ram.size, 0x5A);
+                    if (std::string(key) == "SETTABLE")
+                        std::copy(settingBefore.begin(), settingBefore.end(),
+                                  expected.begin() + long(ramSetting - ram.address));
+                }
+                EXPECT_EQ(toHex(meter.ram(ram.address, ram.size)), toHex(expected));
+            }
+        }
+    }
+}
+
+// The quantities of a working product's default answer and of its KT20 frame.
+struct Reading {
+    double energyWh = 0, volumeL = 0, powerW = 0, flowLh = 0, differenceK = 0;
+};
+
+// A BCD number, least significant byte first.
+double bcdNumber(const Bytes& bytes) {
+    double value = 0;
+    for (size_t i = bytes.size(); i-- > 0;) value = value * 100 + (bytes[i] >> 4) * 10 + (bytes[i] & 0x0F);
+    return value;
+}
+
+double binaryNumber(const Bytes& bytes) {
+    double value = 0;
+    for (size_t i = bytes.size(); i-- > 0;) value = value * 256 + bytes[i];
+    return value;
+}
+
+// The REQ_UD2 after the application reset to `frame`: the default layout
+// (energy Wh, volume L, power 100 W, flow L/h, difference 10 mK) or the KT20
+// layout (energy kWh, volume L, flow L/h, power W; temperatures in whole °C,
+// the difference left 0).
+Reading readFrame(sim::SimProductMeter& meter, uint8_t frame) {
+    EXPECT_EQ(toHex(exchange(meter, 0x50, {frame})), "E5");
+    const std::optional<Bytes> answer = meter.answerFrame(parse("105B015C16"));
+    if (!answer) return {};
+    const std::vector<Record> r = cutRecords(recordsOf(toHex(*answer)));
+    Reading reading;
+    if (frame == 0 && r.size() >= 8) {
+        reading = {bcdNumber(r[1].data), bcdNumber(r[2].data), bcdNumber(r[3].data) * 100, bcdNumber(r[4].data),
+                   bcdNumber(r[7].data) / 100};
+    } else if (frame == 18 && r.size() >= 7) {
+        reading = {binaryNumber(r[1].data) * 1000, binaryNumber(r[2].data), binaryNumber(r[6].data),
+                   binaryNumber(r[3].data), 0};
+    }
+    return reading;
+}
+
+// The water's heat capacity by volume, kWh/(m3·K).
+constexpr double kHeatCapacity = 1.163;
+
+// Power is the heat the flow carries over the temperature difference, in the
+// default and the KT20 frames alike; over a step of the clock, energy counts
+// the power and volume the flow. The water meter measures no heat.
+TEST(SimWorkingProductTest, PowerFollowsFlowAndTemperaturesAndEnergyCountsIt) {
+    platform::ManualClock clock;
+    platform::ScopedClock scopedClock{clock};
+    for (const char* stem : {"COMPACT_19-45", "STANDARD_11-25", "ADVANCED_10-21", "KT310_10-18", "WATERMETER_19-12"}) {
+        SCOPED_TRACE(stem);
+        sim::SimProductMeter meter(
+            sim::workingSampleProduct(OV_SAMPLE_PRODUCTS_DIR, stem, sim::typeFDate(2026, 12, 12, 10, 7)));
+        const bool heat = std::string(stem) != "WATERMETER_19-12";
+        const Reading first = readFrame(meter, 0);
+        ASSERT_GT(first.flowLh, 0);
+        const double heatW = kHeatCapacity * first.flowLh * first.differenceK;  // Wh per litre and kelvin
+        if (heat) {
+            EXPECT_NEAR(first.powerW, heatW, 0.02 * heatW) << first.flowLh << " L/h over " << first.differenceK << " K";
+            const Reading kt20 = readFrame(meter, 18);
+            EXPECT_NEAR(kt20.powerW, kHeatCapacity * kt20.flowLh * first.differenceK, 0.02 * heatW);
+            EXPECT_NEAR(kt20.energyWh, first.energyWh, 1000);
+        } else {
+            EXPECT_EQ(first.powerW, 0);
+            EXPECT_EQ(first.energyWh, 0);
+        }
+        for (const int minutes : {1, 15, 60}) {
+            SCOPED_TRACE(minutes);
+            const Reading before = readFrame(meter, 0);
+            clock.advance(std::chrono::minutes(minutes));
+            const Reading after = readFrame(meter, 0);
+            const double hours = minutes / 60.0;
+            const double energyWh = (before.powerW + after.powerW) / 2 * hours;
+            EXPECT_NEAR(after.energyWh - before.energyWh, energyWh, 0.02 * energyWh + 1);
+            const double volumeL = (before.flowLh + after.flowLh) / 2 * hours;
+            EXPECT_NEAR(after.volumeL - before.volumeL, volumeL, 0.02 * volumeL + 1);
+        }
+    }
+}
+
+}  // namespace

@@ -653,7 +653,7 @@ void SimProductMeter::runCommandWord(uint16_t command) {
             restartEnds_ = platform::steadyNow() + kRestartTime;
             keepRam = faults_.restartKeepsRam;
         }
-        if (!keepRam) loadDeviceSpecific();
+        if (!keepRam) loadRamFromEeprom();
     }
 }
 
@@ -667,11 +667,10 @@ void SimProductMeter::flowmeterFlash(bool refresh, size_t address, size_t count)
         memory_->setRam(area->address, *flowmeterFlash_);
 }
 
-void SimProductMeter::loadDeviceSpecific() {
-    const std::optional<AreaPlace> ram = ramArea("DS");
-    const std::optional<AreaPlace> eeprom = eepromArea("DS");
-    if (!ram || !eeprom) return;
-    memory_->setRam(ram->address, memory_->eeprom(eeprom->address, std::min(ram->size, eeprom->size)));
+void SimProductMeter::loadRamFromEeprom() {
+    for (const auto& [key, ram] : ramAreas_)
+        if (const std::optional<AreaPlace> eeprom = eepromArea(key))
+            memory_->setRam(ram.address, memory_->eeprom(eeprom->address, std::min(ram.size, eeprom->size)));
 }
 
 void SimProductMeter::runBoardCommand(uint8_t command, uint8_t code) {

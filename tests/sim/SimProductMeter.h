@@ -11,11 +11,11 @@
 // The meter products also take the maker's commands: the data sends CI 51 with
 // DIF 0F and a command byte (07 the reset of values), and the command word
 // CI A5 (restart, flow-meter flash, temperature acquisition). A restart loads
-// the RAM area DeviceSpecific from the EEPROM's, as the product does at
-// power-up. The interface product (type 4) takes the stand-alone board's
-// commands CI A8, after which it is busy with the board; the board writes its
-// RAM areas to its flash (write all flash) and, at its reset, loads them from
-// there.
+// every RAM area that the EEPROM holds too (DeviceSpecific, Settable,
+// Variable, Manufacturing) from the EEPROM's, as the product does at power-up.
+// The interface product (type 4) takes the stand-alone board's commands CI A8,
+// after which it is busy with the board; the board writes its RAM areas to its
+// flash (write all flash) and, at its reset, loads them from there.
 // The correction grids lie at EEPROM 0x1000 (a line number in line-addressed
 // EEPROM) and, with a stand-alone board, at the RAM grid address of the .prm.
 // The calculators serve the production tests' conditions (TestConditions);
@@ -51,7 +51,7 @@ struct ProductMeterFaults {
     std::optional<uint8_t> unansweredCommand{};  // a 51 0F command byte heard but not answered
     std::set<uint8_t> unansweredResets{};        // application-reset sub-codes heard but not answered
     bool unansweredCommandWord = false;         // A5 command words heard but neither answered nor run (restart)
-    bool restartKeepsRam = false;               // a restart leaves the RAM DeviceSpecific as it was
+    bool restartKeepsRam = false;               // a restart leaves the RAM areas as they were
     std::optional<uint16_t> silentRamReadAt{};   // a RAM read covering this byte gets no answer
     std::optional<uint16_t> silentRamWriteAt{};  // a RAM write covering it is not stored nor acknowledged
     // An EEPROM write covering this byte address of the image (eepromArea) is not stored nor acknowledged.
@@ -251,8 +251,8 @@ private:
     void placeGrids(MemoryMeterConfig& memory);
     bool isBench() const;
     bool coversSilentAddress(const Frame& frame, const ProductMeterFaults& faults) const;
-    // Power-up: the RAM DeviceSpecific takes the EEPROM's bytes.
-    void loadDeviceSpecific();
+    // Power-up: each RAM area that the EEPROM holds as well takes the EEPROM's bytes.
+    void loadRamFromEeprom();
     // The flow meter keeps RAM "DeviceSpecificFlash" (DSF) in its flash: a
     // refresh (command word 0x0400) copies the flash into the RAM area; a RAM
     // write covering the bytes from address on (or a variable set) stores the

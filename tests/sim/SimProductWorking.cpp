@@ -2,11 +2,12 @@
 // answers are built from its memory, it keeps an error log, FDR readings and a
 // data log, and the maker's settings and resets change its memory.
 //
-// The measures follow a daily cycle around 6 kW, 0.36 m3/h, 70 °C inlet and
-// 40 °C outlet, with a small step at every reading so that readings tell
-// apart; energy and volume count 100 Wh and 6 L a minute. A measurement is
-// taken at every REQ_UD2 answered and goes into memory (Variable counters,
-// Momentary values, tariff indexes over their thresholds, peaks).
+// The measures follow a daily cycle around 0.36 m3/h, 70 °C inlet and 55 °C
+// outlet, with a small step at every reading so that readings tell apart; the
+// power is flow × temperature difference × the water's heat capacity (about
+// 6.3 kW), energy and volume count the integrals of power and flow. A
+// measurement is taken at every REQ_UD2 answered and goes into memory (Variable
+// counters, Momentary values, tariff indexes over their thresholds, peaks).
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -64,8 +65,6 @@ constexpr int kCountries = 24;
 constexpr int64_t kDefaultStartMinutes = 29'905'920;
 constexpr double kStartEnergyWh = 67'890'123;
 constexpr double kStartVolumeL = 3'456'789;
-constexpr double kWhPerMinute = 100;
-constexpr double kLitresPerMinute = 6;
 constexpr double kStartOperatingHours = 26'280;
 
 // The log at start: a week of 15-minute records of power, flow, both
@@ -75,26 +74,63 @@ constexpr uint16_t kDatalogWeek = 7 * 24 * 60 / kDatalogPeriod;
 constexpr uint32_t kDatalogStartSelection = (1 << 0) | (1 << 1) | (1 << 2) | (1 << 3) | (1 << 5) | (1 << 7);
 constexpr int kDatalogSlots = 6;
 
+// The water's heat capacity by volume, kWh/(m3·K) (1 kcal per litre and kelvin).
+constexpr double kWaterHeatCapacity = 1.163;
+
+// A quantity's daily cycle: mean + swing · sin(ω·t + phase), t in minutes.
+struct Cycle {
+    double mean, swing, phase;
+};
+constexpr double kOmega = 2 * std::numbers::pi / (24 * 60);
+constexpr Cycle kFlowCycle{0.36, 0.1, 0};   // m3/h
+constexpr Cycle kInletCycle{70, 2.5, 0.5};  // °C
+constexpr Cycle kOutletCycle{55, 1.5, 0};
+
+double valueAt(const Cycle& c, double minutes) { return c.mean + c.swing * std::sin(kOmega * minutes + c.phase); }
+
+// The integral of a(t)·b(t) over t from 0 to `minutes`.
+double productIntegral(const Cycle& a, const Cycle& b, double minutes) {
+    const double t = minutes;
+    const auto sinIntegral = [t](double phase) { return (std::cos(phase) - std::cos(kOmega * t + phase)) / kOmega; };
+    // sin x · sin y = (cos(x − y) − cos(x + y)) / 2
+    const double sum = a.phase + b.phase;
+    const double swings =
+        (std::cos(a.phase - b.phase) * t - (std::sin(2 * kOmega * t + sum) - std::sin(sum)) / (2 * kOmega)) / 2;
+    return a.mean * b.mean * t + a.mean * b.swing * sinIntegral(b.phase) + b.mean * a.swing * sinIntegral(a.phase) +
+           a.swing * b.swing * swings;
+}
+
 struct Measures {
     float powerKw, flowM3h, inlet, outlet;
     double energyWh, volumeL;
 };
 
-// The measures `minutes` after the start; `step` moves the momentary values a little.
+// The measures `minutes` after the start; `step` moves the momentary values a
+// little, so that readings tell apart. The power is the heat the flow carries
+// over the temperature difference; energy and volume are the integrals of
+// power and flow over time (without the steps).
 Measures measuresAt(double minutes, int64_t step) {
-    const double day = 2 * std::numbers::pi * minutes / (24 * 60);
-    const auto wobble = [step](int factor) { return static_cast<double>((step * factor) % 5 - 2) / 10; };
+    const auto wobble = [step](int factor) { return static_cast<double>((step * factor) % 5 - 2) / 100; };
     // At the resolution the product measures with: 1 W, 1 L/h, 0.01 °C.
-    const auto resolution = [](double value, double step) { return static_cast<float>(std::round(value / step) * step); };
-    return {resolution(6 + 2 * std::sin(day) + wobble(7), 0.001),
-            resolution(0.36 + 0.1 * std::sin(day) + wobble(3) / 10, 0.001),
-            resolution(70 + 2.5 * std::sin(day + 0.5) + wobble(3), 0.01),
-            resolution(40 + 1.5 * std::sin(day) + wobble(2), 0.01),
-            kStartEnergyWh + kWhPerMinute * minutes,
-            kStartVolumeL + kLitresPerMinute * minutes};
+    const auto resolution = [](double value, double step) { return std::round(value / step) * step; };
+    const double flow = resolution(valueAt(kFlowCycle, minutes) + wobble(3) / 10, 0.001);
+    const double inlet = resolution(valueAt(kInletCycle, minutes) + wobble(3), 0.01);
+    const double outlet = resolution(valueAt(kOutletCycle, minutes) + wobble(2), 0.01);
+    const double heat =
+        productIntegral(kFlowCycle, kInletCycle, minutes) - productIntegral(kFlowCycle, kOutletCycle, minutes);
+    const double flowIntegral = productIntegral(kFlowCycle, Cycle{1, 0, 0}, minutes);
+    // m3/h times minutes: 1000/60 Wh per kW and minute, as many litres per m3/h and minute.
+    return {float(resolution(kWaterHeatCapacity * flow * (inlet - outlet), 0.001)),
+            float(flow),
+            float(inlet),
+            float(outlet),
+            kStartEnergyWh + kWaterHeatCapacity * heat * 1000 / 60,
+            kStartVolumeL + flowIntegral * 1000 / 60};
 }
 
+// Counters count whole units; momentary values are rounded to the nearest.
 uint64_t whole(double value) { return value <= 0 ? 0 : static_cast<uint64_t>(value); }
+uint64_t nearest(double value) { return whole(std::round(value)); }
 
 std::string digits(uint64_t value, size_t count) {
     std::string text = std::to_string(value);
@@ -368,11 +404,13 @@ Bytes SimProductMeter::workingTelegram(uint8_t frame) const {
     const auto fdr = [&](int n) {
         const int64_t at = monthStart(now, n - 1);
         const double back = double(now - at);
-        const Measures m = heat ? measuresAt(minutes - back, n) : Measures{0, measuresAt(minutes - back, n).flowM3h, 0, 0, 0, 0};
-        return FdrValues{typeFAt(at), uint32_t(whole((energyWh - kWhPerMinute * back) / 1000)),
-                         uint32_t(whole(volumeL - kLitresPerMinute * back)), uint32_t(whole(m.flowM3h * 1000)),
-                         uint32_t(whole(m.powerKw * 1000)), uint16_t(whole(m.inlet)), uint16_t(whole(m.outlet)),
-                         uint16_t(whole((m.inlet - m.outlet) * 100)),
+        const Measures then = measuresAt(minutes - back, n);
+        const Measures m = heat ? then : Measures{0, then.flowM3h, 0, 0, 0, then.volumeL};
+        const Measures current = measuresAt(minutes, 0);
+        return FdrValues{typeFAt(at), uint32_t(whole((energyWh - current.energyWh + m.energyWh) / 1000)),
+                         uint32_t(whole(volumeL - current.volumeL + m.volumeL)), uint32_t(nearest(m.flowM3h * 1000)),
+                         uint32_t(nearest(m.powerKw * 1000)), uint16_t(nearest(m.inlet)), uint16_t(nearest(m.outlet)),
+                         uint16_t(nearest((m.inlet - m.outlet) * 100)),
                          uint32_t(whole(operatingHours - back / 60)), 0, 0, 0};
     };
     if (frame == kDefaultFrame) {
@@ -383,11 +421,11 @@ Bytes SimProductMeter::workingTelegram(uint8_t frame) const {
         MainQuantities q;
         q.energy = digits(whole(energy), 8);
         q.volume = digits(whole(cubicMetres ? volumeL / 1000 : volumeL), 8);
-        q.power = digits(whole(power * 10), 6);
-        q.flow = digits(whole(flow * 1000), 6);
-        q.inlet = digits(whole(inlet * 10), 4);
-        q.outlet = digits(whole(outlet * 10), 4);
-        q.difference = digits(whole((inlet - outlet) * 100), 6);
+        q.power = digits(nearest(power * 10), 6);
+        q.flow = digits(nearest(flow * 1000), 6);
+        q.inlet = digits(nearest(inlet * 10), 4);
+        q.outlet = digits(nearest(outlet * 10), 4);
+        q.difference = digits(nearest((inlet - outlet) * 100), 6);
         char fabricationDigits[9];
         std::snprintf(fabricationDigits, sizeof fabricationDigits, "%08X", fabrication);
         q.fabricationNumber = fabricationDigits;
@@ -399,8 +437,8 @@ Bytes SimProductMeter::workingTelegram(uint8_t frame) const {
     }
     if (frame == kKt20Frame)
         return kt20Telegram({fabrication, uint32_t(whole(energyWh / 1000)), uint32_t(whole(volumeL)),
-                             uint32_t(whole(flow * 1000)), uint16_t(whole(inlet)), uint16_t(whole(outlet)),
-                             uint32_t(whole(power * 1000)), typeFAt(now), 0});
+                             uint32_t(nearest(flow * 1000)), uint16_t(nearest(inlet)), uint16_t(nearest(outlet)),
+                             uint32_t(nearest(power * 1000)), typeFAt(now), 0});
     if (frame == kTimeInErrorFrame) return timeInErrorTelegram(fabrication, hoursInError, hoursInError * 6, hoursInError * 360);
     if (frame >= kFdrFirst && frame <= kFdrLast) return fdrEmpty ? Bytes{} : fdrTelegram(fdr(frame - kFdrFirst + 1));
     if (frame == kTariffFrame)
@@ -410,9 +448,9 @@ Bytes SimProductMeter::workingTelegram(uint8_t frame) const {
                                             uint32_t(bcdVariable("Tariff_ThresholdVolumeIndex2") / 1000),
                                             hoursInError * 6});
     if (frame == kPeaksFrame)
-        return peaksTelegram(fabrication, uint32_t(whole(asFloat(variableBytes("Peak_AvgePower")) * 1000)),
+        return peaksTelegram(fabrication, uint32_t(nearest(asFloat(variableBytes("Peak_AvgePower")) * 1000)),
                              variableBytes("Peak_DatePower"),
-                             uint32_t(whole(asFloat(variableBytes("Peak_AvgeFlow")) * 1000)),
+                             uint32_t(nearest(asFloat(variableBytes("Peak_AvgeFlow")) * 1000)),
                              variableBytes("Peak_DateFlow"));
     if (frame == kBonusFrame) {
         const double bonus = asFloat(variableBytes("Bonus_Cumulated"));

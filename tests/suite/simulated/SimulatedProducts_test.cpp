@@ -150,6 +150,9 @@ TEST_P(SimulatedProduct, EveryWindowShowsValuesAndEverySettingReadsBackAfterARec
         const char* const labels[] = {"lblEnergy", "lblVolume", "lblPower", "lblFlow", "lblTin", "lblTout", "lblTDiff"};
         QStringList first;
         for (const char* label : labels) first << Text(*form, label);
+        // The power (W) is the heat the flow (L/h) carries over the difference (K): 1.163 Wh per litre and kelvin.
+        const double heatW = 1.163 * first[3].toDouble() * first[6].toDouble();
+        EXPECT_NEAR(first[2].toDouble(), heatW, 0.02 * heatW) << first.join(u' ').toStdString();
         // The energy shown is the one the summary page reads (Energy_Index, 0.1 Wh).
         const TReadVariableResult index = control.ReadVariable(MEM_RAM, QStringLiteral("Variable"), QStringLiteral("Energy_Index"));
         EXPECT_EQ(QString(first[0]).remove(u'.').toLongLong() * 10, VariantToText(index.Value).toLongLong());
