@@ -3,6 +3,7 @@
 // loaded from the product's .map file, each area with a hexadecimal image of
 // its bytes and its variables, moved to and from the product in chunks.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,10 @@ protected:
     std::vector<TNamedArea> Areas;
 
 private:
+    // Count and address of the last reads handed over, as the read frames
+    // carry them, the newest last.
+    std::deque<std::string> RecentReads;
+
     // A plain area, or a correction grid for the grid keys.
     std::unique_ptr<TArea> MakeArea(const TAreaKind& kind);
 };
