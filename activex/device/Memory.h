@@ -48,7 +48,9 @@ public:
     virtual bool IsRAM() const = 0;
     // The `size` bytes at `address` (a line number in line-addressed EEPROM) as
     // hexadecimal text, read with the maker RAM or EEPROM request of the device
-    // object; empty on any failure.
+    // object; empty on any failure. The answer's three leading bytes are not
+    // the memory's: an answer whose leading bytes name another of the last
+    // reads of this memory is that read's late answer, and fails.
     virtual std::string Read(int32_t address, int32_t size);
     // Writes the bytes of the hexadecimal text with the maker request; true when
     // the product acknowledged.
