@@ -233,14 +233,26 @@ protected:
     std::unique_ptr<TOrvex> orvex;
 };
 
+// The areas the product's map and the grids fill, in each memory.
+struct ProductCase {
+    const char* stem;
+    int ramAreas;
+    int eepromAreas;
+};
+const ProductCase kProducts[] = {
+    {"ADVANCED_10-21", 8, 19},  // byte-addressed EEPROM
+    {"COMPACT_19-45", 10, 20},  // line-addressed EEPROM
+};
+
 TEST_F(EveryAreaTest, EveryAreaReadsAndWritesWhateverLeadsTheReadAnswers) {
-    for (const char* stem : {"ADVANCED_10-21", "COMPACT_19-45"}) {
+    for (const ProductCase& product : kProducts) {
         for (const LeadMode* mode : {&kEcho, &kZeroBytes, &kStatusBytes}) {
-            SCOPED_TRACE(std::string(stem) + ", " + mode->name);
-            connect(stem, *mode);
+            SCOPED_TRACE(std::string(product.stem) + ", " + mode->name);
+            connect(product.stem, *mode);
             if (HasFatalFailure()) return;
-            EXPECT_GT(readAndWriteEach(MEM_RAM, {std::begin(kRamAreas), std::end(kRamAreas)}), 0);
-            EXPECT_GT(readAndWriteEach(MEM_EEPROM, {std::begin(kEepromAreas), std::end(kEepromAreas)}), 0);
+            EXPECT_EQ(readAndWriteEach(MEM_RAM, {std::begin(kRamAreas), std::end(kRamAreas)}), product.ramAreas);
+            EXPECT_EQ(readAndWriteEach(MEM_EEPROM, {std::begin(kEepromAreas), std::end(kEepromAreas)}),
+                      product.eepromAreas);
             disconnect();
         }
     }
