@@ -147,20 +147,30 @@ std::string TMemory::MapFileName(const std::string& metrologicalVersion,
     return ProductFileName(metrologicalVersion, applicativeVersion, productType, ".map");
 }
 
-// A maker read answer holds count and address (three bytes) before the memory bytes.
-constexpr size_t ReadAnswerPrefixChars = 6;
+// A maker read answer holds three bytes (the count and address of the read,
+// or others) before the memory bytes.
+constexpr size_t ReadAnswerLeadChars = 6;
+// Reads whose answers may still be on their way, this one included: a
+// meter late beyond the answer time-out lags a few reads behind.
+constexpr size_t RecentReadCount = 5;
 
 std::string TMemory::Read(int32_t address, int32_t size) {
     TOrvex& bus = *Context->Bus;
     const bool handedOver = IsRAM() ? bus.BLV_ReadRAM(size, address) : bus.BLV_ReadEEPROM(size, address);
-    if (!handedOver || WaitForActionEnd(*Context) != EVENTSTATUS_DONE) return "";
+    if (!handedOver) return "";
+    const std::string request = TBlvMBus_BlvLayer::CountAndAddress(size, address);
+    RecentReads.push_back(request);
+    if (RecentReads.size() > RecentReadCount) RecentReads.pop_front();
+    if (WaitForActionEnd(*Context) != EVENTSTATUS_DONE) return "";
     if (bus.GetAnswerStatus() != ANSWER_DATA || bus.GetDR_DataRecordNumber() == 0) return "";
-    // Exactly `size` bytes after the echo of this request's count and address;
-    // anything else (another request's answer, a short one) is a failed read.
+    // Exactly `size` bytes after the three leading ones; a short or long answer
+    // is a failed read.
     const std::string data = bus.GetDR_DataHex(0);
-    if (size < 0 || data.size() != ReadAnswerPrefixChars + 2 * static_cast<size_t>(size)) return "";
-    if (data.compare(0, ReadAnswerPrefixChars, TBlvMBus_BlvLayer::CountAndAddress(size, address)) != 0) return "";
-    return data.substr(ReadAnswerPrefixChars);
+    if (size < 0 || data.size() != ReadAnswerLeadChars + 2 * static_cast<size_t>(size)) return "";
+    // Leading bytes that name another recent read: that read's answer came late.
+    const std::string lead = data.substr(0, ReadAnswerLeadChars);
+    if (lead != request && std::find(RecentReads.begin(), RecentReads.end(), lead) != RecentReads.end()) return "";
+    return data.substr(ReadAnswerLeadChars);
 }
 
 bool TMemory::Write(int32_t address, const std::string& data) {

@@ -3,6 +3,7 @@
 // loaded from the product's .map file, each area with a hexadecimal image of
 // its bytes and its variables, moved to and from the product in chunks.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +48,9 @@ public:
     virtual bool IsRAM() const = 0;
     // The `size` bytes at `address` (a line number in line-addressed EEPROM) as
     // hexadecimal text, read with the maker RAM or EEPROM request of the device
-    // object; empty on any failure.
+    // object; empty on any failure. The answer's three leading bytes are not
+    // the memory's: an answer whose leading bytes name another of the last
+    // reads of this memory is that read's late answer, and fails.
     virtual std::string Read(int32_t address, int32_t size);
     // Writes the bytes of the hexadecimal text with the maker request; true when
     // the product acknowledged.
@@ -91,6 +94,10 @@ protected:
     std::vector<TNamedArea> Areas;
 
 private:
+    // Count and address of the last reads handed over, as the read frames
+    // carry them, the newest last.
+    std::deque<std::string> RecentReads;
+
     // A plain area, or a correction grid for the grid keys.
     std::unique_ptr<TArea> MakeArea(const TAreaKind& kind);
 };

@@ -15,6 +15,8 @@ constexpr uint8_t kWriteRam = 0xA3;
 constexpr uint8_t kWriteEeprom = 0xA4;
 constexpr uint8_t kInformation = 0xA6;
 
+constexpr size_t kEepromLineBytes = 16;
+
 bool isSendUserData(uint8_t c) { return c == 0x53 || c == 0x73; }  // either frame-count bit
 bool isReqUd2(uint8_t c) { return c == 0x5B || c == 0x7B; }
 
@@ -35,6 +37,10 @@ SimMemoryMeter::SimMemoryMeter(MemoryMeterConfig config)
       telegrams_(memoryConfig_.telegrams) {}
 
 SimMemoryMeter::~SimMemoryMeter() { stop(); }
+
+size_t SimMemoryMeter::eepromByteAddress(uint16_t address) const {
+    return memoryConfig_.eepromLineAddressed ? size_t{address} * kEepromLineBytes : address;
+}
 
 Bytes SimMemoryMeter::readImage(const Bytes& image, size_t address, size_t count) {
     Bytes bytes;
@@ -104,7 +110,9 @@ std::optional<Bytes> SimMemoryMeter::answerMakerFrame(const Frame& frame) {
         if (d.size() != 3) return std::nullopt;
         const uint16_t frameAddress = static_cast<uint16_t>(d[1] | d[2] << 8);
         const size_t address = frame.ci == kReadRam ? frameAddress : eepromByteAddress(frameAddress);
-        Bytes records{kManufacturerRecord, d[0], d[1], d[2]};
+        Bytes records{kManufacturerRecord};
+        const Bytes lead = memoryConfig_.readAnswerLead.value_or(Bytes(d.begin(), d.end()));
+        records.insert(records.end(), lead.begin(), lead.end());
         const Bytes memory = frame.ci == kReadRam ? ram(address, d[0]) : eeprom(address, d[0]);
         records.insert(records.end(), memory.begin(), memory.end());
         return respondUserData(records);

@@ -1,10 +1,11 @@
 #pragma once
 // A simulated meter that also answers the maker's frames (SND_UD, C 53 or 73):
-// memory reads A1/A2 with an RSP_UD whose first record (DIF 0F) holds the
-// count, the address (low byte first) and the memory bytes; memory writes
-// A3/A4 stored and acknowledged; the information frame A6; the application
-// reset CI 50, whose sub-code chooses the telegram of the REQ_UD2s until the
-// next application reset (a sub-code without telegram: the default records). Every
+// memory reads A1/A2 with an RSP_UD whose first record (DIF 0F) holds three
+// leading bytes (the read's count and address, low byte first, unless the
+// configuration gives others) and the memory bytes; memory writes A3/A4
+// stored and acknowledged; the information frame A6; the application reset
+// CI 50, whose sub-code chooses the telegram of the REQ_UD2s until the next
+// application reset (a sub-code without telegram: the default records). Every
 // other frame is answered as SimMeter answers it, with its fault options. A
 // read whose answer would not fit one frame (more than 236 bytes) is not
 // answered.
@@ -24,8 +25,12 @@ struct MemoryMeterConfig {
     Bytes eeprom;
     size_t ramSize = 0x10000;          // memory sizes; addresses wrap around them
     size_t eepromSize = 0x10000;
+    bool eepromLineAddressed = false;  // EEPROM addresses of the frames count 16-byte lines
     Bytes information;                 // value bytes of the information record
     std::map<uint8_t, Bytes> telegrams;  // data records by application-reset sub-code
+    // The three bytes before the memory bytes of a read answer; none: the
+    // read's count and address, as the frame carried them.
+    std::optional<Bytes> readAnswerLead;
 };
 
 class SimMemoryMeter : public SimMeter {
@@ -50,7 +55,7 @@ public:
 protected:
     std::optional<Bytes> answerExtra(const Frame& frame) override;
     // The byte address of an EEPROM address of a read or write frame.
-    virtual size_t eepromByteAddress(uint16_t address) const { return address; }
+    virtual size_t eepromByteAddress(uint16_t address) const;
 
 private:
     std::optional<Bytes> answerMakerFrame(const Frame& frame);
