@@ -1,9 +1,11 @@
 // The sticker template list dialog: files chosen through its file dialog,
-// duplicates added once, a missing file refused, removal, OK and Cancel.
+// duplicates added once, a missing file refused, a typed path taken with
+// Enter, removal, OK and Cancel.
 #include "configuration_suite/configuration/FormRBUStickerTemplates.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,6 +14,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "tests/suite/common/ModalDriver.h"
@@ -100,6 +103,30 @@ TEST_F(StickerTemplates, RemovesTheSelectedEntryOnly) {
     list->item(1)->setSelected(true);
     ClickChild(&dialog, "btRemove");
     EXPECT_EQ(dialog.GetTemplateFiles(), (QStringList{Path("first.lab"), Path("third.lab")}));
+}
+
+// Typing a whole path opens the file dialog's name completion; Enter takes
+// the file, and no completion is left over the list to swallow the click on OK.
+TEST_F(StickerTemplates, EnterOnATypedPathLeavesNoPopupBeforeOK) {
+    TFormRBUStickerTemplates dialog(nullptr);
+    WhenModal([&](QWidget* list) {
+        WhenModal([&](QWidget* files) {
+            QTest::keyClicks(files->findChild<QLineEdit*>("fileNameEdit"), Path("second.lab"));
+            // The completion opens once the file system model has read the folder.
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        });
+        ClickChild(list, "btAdd");
+        EXPECT_FALSE(dialog.OpenDlg->isVisible());
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        // A click through the window system, which an open popup would take.
+        auto* ok = list->findChild<QWidget*>("btApply");
+        QTest::mouseClick(list->windowHandle(), Qt::LeftButton, {}, ok->mapTo(list, ok->rect().center()));
+        if (list->isVisible()) static_cast<QDialog*>(list)->reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetTemplateFiles(), QStringList{Path("second.lab")});
 }
 
 TEST_F(StickerTemplates, OkAndCancelEndTheDialog) {
