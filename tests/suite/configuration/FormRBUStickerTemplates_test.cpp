@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -111,10 +112,15 @@ TEST_F(StickerTemplates, EnterOnATypedPathLeavesNoPopupBeforeOK) {
     TFormRBUStickerTemplates dialog(nullptr);
     WhenModal([&](QWidget* list) {
         WhenModal([&](QWidget* files) {
+            // The folder read first, so that the completion opens as the path is typed.
+            qobject_cast<QFileDialog*>(files)->setDirectory(Folder.path());
+            const auto* model = files->findChild<QFileSystemModel*>();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(Folder.path())) == 3; }, 30000));
             QTest::keyClicks(files->findChild<QLineEdit*>("fileNameEdit"), Path("second.lab"));
-            // The completion opens once the file system model has read the folder.
-            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+            QWidget* completion = QApplication::activePopupWidget();
+            EXPECT_NE(completion, nullptr);
+            // Enter where the user's key goes: the open completion (else the dialog, which ends either way).
+            QTest::keyClick(completion != nullptr ? completion : files, Qt::Key_Return);
         });
         ClickChild(list, "btAdd");
         EXPECT_FALSE(dialog.OpenDlg->isVisible());
