@@ -1,5 +1,7 @@
 #include "configuration_suite/configuration/FormRBUStickerTemplates.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 
 #include "configuration_suite/shell/SuiteHelpers.h"
@@ -23,6 +25,12 @@ TFormRBUStickerTemplates::TFormRBUStickerTemplates(QWidget* owner)
     OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
     // Qt's own dialog on every platform: the same behaviour everywhere, and tests can drive it.
     OpenDlg->setOption(QFileDialog::DontUseNativeDialog);
+    // Enter on a typed name ends the file dialog while its name completion may
+    // still be open; left open, that popup would take the next click.
+    connect(OpenDlg, &QDialog::finished, this, [this] {
+        for (QCompleter* completer : OpenDlg->findChildren<QCompleter*>())
+            if (QAbstractItemView* popup = completer->popup()) popup->hide();
+    });
 }
 
 TFormRBUStickerTemplates::~TFormRBUStickerTemplates() = default;

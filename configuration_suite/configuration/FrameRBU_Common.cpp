@@ -1,5 +1,6 @@
 #include "configuration_suite/configuration/FrameRBU_Common.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpressionValidator>
@@ -509,9 +510,18 @@ bool TFrameRBU_Common::GetConfigFromTemplate() {
 TLabelValues TFrameRBU_Common::CodeSoftVariables() const {
     const TDateTimeParts date = DecodeDateTime(DateTime);
     const auto number = [](int value) { return QString::number(value); };
+    // A hidden setting edit keeps the product's value while its "none" label
+    // stands in its place: the sticker prints what the frame shows.
+    const auto shown = [](const QLineEdit* edit, const QLabel* none) {
+        return edit->isHidden() ? none->text() : edit->text();
+    };
+    // The water meter's display configuration has no energy part: its unit
+    // reads "Not applicable" as the heat settings the frame hides.
+    const QString energyUnit = FenwiraFlag ? ui->lblNoneCooling->text() : EnergyUnitToString(EnergyUnit);
+    const QString kt20 = ui->editKT20->text() == LoadStr(1012) ? QStringLiteral("0") : QStringLiteral("1");
     return {
-        {QStringLiteral("OVIS_APPLICATION"), ui->editApplication->text()},
-        {QStringLiteral("OVIS_POSITION"), ui->editPosition->text()},
+        {QStringLiteral("OVIS_APPLICATION"), shown(ui->editApplication, ui->lblNoneApplication)},
+        {QStringLiteral("OVIS_POSITION"), shown(ui->editPosition, ui->lblNonePosition)},
         {QStringLiteral("OVIS_SECONDARY_ADDRESS"),
          QString::fromStdString(PadLeft(ui->editSecondary->text().toStdString(), "0", 8))},
         {QStringLiteral("OVIS_WM1_PULSE_WEIGHT"), ui->editWM1->text()},
@@ -522,13 +532,12 @@ TLabelValues TFrameRBU_Common::CodeSoftVariables() const {
         {QStringLiteral("OVIS_YEAR_2D"), QString::fromStdString(PadLeft(std::to_string(date.Year - 2000), "0", 2))},
         {QStringLiteral("OVIS_HOUR"), number(date.Hour)},
         {QStringLiteral("OVIS_MINUT"), number(date.Minute)},
-        {QStringLiteral("OVIS_ENERGY_UNIT"), EnergyUnitToString(EnergyUnit)},
+        {QStringLiteral("OVIS_ENERGY_UNIT"), energyUnit},
         {QStringLiteral("OVIS_PRIMARY_ADDRESS"), ui->spinPrimary->text()},
-        {QStringLiteral("OVIS_COOLING_THRESHOLD"), ui->editCoolingTh->text()},
+        {QStringLiteral("OVIS_COOLING_THRESHOLD"), shown(ui->editCoolingTh, ui->lblNoneCooling)},
         {QStringLiteral("OVIS_PEAK_PERIOD"),
          ui->editPeak->text() == LoadStr(1094) ? QStringLiteral("0") : ui->editPeak->text()},
-        {QStringLiteral("OVIS_KT20_EMULATION"),
-         ui->editKT20->text() == LoadStr(1012) ? QStringLiteral("0") : QStringLiteral("1")},
+        {QStringLiteral("OVIS_KT20_EMULATION"), ui->editKT20->isHidden() ? ui->lblNoneKT20->text() : kt20},
     };
 }
 

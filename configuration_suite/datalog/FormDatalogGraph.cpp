@@ -68,7 +68,9 @@ TFormDatalogGraph::TFormDatalogGraph(QWidget* owner, TApplicationVariables* vari
     chart->legend()->setVisible(true);
     chart->setBackgroundRoundness(0);
     bottomAxis = new QDateTimeAxis;
-    bottomAxis->setFormat(QStringLiteral("dd/MM/yy hh:mm"));
+    // The date over the time: labels narrow enough to stand whole beside the
+    // error graph's titles.
+    bottomAxis->setFormat(QStringLiteral("dd/MM/yy<br>hh:mm"));
     leftAxis = new QValueAxis;
     leftAxis->setRange(LeftMin, LeftMax);
     chart->addAxis(bottomAxis, Qt::AlignBottom);

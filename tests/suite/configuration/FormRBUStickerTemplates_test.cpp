@@ -1,17 +1,21 @@
 // The sticker template list dialog: files chosen through its file dialog,
-// duplicates added once, a missing file refused, removal, OK and Cancel.
+// duplicates added once, a missing file refused, a typed path taken with
+// Enter, removal, OK and Cancel.
 #include "configuration_suite/configuration/FormRBUStickerTemplates.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "configuration_suite/shell/SuiteHelpers.h"
 #include "tests/suite/common/ModalDriver.h"
@@ -100,6 +104,35 @@ TEST_F(StickerTemplates, RemovesTheSelectedEntryOnly) {
     list->item(1)->setSelected(true);
     ClickChild(&dialog, "btRemove");
     EXPECT_EQ(dialog.GetTemplateFiles(), (QStringList{Path("first.lab"), Path("third.lab")}));
+}
+
+// Typing a whole path opens the file dialog's name completion; Enter takes
+// the file, and no completion is left over the list to swallow the click on OK.
+TEST_F(StickerTemplates, EnterOnATypedPathLeavesNoPopupBeforeOK) {
+    TFormRBUStickerTemplates dialog(nullptr);
+    WhenModal([&](QWidget* list) {
+        WhenModal([&](QWidget* files) {
+            // The folder read first, so that the completion opens as the path is typed.
+            qobject_cast<QFileDialog*>(files)->setDirectory(Folder.path());
+            const auto* model = files->findChild<QFileSystemModel*>();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(Folder.path())) == 3; }, 30000));
+            QTest::keyClicks(files->findChild<QLineEdit*>("fileNameEdit"), Path("second.lab"));
+            QWidget* completion = QApplication::activePopupWidget();
+            EXPECT_NE(completion, nullptr);
+            // Enter where the user's key goes: the open completion (else the dialog, which ends either way).
+            QTest::keyClick(completion != nullptr ? completion : files, Qt::Key_Return);
+        });
+        ClickChild(list, "btAdd");
+        EXPECT_FALSE(dialog.OpenDlg->isVisible());
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        // A click through the window system, which an open popup would take.
+        auto* ok = list->findChild<QWidget*>("btApply");
+        QTest::mouseClick(list->windowHandle(), Qt::LeftButton, {}, ok->mapTo(list, ok->rect().center()));
+        if (list->isVisible()) static_cast<QDialog*>(list)->reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetTemplateFiles(), QStringList{Path("second.lab")});
 }
 
 TEST_F(StickerTemplates, OkAndCancelEndTheDialog) {

@@ -1,5 +1,5 @@
 // The common sticker variables filled into a document of the recording label
-// application.
+// application, from known values and from the samples read on the simulated meter.
 #include <gtest/gtest.h>
 
 #include <QSpinBox>
@@ -119,6 +119,66 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"OVIS_POSITION", "Supply (hot)"}}},
         StickerCase{"NoVariables", nullptr, {}, {}}),
     [](const testing::TestParamInfo<StickerCase>& info) { return std::string(info.param.name); });
+
+// The heat settings of a sample as read by the frame: a water meter's
+// frame hides them and the sticker prints what it shows in their place.
+struct SampleStickerCase {
+    const char* stem;
+    bool fenwira;
+    std::map<QString, QString> filled;
+};
+void PrintTo(const SampleStickerCase& c, std::ostream* os) { *os << c.stem; }
+
+class FrameFillsTheStickerOfTheSample : public testing::TestWithParam<SampleStickerCase> {};
+
+TEST_P(FrameFillsTheStickerOfTheSample, WithWhatTheFrameShows) {
+    const SampleStickerCase& c = GetParam();
+    FrameProduct product(c.stem);
+    ASSERT_TRUE(product.Connect());
+    const auto frame = product.Read(1500, c.fenwira);
+    RecordingLabelApplication labels;
+    RecordingLabelApplication::Document& document = labels.Declare(QStringLiteral("/labels/a.lab"), kCommonNames);
+    ASSERT_TRUE(frame->ReplaceCodeSoftVariables(&document));
+    for (const auto& [name, value] : c.filled)
+        EXPECT_EQ(document.Value(name).toStdString(), value.toStdString()) << name.toStdString();
+    // The texts of the settings that have a line on the frame are the ones shown there.
+    const struct {
+        const char* variable;
+        const char* edit;
+        const char* none;
+    } rows[] = {{"OVIS_APPLICATION", "editApplication", "lblNoneApplication"},
+                {"OVIS_POSITION", "editPosition", "lblNonePosition"},
+                {"OVIS_COOLING_THRESHOLD", "editCoolingTh", "lblNoneCooling"}};
+    for (const auto& row : rows) {
+        const char* shown = frame->Shown(row.edit) ? row.edit : row.none;
+        EXPECT_TRUE(frame->Shown(shown)) << row.variable;
+        EXPECT_EQ(document.Value(QString::fromLatin1(row.variable)).toStdString(),
+                  frame->findChild<QWidget*>(QString::fromLatin1(shown))->property("text").toString().toStdString())
+            << row.variable;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FrameFillsTheStickerOfTheSample,
+                         testing::Values(SampleStickerCase{"COMPACT_19-45",
+                                                           false,
+                                                           {{"OVIS_APPLICATION", "Heat"},
+                                                            {"OVIS_POSITION", "Return (cold)"},
+                                                            {"OVIS_ENERGY_UNIT", "kWh"},
+                                                            {"OVIS_COOLING_THRESHOLD", "20°C"},
+                                                            {"OVIS_KT20_EMULATION", "0"},
+                                                            {"OVIS_WM1_PULSE_WEIGHT", "10 L"}}},
+                                         SampleStickerCase{"WATERMETER_19-12",
+                                                           true,
+                                                           {{"OVIS_APPLICATION", "Water"},
+                                                            {"OVIS_POSITION", "Not applicable"},
+                                                            {"OVIS_ENERGY_UNIT", "Not applicable"},
+                                                            {"OVIS_COOLING_THRESHOLD", "Not applicable"},
+                                                            {"OVIS_KT20_EMULATION", "Not applicable"},
+                                                            {"OVIS_WM1_PULSE_WEIGHT", "10 L"}}}),
+                         [](const testing::TestParamInfo<SampleStickerCase>& info) {
+                             std::string name = info.param.stem;
+                             return name.substr(0, name.find('_'));
+                         });
 
 TEST(FrameRBU_CommonStickers, LogsTheFill) {
     FrameStickers stickers;

@@ -8,6 +8,8 @@
 #include <QChart>
 #include <QCheckBox>
 #include <QDateTimeAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPrinter>
@@ -181,6 +183,35 @@ TEST_F(DatalogGraphWindow, TheErrorGraphDrawsStairsOnItsBackgroundWithAFixedAxis
     EXPECT_EQ(unlaid->width(), 0);
     EXPECT_EQ(hidden.LeftMarginPercent, 0);
     EXPECT_EQ(hidden.Chart()->margins(), margins);
+}
+
+// A week of quarter hours at the window's own size: every date label under
+// the curves stands whole, beside the error graph's titles too.
+TEST_F(DatalogGraphWindow, TheDateLabelsStandWholeAtTheDefaultSize) {
+    for (const bool errors : {false, true}) {
+        SCOPED_TRACE(errors ? "error graph" : "line graph");
+        TFormDatalogGraph graph(nullptr, Suite.Variables.get());
+        if (errors) graph.SetErrorGraphMode();
+        for (int curve = 0; curve < (errors ? 11 : 1); ++curve) {
+            graph.AddSeries(QStringLiteral("Outlet temp acquisition"));
+            for (int i = 0; i < 672; ++i) graph.AddPointToSeries(2 * curve + (i % 7 == 0 ? 1 : 0), At(i));
+        }
+        graph.RescaleLeftAxis();
+        graph.show();
+        QApplication::processEvents();
+        ASSERT_EQ(graph.size(), QSize(589, 374));
+
+        const qreal below = graph.Chart()->mapToScene(graph.Chart()->plotArea().bottomLeft()).y();
+        QStringList labels;
+        for (QGraphicsItem* item : graph.Chart()->scene()->items()) {
+            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (text != nullptr && text->isVisible() && text->scenePos().y() >= below)
+                labels.append(text->toPlainText());
+        }
+        ASSERT_GE(labels.size(), 2);
+        static const QRegularExpression whole(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\s\\d\\d:\\d\\d$"));
+        for (const QString& label : labels) EXPECT_TRUE(whole.match(label).hasMatch()) << label.toStdString();
+    }
 }
 
 TEST_F(DatalogGraphWindow, PrintsTheChartOnOnePage) {
