@@ -158,8 +158,12 @@ bool THandOverSlot::HasEnded(const THandOver& request) {
 
 THandOverSlot::TTicket THandOverSlot::HandOver(int32_t code, TDeadline deadline, TTicket target) {
     std::unique_lock lock(_Mutex);
-    // A second caller never replaces a request still waiting to be taken.
-    if (!_Changed.wait_until(lock, deadline, [this] { return _Pending == nullptr; })) return nullptr;
+    // A second caller never replaces a request still waiting to be taken, and
+    // a turn that came at the deadline is not used.
+    if (!_Changed.wait_until(lock, deadline, [this] { return _Pending == nullptr; }) ||
+        std::chrono::steady_clock::now() >= deadline) {
+        return nullptr;
+    }
     TTicket ticket = std::make_shared<THandOver>();
     ticket->Code = code;
     ticket->Target = std::move(target);
