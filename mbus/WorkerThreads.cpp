@@ -382,7 +382,9 @@ void TBreakThread::Execute() {
         if (_Terminated) return;
         bool flagged = false;
         const std::optional<int32_t> code = _Slot.Take([&](const THandOverSlot::THandOver& request) -> int32_t {
-            if (request.Code == EVENT_STOP_BREAK_THREAD) return EVENTSTATUS_BUSY;
+            // The request's whole work is done here, before its caller learns
+            // that it was taken.
+            if (request.Code == EVENT_STOP_BREAK_THREAD) return EVENTSTATUS_DONE;
             // Only the request the cancel aims at, and only while it runs: a
             // cancel never reaches a request taken after it was asked for.
             flagged = _BreakableSlot.CancelIfRunning(request.Target, [&] {
@@ -390,7 +392,7 @@ void TBreakThread::Execute() {
                 _Variables.s_ActionResult = EVENTSTATUS_CANCEL_REQUESTED;
                 _Variables.CancelInProgress = true;
             });
-            return EVENTSTATUS_BUSY;
+            return EVENTSTATUS_DONE;
         });
         if (!code) continue;
         _Slot.Finish([](THandOverSlot::THandOver& request) { request.Result = request.Status = EVENTSTATUS_DONE; });
