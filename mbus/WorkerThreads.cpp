@@ -183,11 +183,6 @@ bool THandOverSlot::Acknowledged(const TTicket& ticket) {
     return ticket->State == TState::Taken || ticket->State == TState::Finished;
 }
 
-bool THandOverSlot::Ended(const TTicket& ticket) {
-    std::lock_guard lock(_Mutex);
-    return HasEnded(*ticket);
-}
-
 std::optional<int32_t> THandOverSlot::AwaitResult(const TTicket& ticket, int timeoutMs) {
     if (timeoutMs >= 0) return AwaitResultUntil(ticket, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
     std::unique_lock lock(_Mutex);
@@ -464,10 +459,23 @@ bool TWorkerThreads::SetActionEvent(int32_t code) { return Submit(code) != nullp
 
 TWorkerThreads::TTicket TWorkerThreads::Submit(int32_t code) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEvent");
+    const THandOverSlot::TDeadline deadline = AcknowledgeDeadline();
+    {
+        std::unique_lock lock(_SubmitMutex);
+        if (!_SubmitTurn.wait_until(lock, deadline, [this] { return !_Submitting; })) return nullptr;
+        _Submitting = true;
+    }
+    const TTicket ticket = SubmitInTurn(code, deadline);
+    {
+        const std::lock_guard lock(_SubmitMutex);
+        _Submitting = false;
+    }
+    _SubmitTurn.notify_one();
+    return ticket;
+}
+
+TWorkerThreads::TTicket TWorkerThreads::SubmitInTurn(int32_t code, THandOverSlot::TDeadline deadline) {
     const bool breakable = code <= EVENT_STOP_BREAK_THREAD;
-    THandOverSlot::TDeadline deadline = AcknowledgeDeadline();
-    std::unique_lock submitting(_SubmitMutex, deadline);
-    if (!submitting.owns_lock()) return nullptr;
     if (ReplacesThePort(code) && _BreakableSlot.Running() != nullptr) {
         EndBreakableRequest();
         deadline = AcknowledgeDeadline();

@@ -84,8 +84,6 @@ public:
     TTicket HandOver(int32_t code, TDeadline deadline, TTicket target = nullptr);
     // Caller: true when the worker took the request (it may have finished).
     bool Acknowledged(const TTicket& ticket);
-    // Caller: true once the request was withdrawn or finished.
-    bool Ended(const TTicket& ticket);
     // Caller: the result once the request finished (EVENTSTATUS_FAILED for a
     // withdrawn one); nullopt when it runs after timeoutMs. A negative time-out
     // waits until the taken request ends.
@@ -284,6 +282,8 @@ private:
 
     THandOverSlot& SlotFor(int32_t code);
     static bool ReplacesThePort(int32_t code);
+    // Submit once the caller's turn came: the checks and the hand-over.
+    TTicket SubmitInTurn(int32_t code, THandOverSlot::TDeadline deadline);
     TTicket DoEvent(THandOverSlot& worker, int32_t code, THandOverSlot::TDeadline deadline);
     TTicket HandToBreakThread(int32_t code, const TTicket& target);
     THandOverSlot::TDeadline AcknowledgeDeadline() const;
@@ -299,8 +299,11 @@ private:
     const uint64_t _Id;
     TActionTable _Table;
     TMessagePump _MessagePump;
-    // Held from the checks before a hand-over to its acknowledgement.
-    std::timed_mutex _SubmitMutex;
+    // Set from the checks before a hand-over to its acknowledgement; the
+    // next caller waits for its turn on _SubmitTurn.
+    std::mutex _SubmitMutex;
+    std::condition_variable _SubmitTurn;
+    bool _Submitting = false;
     THandOverSlot _ActionSlot;
     THandOverSlot _BreakableSlot;
     THandOverSlot _BreakSlot;
