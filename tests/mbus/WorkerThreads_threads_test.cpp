@@ -515,6 +515,16 @@ TEST(WorkerThreadsTeardownTest, TeardownCancelsTheRunningRequestAndJoins) {
     EXPECT_EQ(variables.s_BreakableThread, nullptr);
 }
 
+// Polls the calling thread's own status until it left EVENTSTATUS_BUSY.
+int32_t OwnStatusOnceEnded(const TWorkerThreads& threads) {
+    int32_t status = threads.CallerStatus();
+    while (status == EVENTSTATUS_BUSY) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        status = threads.CallerStatus();
+    }
+    return status;
+}
+
 // A cancel aimed at a running request reaches the break thread only after
 // that request ended and another caller's was taken: the second request runs
 // whole and keeps its own result, on either road.
@@ -546,12 +556,7 @@ TEST_F(WorkerThreadsTest, LateCancelNeverReachesTheNextCallersRequest) {
             if (!Threads.SetActionEvent(EVENT_SECONDARY_SCAN)) return int32_t{-1};
             second.Entered.wait(-1);
             second.Entered.set();
-            int32_t status = Threads.CallerStatus();
-            while (status == EVENTSTATUS_BUSY) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                status = Threads.CallerStatus();
-            }
-            return status;
+            return OwnStatusOnceEnded(Threads);
         });
         second.Entered.wait(-1);
         second.Entered.set();
@@ -666,12 +671,7 @@ TEST_F(WorkerThreadsTest, EachCallerReadsItsOwnRequestsResult) {
         otherWhileRunning = Threads.CallerStatus();
         read.set();
         again.wait(-1);
-        int32_t status = Threads.CallerStatus();
-        while (status == EVENTSTATUS_BUSY) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            status = Threads.CallerStatus();
-        }
-        return status;
+        return OwnStatusOnceEnded(Threads);
     });
     read.wait(-1);
     EXPECT_EQ(otherWhileRunning, EVENTSTATUS_BUSY);
