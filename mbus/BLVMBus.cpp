@@ -498,13 +498,9 @@ bool TBLVMBus::StopBreakThread() { return Private->Threads->StopBreakThread(); }
 
 bool TBLVMBus::Cancel() { return Private->Threads->Cancel(); }
 
-int32_t TBLVMBus::GetActionResult() const {
-    // Each worker keeps its own status: the one that serves the last code handed over.
-    const TVariables& v = *Private->Variables;
-    return v.s_ActionCode > EVENT_STOP_BREAK_THREAD ? v.s_ActionThreadResult : v.s_ActionResult;
-}
+int32_t TBLVMBus::GetActionResult() const { return Private->Threads->CallerStatus(); }
 
-int32_t TBLVMBus::GetAnswerStatus() const { return Private->Variables->s_AnswerStatus; }
+int32_t TBLVMBus::GetAnswerStatus() const { return Private->Threads->CallerAnswerStatus(); }
 
 int32_t TBLVMBus::GetReceiveError() const { return Private->Variables->s_ReceiveError; }
 

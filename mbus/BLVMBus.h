@@ -116,10 +116,16 @@ public:
     bool SetBreakEvent();
     bool StopBreakThread();
 
-    // Cancel and status.
+    // Cancel and status. Cancel stops the breakable request running at the
+    // call (none: nothing is cancelled); the caller then polls that request.
     bool Cancel();
-    // The status of the worker that serves the last code handed over.
+    // The status of the calling thread's own request, the one it last handed
+    // over or cancelled: another caller's request never changes it. A thread
+    // without one reads the status of the worker that serves the last code
+    // handed over.
     int32_t GetActionResult() const;
+    // The answer status that the calling thread's last breakable request
+    // left; while that one runs, or without one, that of the running request.
     int32_t GetAnswerStatus() const;
     int32_t GetReceiveError() const;
 

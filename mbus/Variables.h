@@ -167,6 +167,8 @@ public:
     std::atomic<int32_t> s_ActionThreadResult{0};
     int32_t s_RemoveMultiplier = 0;
     int32_t s_VIFMainUnits = 0;
+    // Set only while the breakable request a cancel aims at runs; cleared
+    // when that request ends.
     std::atomic<bool> CancelInProgress{false};
     bool s_ReadExtraByte = false;
     // Notified after each store of a final s_AnswerStatus or s_ActionResult,

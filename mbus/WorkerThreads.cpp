@@ -152,20 +152,24 @@ const TActionTable::TEntry* TActionTable::Find(int32_t code) const {
 
 THandOverSlot::THandOverSlot(platform::AutoResetEvent& go) : _Go(go) {}
 
-bool THandOverSlot::Ended(const THandOver& request) {
+bool THandOverSlot::HasEnded(const THandOver& request) {
     return request.State == TState::Withdrawn || request.State == TState::Finished;
 }
 
-THandOverSlot::TTicket THandOverSlot::HandOver(int32_t code, int timeoutMs) {
-    const auto bound = std::chrono::milliseconds(timeoutMs);
+THandOverSlot::TTicket THandOverSlot::HandOver(int32_t code, TDeadline deadline, TTicket target) {
     std::unique_lock lock(_Mutex);
-    // A second caller never replaces a request still waiting to be taken.
-    if (!_Changed.wait_for(lock, bound, [this] { return _Pending == nullptr; })) return nullptr;
+    // A second caller never replaces a request still waiting to be taken, and
+    // a turn that came at the deadline is not used.
+    if (!_Changed.wait_until(lock, deadline, [this] { return _Pending == nullptr; }) ||
+        std::chrono::steady_clock::now() >= deadline) {
+        return nullptr;
+    }
     TTicket ticket = std::make_shared<THandOver>();
     ticket->Code = code;
+    ticket->Target = std::move(target);
     _Pending = ticket;
     _Go.set();
-    if (!_Changed.wait_for(lock, bound, [&] { return ticket->State != TState::Posted; })) {
+    if (!_Changed.wait_until(lock, deadline, [&] { return ticket->State != TState::Posted; })) {
         ticket->State = TState::Withdrawn;
         _Pending = nullptr;
         _Go.reset();
@@ -180,14 +184,27 @@ bool THandOverSlot::Acknowledged(const TTicket& ticket) {
 }
 
 std::optional<int32_t> THandOverSlot::AwaitResult(const TTicket& ticket, int timeoutMs) {
+    if (timeoutMs >= 0) return AwaitResultUntil(ticket, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
     std::unique_lock lock(_Mutex);
-    const auto ended = [&] { return Ended(*ticket); };
-    if (timeoutMs < 0) {
-        _Changed.wait(lock, ended);
-    } else if (!_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended)) {
-        return std::nullopt;
-    }
+    _Changed.wait(lock, [&] { return HasEnded(*ticket); });
     return ticket->Result;
+}
+
+std::optional<int32_t> THandOverSlot::AwaitResultUntil(const TTicket& ticket, TDeadline deadline) {
+    std::unique_lock lock(_Mutex);
+    if (!_Changed.wait_until(lock, deadline, [&] { return HasEnded(*ticket); })) return std::nullopt;
+    return ticket->Result;
+}
+
+int32_t THandOverSlot::StatusOf(const TTicket& ticket) {
+    std::lock_guard lock(_Mutex);
+    return ticket->Status;
+}
+
+std::optional<int32_t> THandOverSlot::AnswerStatusOf(const TTicket& ticket) {
+    std::lock_guard lock(_Mutex);
+    if (ticket->State != TState::Finished) return std::nullopt;
+    return ticket->AnswerStatus;
 }
 
 THandOverSlot::TTicket THandOverSlot::Running() {
@@ -195,31 +212,39 @@ THandOverSlot::TTicket THandOverSlot::Running() {
     return _Running;
 }
 
+THandOverSlot::TTicket THandOverSlot::Current() {
+    std::lock_guard lock(_Mutex);
+    return _Pending != nullptr ? _Pending : _Running;
+}
+
 bool THandOverSlot::WaitForGo(int timeoutMs) { return _Go.wait(timeoutMs); }
 
-std::optional<int32_t> THandOverSlot::Take(const std::function<void(int32_t)>& acknowledge) {
+std::optional<int32_t> THandOverSlot::Take(const std::function<int32_t(const THandOver&)>& acknowledge) {
     std::lock_guard lock(_Mutex);
     if (_Pending == nullptr) return std::nullopt;
     _Running = std::move(_Pending);
     _Pending = nullptr;
     _Running->State = TState::Taken;
-    acknowledge(_Running->Code);
+    _Running->Status = acknowledge(*_Running);
     _Changed.notify_all();
     return _Running->Code;
 }
 
-void THandOverSlot::Finish(const std::function<int32_t()>& lastStep) {
+void THandOverSlot::Finish(const std::function<void(THandOver&)>& lastStep) {
     std::lock_guard lock(_Mutex);
     if (_Running == nullptr) return;
-    _Running->Result = lastStep();
+    lastStep(*_Running);
     _Running->State = TState::Finished;
+    _Running->Target = nullptr;
     _Running = nullptr;
     _Changed.notify_all();
 }
 
-bool THandOverSlot::IfRunning(const std::function<void()>& step) {
+bool THandOverSlot::CancelIfRunning(const TTicket& ticket, const std::function<void()>& step) {
     std::lock_guard lock(_Mutex);
-    if (_Running == nullptr) return false;
+    if (ticket == nullptr || _Running != ticket) return false;
+    ticket->Cancelled = true;
+    ticket->Status = EVENTSTATUS_CANCEL_REQUESTED;
     step();
     return true;
 }
@@ -264,19 +289,22 @@ void TActionThread::Execute() {
 
 bool TActionThread::RunAction() {
     const TActionTable::TEntry* entry = nullptr;
-    const std::optional<int32_t> code = _Slot.Take([&](int32_t taken) {
-        if (taken == EVENT_STOP_UNBREAKABLE_THREAD) return;
-        entry = _Table.Find(taken);
-        _Variables.s_ActionThreadResult = entry != nullptr ? EVENTSTATUS_BUSY : EVENTSTATUS_PENDING;
+    const std::optional<int32_t> code = _Slot.Take([&](const THandOverSlot::THandOver& request) -> int32_t {
+        // The stop leaves the status as it is.
+        if (request.Code == EVENT_STOP_UNBREAKABLE_THREAD) return EVENTSTATUS_PENDING;
+        entry = _Table.Find(request.Code);
+        return _Variables.s_ActionThreadResult = entry != nullptr ? EVENTSTATUS_BUSY : EVENTSTATUS_PENDING;
     });
     if (!code) return true;  // woken by a withdrawn request
     // The stop and codes outside the table run nothing: "not started".
     if (*code == EVENT_STOP_UNBREAKABLE_THREAD || entry == nullptr) {
-        _Slot.Finish([] { return EVENTSTATUS_NOT_STARTED; });
+        _Slot.Finish([](THandOverSlot::THandOver& request) { request.Result = EVENTSTATUS_NOT_STARTED; });
         return *code != EVENT_STOP_UNBREAKABLE_THREAD;
     }
     const int32_t result = RunOperation(_Variables, *entry);
-    _Slot.Finish([&] { return _Variables.s_ActionThreadResult = result; });
+    _Slot.Finish([&](THandOverSlot::THandOver& request) {
+        request.Result = request.Status = _Variables.s_ActionThreadResult = result;
+    });
     _Variables.s_ResultPublished.notify();
     return true;
 }
@@ -299,14 +327,15 @@ void TBreakableThread::Execute() {
 }
 
 bool TBreakableThread::AnalyzeEvent() {
-    const std::optional<int32_t> code = _Slot.Take([&](int32_t) {
+    const std::optional<int32_t> code = _Slot.Take([&](const THandOverSlot::THandOver&) -> int32_t {
         _Variables.s_AnswerStatus = ANSWER_PENDING;
-        _Variables.s_ActionResult = EVENTSTATUS_BUSY;
+        return _Variables.s_ActionResult = EVENTSTATUS_BUSY;
     });
     if (!code) return true;  // woken by a withdrawn request
     Log(_Variables.s_Logger, LogCategory::Functions, "TBreakableThread::AnalyzeEvent()");
     if (*code == EVENT_STOP_BREAKABLE_THREAD) {
-        _Slot.Finish([] { return EVENTSTATUS_DONE; });
+        // The stop stores no status: EVENTSTATUS_BUSY stays.
+        _Slot.Finish([](THandOverSlot::THandOver& request) { request.Result = EVENTSTATUS_DONE; });
         return false;
     }
     int32_t result = EVENTSTATUS_FAILED;
@@ -317,14 +346,16 @@ bool TBreakableThread::AnalyzeEvent() {
         EndPendingAnswer(_Variables);
     }
     bool cancelled = false;
-    _Slot.Finish([&] {
-        _Variables.s_ActionResult = result;
-        if (_Variables.CancelInProgress) {
+    _Slot.Finish([&](THandOverSlot::THandOver& request) {
+        // Only a cancel marked for this request replaces its result; the mark
+        // and the flag end with it.
+        cancelled = request.Cancelled;
+        if (cancelled) {
             _Variables.CancelInProgress = false;
-            _Variables.s_ActionResult = EVENTSTATUS_CANCELLED;
-            cancelled = true;
+            result = EVENTSTATUS_CANCELLED;
         }
-        return _Variables.s_ActionResult.load();
+        request.Result = request.Status = _Variables.s_ActionResult = result;
+        request.AnswerStatus = _Variables.s_AnswerStatus;
     });
     _Variables.s_ResultPublished.notify();
     if (cancelled) Log(_Variables.s_Logger, LogCategory::Functions, "Reinit CancelInProgress in breakable thread");
@@ -345,18 +376,21 @@ void TBreakThread::Execute() {
         if (!_Slot.WaitForGo(kBreakRoundMs)) continue;
         if (_Terminated) return;
         bool flagged = false;
-        const std::optional<int32_t> code = _Slot.Take([&](int32_t taken) {
-            if (taken == EVENT_STOP_BREAK_THREAD) return;
-            // Only a running breakable request is cancelled; a cancel with
-            // nothing running must not cut the next request short.
-            flagged = _BreakableSlot.IfRunning([&] {
+        const std::optional<int32_t> code = _Slot.Take([&](const THandOverSlot::THandOver& request) -> int32_t {
+            // The request's whole work is done here, before its caller learns
+            // that it was taken.
+            if (request.Code == EVENT_STOP_BREAK_THREAD) return EVENTSTATUS_DONE;
+            // Only the request the cancel aims at, and only while it runs: a
+            // cancel never reaches a request taken after it was asked for.
+            flagged = _BreakableSlot.CancelIfRunning(request.Target, [&] {
                 _Variables.s_AnswerStatus = ANSWER_NONE;
                 _Variables.s_ActionResult = EVENTSTATUS_CANCEL_REQUESTED;
                 _Variables.CancelInProgress = true;
             });
+            return EVENTSTATUS_DONE;
         });
         if (!code) continue;
-        _Slot.Finish([] { return EVENTSTATUS_DONE; });
+        _Slot.Finish([](THandOverSlot::THandOver& request) { request.Result = request.Status = EVENTSTATUS_DONE; });
         if (flagged) _Variables.s_ResultPublished.notify();
         if (*code == EVENT_STOP_BREAK_THREAD) return;
         if (flagged) Log(_Variables.s_Logger, LogCategory::Functions, "INIT CancelInProgress");
@@ -365,11 +399,20 @@ void TBreakThread::Execute() {
 
 // -------------------------------------------------------------- TWorkerThreads
 
+namespace {
+
+std::atomic<uint64_t> gNextFacadeId{1};
+
+}  // namespace
+
+thread_local std::unordered_map<uint64_t, TWorkerThreads::TCallerRequest> TWorkerThreads::_CallerRequests;
+
 TWorkerThreads::TWorkerThreads(TVariables& variables) : TWorkerThreads(variables, TWaits{}) {}
 
 TWorkerThreads::TWorkerThreads(TVariables& variables, TWaits waits)
     : _Variables(variables),
       _Waits(waits),
+      _Id(gNextFacadeId++),
       _ActionSlot(variables.s_ActionEvent),
       _BreakableSlot(variables.s_BreakableEvent),
       _BreakSlot(variables.s_BreakEvent),
@@ -379,7 +422,10 @@ TWorkerThreads::TWorkerThreads(TVariables& variables, TWaits waits)
     _Variables.s_BreakableThread = _BreakableThread.get();
 }
 
-TWorkerThreads::~TWorkerThreads() { StopThreads(); }
+TWorkerThreads::~TWorkerThreads() {
+    StopThreads();
+    _CallerRequests.erase(_Id);
+}
 
 bool TWorkerThreads::Bind(int32_t code, TOperation operation) {
     return _Table.Bind(code, std::move(operation));
@@ -396,25 +442,62 @@ THandOverSlot& TWorkerThreads::SlotFor(int32_t code) {
     return code <= EVENT_STOP_BREAK_THREAD ? _BreakableSlot : _ActionSlot;
 }
 
+THandOverSlot::TDeadline TWorkerThreads::AcknowledgeDeadline() const {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(_Waits.Acknowledge);
+}
+
+void TWorkerThreads::Remember(THandOverSlot& slot, const TTicket& ticket) {
+    _CallerRequests[_Id] = TCallerRequest{&slot, ticket};
+}
+
+const TWorkerThreads::TCallerRequest* TWorkerThreads::CallerRequest() const {
+    const auto found = _CallerRequests.find(_Id);
+    return found != _CallerRequests.end() ? &found->second : nullptr;
+}
+
 bool TWorkerThreads::SetActionEvent(int32_t code) { return Submit(code) != nullptr; }
 
-THandOverSlot::TTicket TWorkerThreads::Submit(int32_t code) {
+TWorkerThreads::TTicket TWorkerThreads::Submit(int32_t code) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEvent");
-    if (ReplacesThePort(code)) EndBreakableRequest();
-    if (code <= EVENT_STOP_BREAK_THREAD && !EndAction()) return nullptr;
+    const THandOverSlot::TDeadline deadline = AcknowledgeDeadline();
+    {
+        std::unique_lock lock(_SubmitMutex);
+        if (!_SubmitTurn.wait_until(lock, deadline, [this] { return !_Submitting; })) return nullptr;
+        _Submitting = true;
+    }
+    const TTicket ticket = SubmitInTurn(code, deadline);
+    {
+        const std::lock_guard lock(_SubmitMutex);
+        _Submitting = false;
+    }
+    _SubmitTurn.notify_one();
+    return ticket;
+}
+
+TWorkerThreads::TTicket TWorkerThreads::SubmitInTurn(int32_t code, THandOverSlot::TDeadline deadline) {
+    const bool breakable = code <= EVENT_STOP_BREAK_THREAD;
+    if (ReplacesThePort(code) && _BreakableSlot.Running() != nullptr) {
+        EndBreakableRequest();
+        deadline = AcknowledgeDeadline();
+    }
+    if (breakable && !EndAction(deadline)) return nullptr;
     _Variables.s_ActionCode = code;
-    if (code <= EVENT_STOP_BREAK_THREAD) {
+    if (breakable) {
         Log(_Variables.s_Logger, LogCategory::Processing, "DoEvent for breakable action");
     } else {
         Log(_Variables.s_Logger, LogCategory::Processing, "DoEvent for unbreakable action");
     }
-    return DoEvent(SlotFor(code), code);
+    THandOverSlot& worker = SlotFor(code);
+    TTicket ticket = DoEvent(worker, code, deadline);
+    if (ticket != nullptr) Remember(worker, ticket);
+    return ticket;
 }
 
-THandOverSlot::TTicket TWorkerThreads::DoEvent(THandOverSlot& worker, int32_t code) {
+TWorkerThreads::TTicket TWorkerThreads::DoEvent(THandOverSlot& worker, int32_t code,
+                                                THandOverSlot::TDeadline deadline) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "DoEvent");
     try {
-        THandOverSlot::TTicket ticket = worker.HandOver(code, _Waits.Acknowledge);
+        TTicket ticket = worker.HandOver(code, deadline);
         if (ticket == nullptr || !worker.Acknowledged(ticket)) return nullptr;
         Log(_Variables.s_Logger, LogCategory::COMFunctions, "DoEvent returns true");
         return ticket;
@@ -431,7 +514,7 @@ int32_t TWorkerThreads::SynchronousAction(int32_t code) {
 
 int32_t TWorkerThreads::SetActionEventAndWait(int32_t code) {
     Log(_Variables.s_Logger, LogCategory::COMFunctions, "SetActionEventAndWait");
-    const THandOverSlot::TTicket ticket = Submit(code);
+    const TTicket ticket = Submit(code);
     if (ticket == nullptr) return EVENTSTATUS_FAILED;
     // Only this request's own end counts, whatever other callers hand over.
     THandOverSlot& worker = SlotFor(code);
@@ -450,37 +533,70 @@ void TWorkerThreads::ProcessMessages() {
     if (_MessagePump) _MessagePump();
 }
 
-bool TWorkerThreads::HandToBreakThread(int32_t code) {
+TWorkerThreads::TTicket TWorkerThreads::HandToBreakThread(int32_t code, const TTicket& target) {
     try {
-        const THandOverSlot::TTicket ticket = _BreakSlot.HandOver(code, _Waits.BreakAcknowledge);
-        return ticket != nullptr && _BreakSlot.Acknowledged(ticket);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(_Waits.BreakAcknowledge);
+        TTicket ticket = _BreakSlot.HandOver(code, deadline, target);
+        return ticket != nullptr && _BreakSlot.Acknowledged(ticket) ? ticket : nullptr;
     } catch (const std::exception&) {
-        return false;
+        return nullptr;
     }
 }
 
-bool TWorkerThreads::SetBreakEvent() { return HandToBreakThread(kCancelRequest); }
+bool TWorkerThreads::SetBreakEvent() {
+    const TTicket running = _BreakableSlot.Running();
+    const TTicket cancel = HandToBreakThread(kCancelRequest, running);
+    if (cancel == nullptr) return false;
+    // The caller then polls the status of the request it cancelled.
+    if (running != nullptr) {
+        Remember(_BreakableSlot, running);
+    } else {
+        Remember(_BreakSlot, cancel);
+    }
+    return true;
+}
 
 bool TWorkerThreads::StopBreakThread() {
     _Variables.s_ActionCode = EVENT_STOP_BREAK_THREAD;
-    return HandToBreakThread(EVENT_STOP_BREAK_THREAD);
+    return HandToBreakThread(EVENT_STOP_BREAK_THREAD, nullptr) != nullptr;
 }
 
 bool TWorkerThreads::Cancel() { return SetBreakEvent(); }
 
+bool TWorkerThreads::CancelRequest(const TTicket& request) {
+    return HandToBreakThread(kCancelRequest, request) != nullptr;
+}
+
 void TWorkerThreads::EndBreakableRequest() {
-    const THandOverSlot::TTicket running = _BreakableSlot.Running();
+    const TTicket running = _BreakableSlot.Running();
     if (running == nullptr) return;
     Log(_Variables.s_Logger, LogCategory::Functions, "Port wanted: cancelling the breakable request");
-    Cancel();
-    // The request taken sees the cancel at its next check; a withdrawn one
-    // never ran and is not waited for.
+    CancelRequest(running);
+    // The request taken sees the cancel at its next check.
     _BreakableSlot.AwaitResult(running, -1);
 }
 
-bool TWorkerThreads::EndAction() {
-    const THandOverSlot::TTicket running = _ActionSlot.Running();
-    return running == nullptr || _ActionSlot.AwaitResult(running, _Waits.Acknowledge).has_value();
+bool TWorkerThreads::EndAction() { return EndAction(AcknowledgeDeadline()); }
+
+bool TWorkerThreads::EndAction(THandOverSlot::TDeadline deadline) {
+    // An action posted and not yet taken counts as one running: it is taken
+    // and ends, or is withdrawn, before the deadline, or the wait gives up.
+    const TTicket current = _ActionSlot.Current();
+    return current == nullptr || _ActionSlot.AwaitResultUntil(current, deadline).has_value();
+}
+
+int32_t TWorkerThreads::CallerStatus() const {
+    if (const TCallerRequest* own = CallerRequest()) return own->Slot->StatusOf(own->Ticket);
+    return _Variables.s_ActionCode > EVENT_STOP_BREAK_THREAD ? _Variables.s_ActionThreadResult
+                                                            : _Variables.s_ActionResult;
+}
+
+int32_t TWorkerThreads::CallerAnswerStatus() const {
+    const TCallerRequest* own = CallerRequest();
+    if (own != nullptr && own->Slot == &_BreakableSlot) {
+        if (const std::optional<int32_t> left = own->Slot->AnswerStatusOf(own->Ticket)) return *left;
+    }
+    return _Variables.s_AnswerStatus;
 }
 
 void TWorkerThreads::StopThreads() {

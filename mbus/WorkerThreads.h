@@ -4,6 +4,7 @@
 // thread; the break thread takes cancel requests and its own stop.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "mbus/Variables.h"
 
@@ -49,52 +51,72 @@ private:
 
 // One worker's side of the hand-over. Each request handed over gets its own
 // ticket, which tells its caller what became of it: withdrawn (not taken in
-// time, never runs), taken, finished with its result. Hand-overs to one slot
-// are serialised from post to acknowledgement, and every caller-side wait has
-// a bound, except the wait for a taken request, which ends with it.
+// time, never runs), taken, finished with its result. Every caller-side wait
+// has one bound, except the wait for a taken request, which ends with it.
 class THandOverSlot {
 public:
     enum class TState { Posted, Taken, Withdrawn, Finished };
+    struct THandOver;
+    using TTicket = std::shared_ptr<THandOver>;
+    using TDeadline = std::chrono::steady_clock::time_point;
     // One request handed over; its fields are read and written under the
     // slot's lock only.
     struct THandOver {
         int32_t Code = 0;
         TState State = TState::Posted;
+        // What the synchronous road returns once it finished.
         int32_t Result = EVENTSTATUS_FAILED;
+        // What its caller polls: the worker's status for this request.
+        int32_t Status = EVENTSTATUS_FAILED;
+        // The answer status it left when it finished (breakable requests).
+        int32_t AnswerStatus = ANSWER_NONE;
+        // A cancel was marked for this request while it ran.
+        bool Cancelled = false;
+        // The request a cancel request aims at (break thread only).
+        TTicket Target;
     };
-    using TTicket = std::shared_ptr<THandOver>;
 
     explicit THandOverSlot(platform::AutoResetEvent& go);
 
-    // Caller: waits up to timeoutMs for its turn, posts the request, signals
-    // the go event and waits up to timeoutMs for the worker to take it. A
-    // request not taken in time is withdrawn. Null when the turn did not come.
-    TTicket HandOver(int32_t code, int timeoutMs);
+    // Caller: waits for its turn, posts the request, signals the go event and
+    // waits for the worker to take it, all before the one deadline. A request
+    // not taken in time is withdrawn. Null when the turn did not come.
+    TTicket HandOver(int32_t code, TDeadline deadline, TTicket target = nullptr);
     // Caller: true when the worker took the request (it may have finished).
     bool Acknowledged(const TTicket& ticket);
     // Caller: the result once the request finished (EVENTSTATUS_FAILED for a
     // withdrawn one); nullopt when it runs after timeoutMs. A negative time-out
     // waits until the taken request ends.
     std::optional<int32_t> AwaitResult(const TTicket& ticket, int timeoutMs);
+    // As AwaitResult, up to a deadline.
+    std::optional<int32_t> AwaitResultUntil(const TTicket& ticket, TDeadline deadline);
+    // The worker's status for the request, and the answer status it left
+    // (nullopt while it has not finished).
+    int32_t StatusOf(const TTicket& ticket);
+    std::optional<int32_t> AnswerStatusOf(const TTicket& ticket);
     // The request taken and not yet finished, null when none.
     TTicket Running();
+    // The request posted and not yet taken, else the one running; null when none.
+    TTicket Current();
 
     // Worker: waits on the go event for at most timeoutMs.
     bool WaitForGo(int timeoutMs);
-    // Worker: takes the posted request, if any: runs `acknowledge` with its
-    // code under the lock, then wakes its caller.
-    std::optional<int32_t> Take(const std::function<void(int32_t)>& acknowledge);
-    // Worker: ends the request taken with the result `lastStep` gives, run
-    // under the lock.
-    void Finish(const std::function<int32_t()>& lastStep);
-    // Runs `step` under the lock when a request is taken and not finished.
-    bool IfRunning(const std::function<void()>& step);
+    // Worker: takes the posted request, if any: runs `acknowledge` with it
+    // under the lock (it gives the request's first status), then wakes its
+    // caller.
+    std::optional<int32_t> Take(const std::function<int32_t(const THandOver&)>& acknowledge);
+    // Worker: ends the request taken; `lastStep`, run under the lock, stores
+    // its result, final status and answer status.
+    void Finish(const std::function<void(THandOver&)>& lastStep);
+    // Marks the cancel of `ticket` and runs `step`, under the lock, when that
+    // request is the one running; false otherwise (it ended, or another runs).
+    bool CancelIfRunning(const TTicket& ticket, const std::function<void()>& step);
 
     // Wakes the worker without a request (to see its terminated mark).
     void Wake();
 
 private:
-    static bool Ended(const THandOver& request);
+    static bool HasEnded(const THandOver& request);
 
     platform::AutoResetEvent& _Go;
     std::mutex _Mutex;
@@ -177,12 +199,23 @@ private:
 // operations, then hands codes over; StopThreads (also run by the destructor)
 // cancels a running request, stops and joins the threads. An owner whose
 // layers the operations use calls StopThreads before freeing them.
+//
+// Hand-overs are made one at a time: a code that replaces the port first
+// ends the breakable request running, and a breakable code first waits for
+// the action posted or running, so a transfer and a port change never share
+// the port. Each calling thread polls the status of its own request.
 class TWorkerThreads {
 public:
+    using TTicket = THandOverSlot::TTicket;
     // Caller-side waits in ms; the defaults are the product's.
     struct TWaits {
-        int Acknowledge = 2000;       // for a worker to take a request
-        int BreakAcknowledge = 30000;  // for the break thread to take a cancel or stop
+        // One deadline for a whole hand-over: its turn among the callers, the
+        // end of an action posted or running (breakable codes) and the
+        // worker's acknowledgement. A port code's deadline starts once the
+        // breakable request it ends has ended.
+        int Acknowledge = 2000;
+        // One deadline for the break thread's turn and acknowledgement.
+        int BreakAcknowledge = 30000;
     };
     // Called while a synchronous request waits, on the caller's thread.
     using TMessagePump = std::function<void()>;
@@ -200,40 +233,77 @@ public:
 
     // Hands a code to its worker; true when the worker acknowledged in time.
     bool SetActionEvent(int32_t code);
-    // The ticket of a request the worker acknowledged, null otherwise.
-    THandOverSlot::TTicket DoEvent(THandOverSlot& worker, int32_t code);
+    // The hand-over of SetActionEvent: the ticket of the request once its
+    // worker acknowledged it, else null. The request becomes the calling
+    // thread's own.
+    TTicket Submit(int32_t code);
     // Runs a request to its end: its result, or EVENTSTATUS_FAILED,
     // EVENTSTATUS_NOT_STARTED or EVENTSTATUS_CANCELLED.
     int32_t SynchronousAction(int32_t code);
     int32_t SetActionEventAndWait(int32_t code);
     void ProcessMessages();
-    // Hands a cancel request to the break thread; true when it took it.
+    // Cancels the breakable request running at the call, if any, and makes it
+    // the calling thread's own (with none, the cancel request itself, which
+    // ends done). True when the break thread took the cancel.
     bool SetBreakEvent();
     bool StopBreakThread();
     bool Cancel();
+    // Hands the break thread a cancel of this request: it sees the cancel
+    // only if it still runs when the break thread takes it. True when the
+    // break thread took it.
+    bool CancelRequest(const TTicket& request);
     // Cancels the breakable request that runs, if any, and waits until it
     // ended. Handing over a code that opens, closes, dials or hangs up does
     // this first: the port is never replaced under a transfer.
     void EndBreakableRequest();
-    // Waits up to the acknowledge wait for the action running, if any, to
-    // end; false when it still runs. Handing over a breakable code does this
-    // first: a transfer never shares the port with a dial or hang-up still
-    // reading the modem's answer.
+    // Waits up to the acknowledge wait (or the deadline) for the action posted
+    // or running, if any, to end; false when it did not. Handing over a
+    // breakable code does this first: a transfer never shares the port with a
+    // dial or hang-up still reading the modem's answer.
     bool EndAction();
+    bool EndAction(THandOverSlot::TDeadline deadline);
+
+    // The status of the request the calling thread last handed over or
+    // cancelled; a thread without one reads the status of the worker that
+    // serves the last code handed over.
+    int32_t CallerStatus() const;
+    // The answer status its last breakable request left; while that one runs,
+    // or for a thread without one, the answer status of the running request.
+    int32_t CallerAnswerStatus() const;
 
     void StopThreads();
 
 private:
+    // The calling thread's own request and the slot it was handed to.
+    struct TCallerRequest {
+        THandOverSlot* Slot = nullptr;
+        TTicket Ticket;
+    };
+
     THandOverSlot& SlotFor(int32_t code);
     static bool ReplacesThePort(int32_t code);
-    // The hand-over of SetActionEvent: its ticket once acknowledged, else null.
-    THandOverSlot::TTicket Submit(int32_t code);
-    bool HandToBreakThread(int32_t code);
+    // Submit once the caller's turn came: the checks and the hand-over.
+    TTicket SubmitInTurn(int32_t code, THandOverSlot::TDeadline deadline);
+    TTicket DoEvent(THandOverSlot& worker, int32_t code, THandOverSlot::TDeadline deadline);
+    TTicket HandToBreakThread(int32_t code, const TTicket& target);
+    THandOverSlot::TDeadline AcknowledgeDeadline() const;
+    void Remember(THandOverSlot& slot, const TTicket& ticket);
+    const TCallerRequest* CallerRequest() const;
+
+    // The request each thread last handed over or cancelled, per facade.
+    static thread_local std::unordered_map<uint64_t, TCallerRequest> _CallerRequests;
 
     TVariables& _Variables;
     const TWaits _Waits;
+    // Tells the facades apart in the callers' records.
+    const uint64_t _Id;
     TActionTable _Table;
     TMessagePump _MessagePump;
+    // Set from the checks before a hand-over to its acknowledgement; the
+    // next caller waits for its turn on _SubmitTurn.
+    std::mutex _SubmitMutex;
+    std::condition_variable _SubmitTurn;
+    bool _Submitting = false;
     THandOverSlot _ActionSlot;
     THandOverSlot _BreakableSlot;
     THandOverSlot _BreakSlot;

@@ -155,8 +155,9 @@ bool TOrvex::StopModemListeningConnection() {
     if (!Cancel()) return false;
     const auto start = platform::steadyNow();
     for (;;) {
+        // The status of the request the cancel reached; with none running,
+        // that of the cancel itself, which is done: nothing to await.
         const int32_t status = GetActionResult();
-        // Only a running wait reports the cancel; with none running there is nothing to await.
         if (status != EVENTSTATUS_BUSY && status != EVENTSTATUS_CANCEL_REQUESTED) break;
         // A wait that did not end is still listening.
         if (DeadlinePassed(start, WaitDeadlineMs)) return false;

@@ -46,6 +46,8 @@ enum TOrvexLinkKind : uint8_t {
 constexpr int64_t WaitPollMs = 20;
 constexpr int64_t WaitDeadlineMs = 5 * 60 * 1000;
 
+// Both read the calling thread's own request (see TBLVMBus::GetActionResult),
+// whatever other threads hand over meanwhile.
 // Waits while the answer status is ANSWER_PENDING and returns the status then
 // read; ANSWER_NONE when the deadline passed first.
 int32_t WaitForResult(TOrvexVariables& context, int64_t deadlineMs = WaitDeadlineMs);

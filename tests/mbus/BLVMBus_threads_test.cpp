@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -319,6 +320,48 @@ TEST_F(BLVMBusMeterTest, CancelEndsTheRequestAsCancelled) {
     bus.SetFrameAddress(1);
     ASSERT_TRUE(bus.SendREQUD2());
     EXPECT_EQ(WaitForActionEnd(bus), EVENTSTATUS_DONE);
+    EXPECT_EQ(bus.GetAnswerStatus(), ANSWER_DATA);
+}
+
+// Two callers on one facade: each reads the status and the answer status of
+// its own request, while the other's request runs and ends otherwise.
+TEST_F(BLVMBusMeterTest, EachCallerReadsItsOwnRequestsStatus) {
+    StartMeter(MeterAt2400());
+    TBLVMBus bus;
+    Connect(bus);
+    ASSERT_TRUE(bus.SendREQUD2());
+    ASSERT_EQ(WaitForActionEnd(bus), EVENTSTATUS_DONE);
+    ASSERT_EQ(bus.GetAnswerStatus(), ANSWER_DATA);
+
+    struct Seen {
+        int32_t Running = 0;
+        int32_t Ended = 0;
+        int32_t Answer = 0;
+    };
+    std::atomic<bool> running{false};
+    std::atomic<bool> checked{false};
+    auto other = std::async(std::launch::async, [&] {
+        Seen seen;
+        bus.SetFrameAddress(7);  // nobody answers
+        bus.SetRetries(255);
+        if (!bus.SendREQUD2()) return seen;
+        seen.Running = bus.GetActionResult();
+        running = true;
+        while (!checked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!bus.Cancel()) return seen;
+        seen.Ended = WaitForActionEnd(bus);
+        seen.Answer = bus.GetAnswerStatus();
+        return seen;
+    });
+    while (!running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(bus.GetActionResult(), EVENTSTATUS_DONE);
+    EXPECT_EQ(bus.GetAnswerStatus(), ANSWER_DATA);
+    checked = true;
+    const Seen seen = other.get();
+    EXPECT_EQ(seen.Running, EVENTSTATUS_BUSY);
+    EXPECT_EQ(seen.Ended, EVENTSTATUS_CANCELLED);
+    EXPECT_EQ(seen.Answer, ANSWER_NONE);
+    EXPECT_EQ(bus.GetActionResult(), EVENTSTATUS_DONE);
     EXPECT_EQ(bus.GetAnswerStatus(), ANSWER_DATA);
 }
 

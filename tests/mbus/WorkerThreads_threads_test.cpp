@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -512,6 +513,226 @@ TEST(WorkerThreadsTeardownTest, TeardownCancelsTheRunningRequestAndJoins) {
     threads.reset();
     EXPECT_TRUE(ended);
     EXPECT_EQ(variables.s_BreakableThread, nullptr);
+}
+
+// Polls the calling thread's own status until it left EVENTSTATUS_BUSY.
+int32_t OwnStatusOnceEnded(const TWorkerThreads& threads) {
+    int32_t status = threads.CallerStatus();
+    while (status == EVENTSTATUS_BUSY) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        status = threads.CallerStatus();
+    }
+    return status;
+}
+
+// A cancel aimed at a running request reaches the break thread only after
+// that request ended and another caller's was taken: the second request runs
+// whole and keeps its own result, on either road.
+TEST_F(WorkerThreadsTest, LateCancelNeverReachesTheNextCallersRequest) {
+    const struct {
+        const char* Name;
+        bool Synchronous;  // the second caller's road
+    } cases[] = {{"second request waited for", true}, {"second request handed over", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGate first;
+        TGate second;
+        std::atomic<bool> secondSawCancel{false};
+        Threads.Bind(EVENT_PRIMARY_SCAN, [&] { return first.Pass(3); });
+        Threads.Bind(EVENT_SECONDARY_SCAN, [&] {
+            const int32_t result = second.Pass(5);
+            secondSawCancel = Variables.CancelInProgress.load();
+            return result;
+        });
+
+        // The canceller's check: the request running now.
+        const TWorkerThreads::TTicket target = Threads.Submit(EVENT_PRIMARY_SCAN);
+        ASSERT_NE(target, nullptr);
+        first.Entered.wait(-1);
+        first.Release.set();
+        // Another caller's request is taken once the first one ended.
+        auto other = std::async(std::launch::async, [&] {
+            if (c.Synchronous) return Threads.SynchronousAction(EVENT_SECONDARY_SCAN);
+            if (!Threads.SetActionEvent(EVENT_SECONDARY_SCAN)) return int32_t{-1};
+            second.Entered.wait(-1);
+            second.Entered.set();
+            return OwnStatusOnceEnded(Threads);
+        });
+        second.Entered.wait(-1);
+        second.Entered.set();
+
+        // The cancel comes now, for the request that ended.
+        ASSERT_TRUE(Threads.CancelRequest(target));
+        EXPECT_FALSE(Variables.CancelInProgress);
+        EXPECT_EQ(Variables.s_ActionResult, EVENTSTATUS_BUSY);
+        EXPECT_NE(Variables.s_AnswerStatus, ANSWER_NONE);
+
+        second.Release.set();
+        ASSERT_TRUE(Ends(other));
+        EXPECT_EQ(other.get(), 5);
+        EXPECT_FALSE(secondSawCancel);
+        // The canceller's own request kept its result.
+        EXPECT_EQ(Threads.CallerStatus(), 3);
+    }
+}
+
+// Cancel with no argument aims at the request running at the call: once
+// that one ended, the cancel leaks onto no later request.
+TEST_F(WorkerThreadsTest, CancelOfTheRunningRequestEndsWithIt) {
+    TGate gate;
+    Threads.Bind(EVENT_PRIMARY_SCAN, [&] { return gate.Pass(3); });
+    bool sawCancel = true;
+    Threads.Bind(EVENT_SECONDARY_SCAN, [&] {
+        sawCancel = Variables.CancelInProgress;
+        return 5;
+    });
+    auto scan = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_PRIMARY_SCAN); });
+    gate.Entered.wait(-1);
+    ASSERT_TRUE(Threads.Cancel());
+    // The canceller polls the request it cancelled.
+    EXPECT_EQ(Threads.CallerStatus(), EVENTSTATUS_CANCEL_REQUESTED);
+    gate.Release.set();
+    ASSERT_TRUE(Ends(scan));
+    EXPECT_EQ(scan.get(), EVENTSTATUS_CANCELLED);
+    EXPECT_EQ(Threads.CallerStatus(), EVENTSTATUS_CANCELLED);
+
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_SECONDARY_SCAN), 5);
+    EXPECT_FALSE(sawCancel);
+}
+
+// A port request posted while the action thread is busy is not yet taken
+// when a transfer is handed over: the transfer runs only after that request
+// ended, or is refused when it outlasts the wait, and never runs later.
+TEST_F(WorkerThreadsProductWaitsTest, PostedActionIsWaitedForOrRefusedBeforeATransfer) {
+    const struct {
+        const char* Name;
+        bool EndsInTime;
+    } cases[] = {{"posted action ends in time", true}, {"posted action outlasts the wait", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGate dial;
+        TGate open;
+        // Plain data, as the layers' shared state is.
+        bool opened = false;
+        bool sawOpened = false;
+        std::atomic<int> transfers{0};
+        Threads.Bind(EVENT_MODEM_DIAL, [&] { return dial.Pass(4); });
+        Threads.Bind(EVENT_OPEN_PORT, [&] {
+            open.Pass(0);
+            opened = true;
+            return 0;
+        });
+        Threads.Bind(EVENT_REQUD2, [&] {
+            sawOpened = opened;
+            ++transfers;
+            return 0;
+        });
+
+        ASSERT_TRUE(Threads.SetActionEvent(EVENT_MODEM_DIAL));
+        dial.Entered.wait(-1);
+        auto port = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_OPEN_PORT); });
+        // The port request is being handed over: posted, not taken.
+        while (Variables.s_ActionCode != EVENT_OPEN_PORT) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto transfer = std::async(std::launch::async, [&] { return Threads.SynchronousAction(EVENT_REQUD2); });
+
+        dial.Release.set();
+        open.Entered.wait(-1);
+        if (c.EndsInTime) {
+            open.Release.set();
+            ASSERT_TRUE(Ends(transfer));
+            EXPECT_EQ(transfer.get(), EVENTSTATUS_DONE);
+            EXPECT_TRUE(sawOpened);
+        } else {
+            ASSERT_TRUE(Ends(transfer));
+            EXPECT_EQ(transfer.get(), EVENTSTATUS_FAILED);
+            open.Release.set();
+        }
+        ASSERT_TRUE(Ends(port));
+        EXPECT_EQ(port.get(), 0);
+        EXPECT_TRUE(Threads.EndAction());
+        EXPECT_EQ(transfers, c.EndsInTime ? 1 : 0);
+    }
+}
+
+// Each caller polls its own request: one whose request ended reads its
+// result while another caller's request runs and ends with another.
+TEST_F(WorkerThreadsTest, EachCallerReadsItsOwnRequestsResult) {
+    TGate gate;
+    Threads.Bind(EVENT_PRIMARY_SCAN, [] { return 3; });
+    Threads.Bind(EVENT_SECONDARY_SCAN, [&] { return gate.Pass(5); });
+    Threads.Bind(EVENT_SET_RTS, [] { return 1; });
+
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_PRIMARY_SCAN), 3);
+    platform::AutoResetEvent read;
+    platform::AutoResetEvent again;
+    std::atomic<int32_t> otherWhileRunning{0};
+    auto other = std::async(std::launch::async, [&] {
+        if (!Threads.SetActionEvent(EVENT_SECONDARY_SCAN)) return int32_t{-1};
+        otherWhileRunning = Threads.CallerStatus();
+        read.set();
+        again.wait(-1);
+        return OwnStatusOnceEnded(Threads);
+    });
+    read.wait(-1);
+    EXPECT_EQ(otherWhileRunning, EVENTSTATUS_BUSY);
+    EXPECT_EQ(Threads.CallerStatus(), 3);
+    gate.Entered.wait(-1);
+    gate.Release.set();
+    again.set();
+    ASSERT_TRUE(Ends(other));
+    EXPECT_EQ(other.get(), 5);
+    EXPECT_EQ(Threads.CallerStatus(), 3);
+    // An action of this caller becomes its own request in turn.
+    EXPECT_EQ(Threads.SynchronousAction(EVENT_SET_RTS), 1);
+    EXPECT_EQ(Threads.CallerStatus(), 1);
+}
+
+// The turn and the acknowledgement share one deadline: a caller whose turn
+// comes only when the deadline has passed does not post its request, and one
+// whose turn comes in time is taken.
+TEST(HandOverSlotTest, TurnAndAcknowledgementShareOneDeadline) {
+    const struct {
+        const char* Name;
+        bool FirstTaken;  // the worker takes the request ahead
+    } cases[] = {{"turn comes at the deadline", false}, {"turn comes in time", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::AutoResetEvent go;
+        THandOverSlot slot(go);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        auto first = std::async(std::launch::async, [&] { return slot.HandOver(1, deadline); });
+        while (slot.Current() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The second caller waits for its turn behind the posted request.
+        auto second = std::async(std::launch::async, [&] { return slot.HandOver(2, deadline); });
+
+        if (c.FirstTaken) {
+            go.wait(-1);
+            EXPECT_EQ(slot.Take([](const THandOverSlot::THandOver&) { return EVENTSTATUS_BUSY; }), 1);
+            slot.Finish([](THandOverSlot::THandOver& request) { request.Result = 0; });
+        }
+        ASSERT_TRUE(Ends(first));
+        const THandOverSlot::TTicket firstTicket = first.get();
+        ASSERT_NE(firstTicket, nullptr);
+        EXPECT_EQ(slot.Acknowledged(firstTicket), c.FirstTaken);
+
+        // The worker takes whatever is posted until the second caller returned.
+        std::optional<int32_t> taken;
+        while (second.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+            if (!taken && go.wait(1)) {
+                taken = slot.Take([](const THandOverSlot::THandOver&) { return EVENTSTATUS_BUSY; });
+            }
+        }
+        const THandOverSlot::TTicket secondTicket = second.get();
+        if (c.FirstTaken) {
+            ASSERT_NE(secondTicket, nullptr);
+            EXPECT_TRUE(slot.Acknowledged(secondTicket));
+            EXPECT_EQ(taken, 2);
+        } else {
+            EXPECT_TRUE(secondTicket == nullptr || !slot.Acknowledged(secondTicket));
+            EXPECT_FALSE(taken.has_value());
+        }
+        EXPECT_EQ(slot.Current() == nullptr, !c.FirstTaken);
+    }
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "activex/device/Orvex.h"
+#include "mbus/Variables.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
+#include "tests/sim/SimMeter.h"
 #include "tests/sim/SimProductMeter.h"
 
 namespace {
@@ -63,6 +67,46 @@ TEST(OrvexThreadsTest, TwoHostThreadsShareOneDeviceObject) {
               sim::Bytes{kRounds - 1});
     orvex.TerminateDirectConnection();
     meter.stop();
+}
+
+// The modem thread waits for a call while the window thread stops that wait
+// and then reads a frame: each thread's wait returns its own request's end.
+TEST(OrvexThreadsTest, EachHostThreadWaitsForItsOwnRequest) {
+    ovtest::PseudoTerminal pty;
+    platform::setComPortPath(kPort, pty.slavePath());
+    sim::MeterConfig config;
+    config.baudrate = 2400;
+    config.records = sim::fromHex("0406D2040000");
+    sim::SimMeter meter(config);
+    meter.start(pty.masterFd());
+    TOrvex orvex;
+    ASSERT_EQ(orvex.CreateDirectConnection(2400, kPort), DIRECTCONNECTION_OK);
+    orvex.SetFrameAddress(config.primaryAddress);
+
+    std::atomic<bool> listening{false};
+    std::atomic<bool> read{false};
+    auto modemThread = std::async(std::launch::async, [&] {
+        TOrvexVariables context;
+        context.Bus = &orvex;
+        if (!orvex.ModemListen()) return int32_t{-1};
+        listening = true;
+        while (!read) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return WaitForActionEnd(context);
+    });
+    while (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(orvex.StopModemListeningConnection());
+    // The cancelled wait let the port go.
+    ASSERT_TRUE(orvex.Resume());
+    EXPECT_EQ(orvex.MBUS_REQUD2(), ERR_NOERROR);
+    read = true;
+    EXPECT_EQ(modemThread.get(), EVENTSTATUS_CANCELLED);
+    TOrvexVariables context;
+    context.Bus = &orvex;
+    EXPECT_EQ(WaitForActionEnd(context), EVENTSTATUS_DONE);
+    EXPECT_EQ(WaitForResult(context), ANSWER_DATA);
+    orvex.TerminateDirectConnection();
+    meter.stop();
+    platform::setComPortPath(kPort, "");
 }
 
 }  // namespace
