@@ -11,7 +11,11 @@ TFormWait::TFormWait(QWidget* owner, TApplicationVariables* variables)
     : QDialog(owner), ui_(std::make_unique<Ui::TFormWait>()), Variables(variables),
       animation_(QStringLiteral(":/images/anim_turbine.gif")) {
     ui_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // Above every window, the application's modal ones too (a window manager
+    // keeps those above their other windows), and never the active window:
+    // the focus stays in the window the user works in.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setModal(false);
     ui_->aniTurbine->setMovie(&animation_);
 }
