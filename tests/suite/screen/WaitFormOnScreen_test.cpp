@@ -6,8 +6,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -28,15 +32,23 @@
 
 namespace {
 
-// One tool that shows the wait form: the tools frame's button that opens it,
-// the class of the window it opens (empty: it opens none) and what the user
-// does in that window; the texts whose wait form is checked at least.
+// Pauses of seconds pass at once; the line runs in real time.
+ovtest::RecordingClock& SteppedClock() {
+    static ovtest::RecordingClock clock(ovtest::RecordingClock::Time::Stepped);
+    return clock;
+}
+
+// One tool that shows the wait form: the tools frame's button that starts it,
+// the class of the window it opens (none: it works from the main window) and
+// what the user does in that window; the texts whose wait form is checked at
+// least, and the message that says the tool ended well (none: it shows none).
 struct TOpener {
     const char* Name;
     const char* Button;
     const char* Window;
     std::function<void(QWidget* window)> Use;
     QStringList Texts;
+    const char* Success;
 };
 
 void Click(QWidget* window, const char* name) {
@@ -78,7 +90,7 @@ private:
     }
     // The tool's window, once shown.
     QWidget* ToolWindow() const {
-        if (opener_ == nullptr) return nullptr;
+        if (opener_ == nullptr || opener_->Window == nullptr) return nullptr;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && QLatin1String(window->metaObject()->className()) == QLatin1String(opener_->Window))
                 return window;
@@ -100,9 +112,31 @@ const std::vector<TOpener>& Openers() {
              Click(window, "btRead");
              qobject_cast<QDialog*>(window)->reject();
          },
-         {QStringLiteral("Reading in progress|")}},
-        {"configure", "btRBU", "TFormRBU", [](QWidget* window) { Click(window, "btWrite"); },
-         {QStringLiteral("Configuring product ...|"), QStringLiteral("Configuring product ...|Restarting product")}},
+         {QStringLiteral("Reading in progress|")}, nullptr},
+        {"calibration step", "btCalibration", "TFormCalibration",
+         [](QWidget* window) {
+             window->findChild<QComboBox*>(QStringLiteral("cboRef"))->setCurrentIndex(0);
+             window->findChild<QRadioButton*>(QStringLiteral("radio21"))->setChecked(true);
+             Click(window, "btCalibration");
+             // The bench's test at Qp, its counts typed, Enter in the product's edit.
+             SteppedClock().sleepFor(std::chrono::seconds(60));
+             window->findChild<QLineEdit*>(QStringLiteral("editBench"))->setText(QStringLiteral("1000"));
+             auto* product = window->findChild<QLineEdit*>(QStringLiteral("editProduct"));
+             product->setText(QStringLiteral("1010"));
+             QTest::keyClick(product, Qt::Key_Return);
+             qobject_cast<QDialog*>(window)->reject();
+         },
+         {QStringLiteral("Configuring product ...|")}, "You can now perform the test at Qi"},
+        {"configure", "btRBU", "TFormRBU",
+         [](QWidget* window) {
+             // Left unlocked for the lock sequence.
+             window->findChild<QCheckBox*>(QStringLiteral("chkLockProduct"))->setChecked(false);
+             Click(window, "btWrite");
+         },
+         {QStringLiteral("Configuring product ...|"), QStringLiteral("Configuring product ...|Restarting product")},
+         "Configuration successful"},
+        {"lock sequence", "btLock", nullptr, {}, {QStringLiteral("Configuring product ...|Restarting product")},
+         "Product locked"},
     };
     return openers;
 }
@@ -114,11 +148,16 @@ TEST(WaitFormOnScreen, EveryToolShowsItAboveItsWindowAndGivesTheFocusBack) {
         for (bool windowManager : {true, false}) RunCurrentTestOnOwnXServer(windowManager);
         return;
     }
-    static ovtest::RecordingClock clock(ovtest::RecordingClock::Time::Stepped);
-    platform::ScopedClock clockInForce(clock);
+    platform::ScopedClock clockInForce(SteppedClock());
+    // Unlocked, with the flow coefficients that calibration reads.
     TSimulatedProduct product("COMPACT_19-45");
-    product.Meter->setVariable("State_LockedState", {UNLOCKED});
+    sim::SimProductMeter& meter = *product.Meter;
+    meter.setVariable("State_LockedState", {UNLOCKED});
+    meter.setVariable("Flow_LockedState", {UNLOCKED});
+    meter.setVariable("Flow_Qp_Calculator", {0xDC, 0x05});
+    meter.setVariable("Flow_K", {0x3D, 0x0A, 0x83, 0x3F});
     TFormMain form;
+    form.Variables->UserPreferences->Calib = true;
     form.show();
     LetWindowManagerAct();
     TWaitFormScreenWatch watch(form, *form.FormWait());
@@ -141,7 +180,10 @@ TEST(WaitFormOnScreen, EveryToolShowsItAboveItsWindowAndGivesTheFocusBack) {
         watch.Faults.clear();
         TWindowAnswers answers(&opener);
         Click(panel->currentWidget(), opener.Button);
-        EXPECT_TRUE(answers.Used);
+        EXPECT_EQ(answers.Used, opener.Window != nullptr);
+        if (opener.Success != nullptr)
+            EXPECT_TRUE(answers.Boxes.join('\n').contains(QLatin1String(opener.Success)))
+                << answers.Boxes.join('\n').toStdString();
         for (const QString& text : opener.Texts) EXPECT_TRUE(watch.Shown.contains(text)) << text.toStdString();
         EXPECT_TRUE(watch.Faults.isEmpty()) << watch.Faults.join('\n').toStdString();
         EXPECT_FALSE(form.FormWait()->isVisible());
