@@ -6,13 +6,20 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 
 namespace {
 
 constexpr char kDisplayVariable[] = "OVIS_TEST_X_DISPLAY";
 constexpr int kStartBoundMs = 20000;
 constexpr int kChildBoundMs = 120000;
+
+// A helper that ends with this process, even when it is killed.
+void EndsWithThisProcess(QProcess& process) {
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 // Ends a started helper and waits for it.
 void Stop(QProcess& process) {
@@ -51,6 +58,7 @@ void RunCurrentTestOnOwnXServer(bool windowManager) {
 
     // The server writes the display number it found free on its output.
     QProcess server;
+    EndsWithThisProcess(server);
     server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                           QStringLiteral("1280x1024x24")});
@@ -62,6 +70,7 @@ void RunCurrentTestOnOwnXServer(bool windowManager) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     QProcess manager;
+    EndsWithThisProcess(manager);
     if (windowManager) {
         manager.setProcessEnvironment(environment);
         manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
@@ -80,6 +89,7 @@ void RunCurrentTestOnOwnXServer(bool windowManager) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     environment.insert(QString::fromLatin1(kDisplayVariable), display);
     QProcess child;
+    EndsWithThisProcess(child);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
