@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui_FormWait.h"
 
@@ -39,6 +40,11 @@ void TFormWait::ShowMessages(const QString& mainMessage, const QString& subMessa
     while (!painted_ && bound.isActive())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     repaint();
+}
+
+void TFormWait::KeepAbove(bool above) {
+    // On the window alone: the widget's flags would hide and show it again.
+    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, above);
 }
 
 void TFormWait::showEvent(QShowEvent* event) {

@@ -26,6 +26,10 @@ public:
 
     static constexpr int FirstPaintBoundMs = 500;
 
+    // Takes the shown form out of the layer above every window (false) and
+    // back (true): a message asked during the operation comes above it.
+    void KeepAbove(bool above);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -20,10 +20,20 @@ QString Describe(const QWidget* window) {
     return window == nullptr ? QStringLiteral("none") : window->metaObject()->className();
 }
 
+bool AllShownExposed() {
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowHandle() != nullptr && !window->windowHandle()->isExposed())
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void LetWindowManagerAct() {
     QElapsedTimer elapsed;
+    elapsed.start();
+    while (!AllShownExposed() && elapsed.elapsed() < kExposedBoundMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     elapsed.start();
     while (elapsed.elapsed() < kWindowManagerMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
@@ -45,14 +55,12 @@ void TWaitFormScreenWatch::ShowWait(const QString& mainMessage, const QString& s
     Shown.append(texts);
     if (!form_.isVisible()) activeBefore_ = QApplication::activeWindow();
     shown_.ShowWait(mainMessage, subMessage);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!form_.windowHandle()->isExposed() && elapsed.elapsed() < kExposedBoundMs)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     LetWindowManagerAct();
     QString why;
-    if (!OnScreen(why)) Faults.append(texts + QStringLiteral(": not on the screen, ") + why);
-    if (QApplication::activeWindow() != activeBefore_.data())
+    if (!ShownOnScreen(form_, why)) Faults.append(texts + QStringLiteral(": not on the screen, ") + why);
+    // Without a window manager a window shown may be made active only later.
+    const QWidget* active = QApplication::activeWindow();
+    if (active == &form_ || (activeBefore_ != nullptr && active != activeBefore_.data()))
         Faults.append(texts + QStringLiteral(": the active window went from ") + Describe(activeBefore_) +
                       QStringLiteral(" to ") + Describe(QApplication::activeWindow()));
 }
@@ -71,14 +79,15 @@ void TWaitFormScreenWatch::SetShade(bool on) { shown_.SetShade(on); }
 
 void TWaitFormScreenWatch::HTMLPopup(const QString& text) { shown_.HTMLPopup(text); }
 
-bool TWaitFormScreenWatch::OnScreen(QString& why) const {
-    // Paints what is pending (the animation's frame) so that both show the same.
-    form_.repaint();
-    const QImage own = form_.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // The client area only: whatever frame the window manager draws is outside it.
-    const QRect area(form_.mapToGlobal(QPoint(0, 0)), form_.size());
+bool ShownOnScreen(QWidget& window, QString& why) {
+    // Paints what is pending (an animation's frame) so that both show the same.
+    window.repaint();
+    const QImage own = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The client area only (a window's geometry): whatever frame the window
+    // manager draws is outside it.
+    const QRect area = window.geometry();
     const QImage screen =
-        form_.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage().convertToFormat(
+        window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage().convertToFormat(
             QImage::Format_RGB32);
     if (screen.size() != own.size()) {
         why = QStringLiteral("the screen gave %1 x %2").arg(screen.width()).arg(screen.height());

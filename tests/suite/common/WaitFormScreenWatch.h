@@ -31,15 +31,17 @@ public:
     QStringList Faults;
 
 private:
-    // The screen shows the form's client area as the form renders it.
-    bool OnScreen(QString& why) const;
-
     TShellUi& shown_;
     TFormWait& form_;
     // The active window when the form showed.
     QPointer<QWidget> activeBefore_;
 };
 
-// Processes the window system's events (no user input) for a moment: the
-// window manager and the X server act on what was asked of them.
+// Processes the window system's events (no user input) until every shown
+// window is on the screen, then for a moment: the window manager and the X
+// server act on what was asked of them.
 void LetWindowManagerAct();
+
+// The screen shows the window's client area as the window renders it; else
+// `why` tells how far it differs.
+bool ShownOnScreen(QWidget& window, QString& why);

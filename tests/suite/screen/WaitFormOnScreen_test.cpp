@@ -58,8 +58,8 @@ void Click(QWidget* window, const char* name) {
 }
 
 // Answers the windows that come while a tool runs: the after-connect summary
-// ends, each message box takes its first button, but "No" to another
-// product; the tool's own window is used once it is active (or after a
+// ends, each message box is looked at on the screen and takes its first
+// button, but "No" to another product; the tool's own window is used once it is active (or after a
 // while), from a queued call, so that this watch goes on answering while it
 // runs.
 class TWindowAnswers : public QObject {
@@ -70,6 +70,8 @@ public:
     }
 
     QStringList Boxes;
+    // The boxes that the screen did not show whole.
+    QStringList Covered;
     bool Used = false;
 
 private:
@@ -78,6 +80,8 @@ private:
         if (auto* box = qobject_cast<TFormHTMLMessageDlg*>(modal)) {
             const QString text = box->findChild<QLabel*>(QStringLiteral("HTMLabel1"))->text();
             Boxes.append(text);
+            LetWindowManagerAct();
+            if (QString why; !ShownOnScreen(*box, why)) Covered.append(text + QStringLiteral(": ") + why);
             Click(box, text.contains(QStringLiteral("configure another product")) ? "bt2" : "bt1");
         } else if (auto* after = qobject_cast<TFormAfterConnect*>(modal)) {
             if (!after->Closed) QTest::mouseClick(after->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton);
@@ -104,8 +108,8 @@ private:
     QElapsedTimer sinceShown_;
 };
 
-const std::vector<TOpener>& Openers() {
-    static const std::vector<TOpener> openers = {
+std::vector<TOpener> Openers(sim::SimProductMeter& meter) {
+    return {
         {"frames read", "btFrames", "TFormMBusFramesTool",
          [](QWidget* window) {
              window->findChild<TCheckListEdit*>(QStringLiteral("clFrame"))->SetChecked(0, true);
@@ -113,6 +117,16 @@ const std::vector<TOpener>& Openers() {
              qobject_cast<QDialog*>(window)->reject();
          },
          {QStringLiteral("Reading in progress|")}, nullptr},
+        // The error box comes while the wait form shows.
+        {"frames read, the product silent", "btFrames", "TFormMBusFramesTool",
+         [&meter](QWidget* window) {
+             meter.setFaults({.silent = true});
+             window->findChild<TCheckListEdit*>(QStringLiteral("clFrame"))->SetChecked(0, true);
+             Click(window, "btRead");
+             meter.setFaults({});
+             qobject_cast<QDialog*>(window)->reject();
+         },
+         {QStringLiteral("Reading in progress|KT20 Frame")}, "Communication error"},
         {"calibration step", "btCalibration", "TFormCalibration",
          [](QWidget* window) {
              window->findChild<QComboBox*>(QStringLiteral("cboRef"))->setCurrentIndex(0);
@@ -138,7 +152,6 @@ const std::vector<TOpener>& Openers() {
         {"lock sequence", "btLock", nullptr, {}, {QStringLiteral("Configuring product ...|Restarting product")},
          "Product locked"},
     };
-    return openers;
 }
 
 }  // namespace
@@ -174,7 +187,7 @@ TEST(WaitFormOnScreen, EveryToolShowsItAboveItsWindowAndGivesTheFocusBack) {
     ASSERT_TRUE(form.Variables->Connected);
     ASSERT_NE(qobject_cast<TMainFrameTools*>(panel->currentWidget()), nullptr);
 
-    for (const TOpener& opener : Openers()) {
+    for (const TOpener& opener : Openers(meter)) {
         SCOPED_TRACE(opener.Name);
         watch.Shown.clear();
         watch.Faults.clear();
@@ -186,6 +199,7 @@ TEST(WaitFormOnScreen, EveryToolShowsItAboveItsWindowAndGivesTheFocusBack) {
                 << answers.Boxes.join('\n').toStdString();
         for (const QString& text : opener.Texts) EXPECT_TRUE(watch.Shown.contains(text)) << text.toStdString();
         EXPECT_TRUE(watch.Faults.isEmpty()) << watch.Faults.join('\n').toStdString();
+        EXPECT_TRUE(answers.Covered.isEmpty()) << answers.Covered.join('\n').toStdString();
         EXPECT_FALSE(form.FormWait()->isVisible());
     }
     form.Variables->SetShellUi(&form);
