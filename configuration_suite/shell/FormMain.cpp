@@ -45,6 +45,22 @@ constexpr TMenuTexts kMenuTexts[] = {
 
 void Trace(const std::string& category, const std::string& text) { Log(AdvLog, category, text); }
 
+// A message asked while an operation runs comes above its wait form.
+class TMessageAboveWait {
+public:
+    explicit TMessageAboveWait(TFormWait* form) : form_(form != nullptr && form->isVisible() ? form : nullptr) {
+        if (form_ != nullptr) form_->KeepAbove(false);
+    }
+    ~TMessageAboveWait() {
+        if (form_ != nullptr) form_->KeepAbove(true);
+    }
+    TMessageAboveWait(const TMessageAboveWait&) = delete;
+    TMessageAboveWait& operator=(const TMessageAboveWait&) = delete;
+
+private:
+    TFormWait* form_;
+};
+
 }  // namespace
 
 std::string BoolToText(bool value) { return value ? "true" : "false"; }
@@ -157,10 +173,12 @@ void TFormMain::CreateMainFrames() {
 
 int TFormMain::MessageDlgEx(const QString& text, TMsgDlgButtons buttons, const QString& title, TGlyphType glyph,
                             int helpContext) {
+    const TMessageAboveWait aboveWait(formWait_);
     return htmlDialog_->MessageDlgEx(text, buttons, title, glyph, helpContext);
 }
 
 void TFormMain::PlainErrorMessage(const QString& text) {
+    const TMessageAboveWait aboveWait(formWait_);
     QMessageBox::critical(this, QCoreApplication::applicationName(), text);
 }
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui_FormWait.h"
 
@@ -11,7 +12,11 @@ TFormWait::TFormWait(QWidget* owner, TApplicationVariables* variables)
     : QDialog(owner), ui_(std::make_unique<Ui::TFormWait>()), Variables(variables),
       animation_(QStringLiteral(":/images/anim_turbine.gif")) {
     ui_->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // Above every window, the application's modal ones too (a window manager
+    // keeps those above their other windows), and never the active window:
+    // the focus stays in the window the user works in.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setModal(false);
     ui_->aniTurbine->setMovie(&animation_);
 }
@@ -35,6 +40,11 @@ void TFormWait::ShowMessages(const QString& mainMessage, const QString& subMessa
     while (!painted_ && bound.isActive())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     repaint();
+}
+
+void TFormWait::KeepAbove(bool above) {
+    // On the window alone: the widget's flags would hide and show it again.
+    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, above);
 }
 
 void TFormWait::showEvent(QShowEvent* event) {

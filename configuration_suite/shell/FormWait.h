@@ -18,12 +18,17 @@ public:
     const QMovie& Animation() const { return animation_; }
 
     // Sets both messages (the sub label only shows a non-empty one), shows the
-    // form without waiting and paints it at once. A form not yet on the screen
-    // is waited for until it is exposed and painted, at most FirstPaintBoundMs,
-    // with the user's input held back: the caller blocks in the control next.
+    // form without waiting, above every window and without taking the focus,
+    // and paints it at once. A form not yet on the screen is waited for until
+    // it is exposed and painted, at most FirstPaintBoundMs, with the user's
+    // input held back: the caller blocks in the control next.
     void ShowMessages(const QString& mainMessage, const QString& subMessage);
 
     static constexpr int FirstPaintBoundMs = 500;
+
+    // Takes the shown form out of the layer above every window (false) and
+    // back (true): a message asked during the operation comes above it.
+    void KeepAbove(bool above);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "configuration_suite/SuiteWindows.h"
+#include "tests/suite/common/XServerRig.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
     setenv("OVIS_REGISTRY_DIR", registry.c_str(), 1);
     setenv("OVIS_PROGRAM_DIR", program.c_str(), 1);
     setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test run again on an X server of its own keeps the X platform.
+    setenv("QT_QPA_PLATFORM", OnOwnXServer() ? "xcb" : "offscreen", 1);
     // Chromium refuses its sandbox to root (CI containers).
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 
