@@ -19,7 +19,8 @@ namespace {
 
 // Start, 8 data, parity and stop bits.
 constexpr int64_t kBitsPerByte = 11;
-// A meter begins its answer within 330 bit times.
+// A meter begins its answer within 330 bit times; a longer hold would outlast
+// the reader's wait for the first byte.
 constexpr int64_t kLongestHoldBits = 330;
 
 }  // namespace
