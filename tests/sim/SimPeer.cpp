@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ constexpr int64_t kBitsPerByte = 11;
 // A meter begins its answer within 330 bit times; a longer hold would outlast
 // the reader's wait for the first byte.
 constexpr int64_t kLongestHoldBits = 330;
+// The peer's thread stands for a device of its own: it runs ahead of the
+// machine's other work where the system allows it.
+constexpr int kPeerNice = -20;
 
 }  // namespace
 
@@ -60,6 +64,7 @@ int SimPeer::lineSpeed() const {
 }
 
 void SimPeer::run() {
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPeerNice);
     uint8_t buffer[512];
     while (!stopping_) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
