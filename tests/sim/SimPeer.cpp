@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <stdexcept>
@@ -13,6 +15,19 @@
 #include "platform/TermiosSerialDevice.h"
 
 namespace sim {
+
+namespace {
+
+// Start, 8 data, parity and stop bits.
+constexpr int64_t kBitsPerByte = 11;
+// A meter begins its answer within 330 bit times; a longer hold would outlast
+// the reader's wait for the first byte.
+constexpr int64_t kLongestHoldBits = 330;
+// The peer's thread stands for a device of its own: it runs ahead of the
+// machine's other work where the system allows it.
+constexpr int kPeerNice = -20;
+
+}  // namespace
 
 SimPeer::SimPeer() {
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2 failed");
@@ -49,6 +64,7 @@ int SimPeer::lineSpeed() const {
 }
 
 void SimPeer::run() {
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPeerNice);
     uint8_t buffer[512];
     while (!stopping_) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
@@ -91,21 +107,15 @@ bool SimPeer::writeAll(const uint8_t* data, size_t count) {
 }
 
 void SimPeer::send(const Bytes& bytes, int pacedBaud) {
-    sent_ += bytes.size();
-    if (pacedBaud <= 0) {
-        writeAll(bytes.data(), bytes.size());
-    } else {
-        // 11 bits a byte: start, 8 data, parity, stop.
-        const auto perByte = std::chrono::microseconds(11'000'000LL / pacedBaud);
-        auto due = std::chrono::steady_clock::now();
-        for (uint8_t b : bytes) {
-            if (!writeAll(&b, 1)) break;
-            due += perByte;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                due - std::chrono::steady_clock::now());
-            if (left.count() > 0 && !pause(static_cast<int>(left.count()))) break;
-        }
+    // Paced, the frame is held for its wire time, at most for the longest a
+    // meter takes to begin an answer, and then written whole: the reader sees
+    // no gap within it, however late this thread runs.
+    if (pacedBaud > 0) {
+        const int64_t bits = std::min<int64_t>(kBitsPerByte * static_cast<int64_t>(bytes.size()), kLongestHoldBits);
+        if (!pause(static_cast<int>(bits * 1000 / pacedBaud))) return;
     }
+    sent_ += bytes.size();
+    writeAll(bytes.data(), bytes.size());
     heardAnything_ = true;
     lastActivity_ = platform::steadyNow();
 }

@@ -35,7 +35,8 @@ protected:
 
     // The baud rate the other side set on the line, 0 when unknown.
     int lineSpeed() const;
-    // Writes the bytes in one write, or at 11 bits a byte when pacedBaud > 0.
+    // Writes the bytes in one write; when pacedBaud > 0, after their wire
+    // time at 11 bits a byte, but no later than 330 bit times.
     void send(const Bytes& bytes, int pacedBaud = 0);
     // Waits real time; false when the peer is being stopped.
     bool pause(int milliseconds);

@@ -37,9 +37,6 @@ struct ProductRig {
         platform::setComPortPath(kRigPort, pty.slavePath());
         meter.start(pty.masterFd());
         orvex.SetMapFolder(OV_SAMPLE_PRODUCTS_DIR);
-        // A loaded machine can hold the pseudo-terminal's bytes back longer
-        // than a serial port's byte time-out: the control waits as for a USB adapter.
-        orvex.SetUSB(true);
         EXPECT_EQ(orvex.CreateDirectConnection(kRigSpeed, kRigPort), DIRECTCONNECTION_OK);
         EXPECT_EQ(orvex.Connect(254), CONNECT_OK);
     }

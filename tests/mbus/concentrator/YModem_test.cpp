@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -368,6 +369,20 @@ pid_t spawnOnSlave(const std::string& slavePath, const fs::path& dir, std::vecto
     return pid;
 }
 
+// Waits until `pid` sleeps in a read of its standard input; false when it
+// does not within 30 s.
+bool awaitReadOfInput(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    for (int i = 0; i < 30000; ++i) {
+        std::ifstream file(path);
+        long number = -1;
+        std::string fd;
+        if (file >> number >> fd && number == SYS_read && fd == "0x0") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 // The exit status, or -1 when it had to be killed after `seconds`.
 int waitFor(pid_t pid, int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
@@ -423,11 +438,13 @@ TEST(YModemOverPty, OurSenderToRz) {
         writeFile(dir / "upload.BIN", content);
         fs::create_directory(dir / "rx");
         const pid_t rz = spawnOnSlave(pty.slavePath(), dir / "rx", {"rz", "--ymodem"});
-        // The receiver asks with "C" once it set up its line.
+        // The receiver asks with "C" once it set up its line, then discards
+        // its input: the header may go once it waits in a read again.
         std::vector<uint8_t> first;
         for (int i = 0; i < 100 && first.empty(); ++i) first = pty.readMaster(100);
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(first.back(), sim::kYCrcRequest);
+        ASSERT_TRUE(awaitReadOfInput(rz));
         Side side;
         side.v.s_PortHandle = std::make_unique<MasterSideDevice>(pty.masterFd());
         const int result = side.ymodem.SendFile((dir / "upload.BIN").string());

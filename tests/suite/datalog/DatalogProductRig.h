@@ -121,9 +121,6 @@ public:
         Meter->start(Pty.masterFd());
         Variables = std::make_unique<TApplicationVariables>(nullptr, nullptr);
         Variables->SetShellUi(&Ui);
-        // A loaded machine can hold the pseudo-terminal's bytes back longer
-        // than a serial port's byte time-out: the control waits as for a USB adapter.
-        Variables->GetActiveX()->put_USB(1);
         Connected = Variables->OrvexClass->CreateDirectConnection(baudrate, true) &&
                     Variables->OrvexClass->ReadArea(MEM_EEPROM, QStringLiteral("DeviceSpecific"), 0) == READSTATUS_OK;
     }

@@ -1,8 +1,9 @@
 // Faulty calls through the incoming-call window, the control made in this
 // process and the simulated modem in front of a simulated KT25: each faulty
 // call ends within a bound with the modem hung up, or with the worker ended
-// and saying why; it writes at most one pair of lines, in which no frame holds
-// another frame's values; the next sound call adds exactly one clean pair;
+// and saying why; it writes one pair of lines once the caller is identified,
+// none otherwise, and no frame in them holds another frame's values; the next
+// sound call adds exactly one clean pair;
 // Stop returns and leaves no descriptor or thread behind.
 #include <gtest/gtest.h>
 
@@ -121,19 +122,22 @@ TEST(ModemCallFaultsTest, AFaultyCallEndsHungUpAndTheNextCallIsWrittenOnce) {
         const char* name;
         TFault fault;
         int k;  // the frame or selection after which the far end hangs up, or the first garbled frame
+        // Lines the call writes: a pair once the first frame (the product's
+        // identification) is answered, none when the caller is not identified.
+        qsizetype lines;
     };
     const Case cases[] = {
-        {"no fault", TFault::None, 0},
-        {"drop after frame 1", TFault::DropAfterFrame, 1},
-        {"drop after frame 2", TFault::DropAfterFrame, 2},
-        {"drop after frame 4", TFault::DropAfterFrame, 4},
-        {"drop after frame 7", TFault::DropAfterFrame, 7},
-        {"drop right after the second select", TFault::DropAfterSelect, 2},
-        {"a silent caller", TFault::SilentCaller, 0},
-        {"garbage answers from the first frame", TFault::Garbage, 1},
-        {"garbage answers from frame 4", TFault::Garbage, 4},
-        {"an escape the modem ignores", TFault::EscapeIgnored, 0},
-        {"a port with no modem", TFault::NoModem, 0},
+        {"no fault", TFault::None, 0, 2},
+        {"drop after frame 1", TFault::DropAfterFrame, 1, 2},
+        {"drop after frame 2", TFault::DropAfterFrame, 2, 2},
+        {"drop after frame 4", TFault::DropAfterFrame, 4, 2},
+        {"drop after frame 7", TFault::DropAfterFrame, 7, 2},
+        {"drop right after the second select", TFault::DropAfterSelect, 2, 2},
+        {"a silent caller", TFault::SilentCaller, 0, 0},
+        {"garbage answers from the first frame", TFault::Garbage, 1, 0},
+        {"garbage answers from frame 4", TFault::Garbage, 4, 2},
+        {"an escape the modem ignores", TFault::EscapeIgnored, 0, 2},
+        {"a port with no modem", TFault::NoModem, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,13 +187,12 @@ TEST(ModemCallFaultsTest, AFaultyCallEndsHungUpAndTheNextCallIsWrittenOnce) {
             }
             EXPECT_LT(took.elapsed(), kCallBoundMs);
             modem->setProduct(call.Rig.Product.get());
-            const QStringList lines = Lines();
-            ASSERT_LE(lines.size(), 2);
-            if (lines.size() == 2) ExpectPair(lines[0], lines[1], c.fault == TFault::None);
         }
+        const QStringList before = Lines();
+        ASSERT_EQ(before.size(), c.lines);
+        if (before.size() == 2) ExpectPair(before[0], before[1], c.fault == TFault::None);
 
         // The next sound call.
-        const QStringList before = Lines();
         const int activities = call.Activities();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !call.Rig.Modem->online(); }, kCallBoundMs));
         call.Rig.Modem->call();

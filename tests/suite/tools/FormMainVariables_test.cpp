@@ -37,12 +37,7 @@ const QString kCommError = QStringLiteral("Message Error|<FONT color=\"clRed\"><
 // A paced KT25 in the standard frame mode, connected; the window made over it.
 class MainVariablesWindow : public testing::Test {
 protected:
-    // A loaded machine can hold the pseudo-terminal's bytes back for a few
-    // hundred milliseconds, longer than the 20 ms byte time-out of a serial
-    // port: the control waits as for a USB adapter.
-    explicit MainVariablesWindow(const char* stem = "ADVANCED_10-19") : Rig(stem, 2400, OV_SAMPLE_PRODUCTS_DIR, true) {
-        Rig.Variables->GetActiveX()->put_USB(1);
-    }
+    explicit MainVariablesWindow(const char* stem = "ADVANCED_10-19") : Rig(stem, 2400, OV_SAMPLE_PRODUCTS_DIR, true) {}
 
     void Connect(uint8_t energyUnit = 0) {
         Rig.Meter->setVariable("Energy_DisplayUnit", {energyUnit});
