@@ -275,6 +275,8 @@ TEST_F(SimMeterLineTest, PacedAnswerTakesTheWireTime) {
     sim::SimMeter meter(config);
     openLine(1200);
     meter.start(pty.masterFd());
+    // The answer comes whole after its wire time: wait longer for it than for a quiet line.
+    ASSERT_TRUE(device.setReadTimeout(1000));
     const auto start = std::chrono::steady_clock::now();
     send("107BFE7916");
     EXPECT_EQ(receive(), rspUd(0));

@@ -88,6 +88,7 @@ void SimPeer::run() {
             heardAnything_ = true;
             lastActivity_ = now;
             ++heard_;
+            unhandled_ = static_cast<size_t>(n - i - 1);
             onByte(buffer[i], quiet);
         }
     }
@@ -118,6 +119,12 @@ void SimPeer::send(const Bytes& bytes, int pacedBaud) {
     writeAll(bytes.data(), bytes.size());
     heardAnything_ = true;
     lastActivity_ = platform::steadyNow();
+}
+
+bool SimPeer::inputPending() const {
+    if (unhandled_ > 0) return true;
+    pollfd fd{fd_, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
 }
 
 bool SimPeer::pause(int milliseconds) {

@@ -40,6 +40,9 @@ protected:
     void send(const Bytes& bytes, int pacedBaud = 0);
     // Waits real time; false when the peer is being stopped.
     bool pause(int milliseconds);
+    // The library wrote more since the byte being handled: a frame read late
+    // was already given up on (its request repeated or the next one sent).
+    bool inputPending() const;
 
 private:
     void run();
@@ -53,6 +56,7 @@ private:
     std::thread thread_;
     std::chrono::steady_clock::time_point lastActivity_;  // peer thread only
     bool heardAnything_ = false;                            // peer thread only
+    size_t unhandled_ = 0;  // bytes read and not yet handed to onByte; peer thread only
 };
 
 }  // namespace sim
