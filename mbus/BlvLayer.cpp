@@ -39,7 +39,8 @@ void TBlvMBus_BlvLayer::ReadMemory(const std::string& ciField, int length, int a
                                 std::to_string(address) + " out of range");
         return;
     }
-    _MBusLayer->BuildAndSendLongFrame(kSendUserData, ciField + CountAndAddress(length, address));
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData, ciField + CountAndAddress(length, address),
+                                      TBlvMBus_MBusLayer::TExpected::Data);
 }
 
 void TBlvMBus_BlvLayer::WriteMemory(const std::string& ciField, int address, const std::string& dataHex) {
@@ -49,7 +50,8 @@ void TBlvMBus_BlvLayer::WriteMemory(const std::string& ciField, int address, con
     }
     // Data over 249 bytes or not whole hexadecimal bytes: the M-Bus layer refuses the body.
     const int count = static_cast<int>(dataHex.size() / 2);
-    _MBusLayer->BuildAndSendLongFrame(kSendUserData, ciField + CountAndAddress(count, address) + dataHex);
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData, ciField + CountAndAddress(count, address) + dataHex,
+                                      TBlvMBus_MBusLayer::TExpected::Acknowledge);
 }
 
 std::string TBlvMBus_BlvLayer::CountAndAddress(int count, int address) {
@@ -59,13 +61,13 @@ std::string TBlvMBus_BlvLayer::CountAndAddress(int count, int address) {
 void TBlvMBus_BlvLayer::BlvInformationFrame() {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "BlvInformationFrame");
-    BlvSpecialFrame("A6");
+    BlvSpecialFrame("A6", TBlvMBus_MBusLayer::TExpected::Data);
     Log(logger, LogCategory::Functions, "BlvInformationFrame end");
 }
 
-void TBlvMBus_BlvLayer::BlvSpecialFrame(const std::string& blvCode) {
+void TBlvMBus_BlvLayer::BlvSpecialFrame(const std::string& blvCode, TBlvMBus_MBusLayer::TExpected expected) {
     TAdvLogging* logger = _Variables->s_Logger;
     LogValue(logger, LogCategory::Functions, "BlvSpecialFrame : BlvCode", blvCode);
-    _MBusLayer->BuildAndSendLongFrame(kSendUserData, blvCode);
+    _MBusLayer->BuildAndSendLongFrame(kSendUserData, blvCode, expected);
     Log(logger, LogCategory::Functions, "BlvSpecialFrame end");
 }

@@ -6,8 +6,9 @@
 // nothing.
 #include <string>
 
+#include "mbus/MBusLayer.h"
+
 class TVariables;
-class TBlvMBus_MBusLayer;
 
 class TBlvMBus_BlvLayer {
 public:
@@ -23,10 +24,12 @@ public:
     // CI A3 / A4: the bytes of `dataHex` from `address` (0-65535).
     void WriteRAM(int address, const std::string& dataHex);
     void WriteEEPROM(int address, const std::string& dataHex);
-    // CI A6.
+    // CI A6, answered with data.
     void BlvInformationFrame();
-    // The CI and data given, sent unchanged.
-    void BlvSpecialFrame(const std::string& blvCode);
+    // The CI and data given, sent unchanged; any answer ends the exchange
+    // unless another kind is expected.
+    void BlvSpecialFrame(const std::string& blvCode,
+                         TBlvMBus_MBusLayer::TExpected expected = TBlvMBus_MBusLayer::TExpected::AnyAnswer);
 
     // Count and address as a memory request carries them after its CI, and as
     // the meter's read answer echoes them before the bytes.

@@ -24,6 +24,9 @@ constexpr size_t kMaxAnswerBytes = 65536;
 // An M-Bus answer is at most one long frame (L = 255: 261 bytes); a line that
 // brings more than twice that is not answering.
 constexpr size_t kMaxMBusAnswerBytes = 2 * 261;
+// Late answers of one exchange (attempts at most 255, a few in practice): a
+// line that brings more is babbling, and is left to the next exchange.
+constexpr size_t kMaxLateAnswerBytes = 8 * kMaxMBusAnswerBytes;
 // A read that heeds the cancel looks at it at least this often.
 constexpr int kCancelLookMs = 250;
 
@@ -54,6 +57,7 @@ int TBlvMBus_CommLayer::OpenPort() {
         const std::lock_guard port(_PortMutex);
         // A port still held is let go first, so the new open can't fail on it.
         if (_Variables->s_PortHandle) ClosePort();
+        _LateAnswers.reset();
         Log(logger, LogCategory::Processing, "COMPort = " + std::to_string(_Variables->s_COMPort));
         const std::string path = platform::comPortPath(_Variables->s_COMPort);
         Log(logger, LogCategory::Processing, "COMPort = " + path);
@@ -93,6 +97,7 @@ bool TBlvMBus_CommLayer::ClosePort() {
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ClosePort()");
     try {
         const std::lock_guard port(_PortMutex);
+        _LateAnswers.reset();
         if (!_Variables->s_PortHandle) {
             // Already closed (or a failed open): nothing to do. Never opened: nothing to close.
             _Variables->s_ConnectionKind = CONNECTION_NONE;
@@ -179,6 +184,10 @@ bool TBlvMBus_CommLayer::ConfigureTimeouts(float TimeoutType) {
                 timeout = static_cast<int>(timeout + 5000.0 * 1000.0 / baudrate);
         }
         LogInt(logger, LogCategory::Functions, "Programmed timeout", timeout);
+        if (TimeoutType == 400) {
+            const std::lock_guard lock(_PortMutex);
+            _AnswerTimeout = timeout;
+        }
         return ProgramReadTimeout(timeout, timeout);
     } catch (const std::exception& e) {
         Log(logger, LogCategory::Functions, "[EXCEPTION] in ConfigureTimeouts");
@@ -328,6 +337,7 @@ bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
         return false;
     }
     // The device's write already waited until the bytes left.
+    _LastLineActivity = std::chrono::steady_clock::now();
     Log(logger, LogCategory::Zentrale, "SendHex returning true");
     return true;
 }
@@ -347,8 +357,64 @@ bool TBlvMBus_CommLayer::ReadByte(uint8_t& byte) {
     int read = 0;
     ReadFileOverlapped(&byte, 1, read);
     if (read == 0) return false;
+    const TTime now = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard lock(_PortMutex);
+        _LastLineActivity = now;
+        if (_Variables->s_ReceivedFrameHex.empty()) _AnswerStart = now;
+    }
     _Variables->s_ReceivedFrameHex += ByteToHex(byte);
     return true;
+}
+
+TBlvMBus_CommLayer::TTime TBlvMBus_CommLayer::LastLineActivity() const {
+    const std::lock_guard lock(_PortMutex);
+    return _LastLineActivity;
+}
+
+TBlvMBus_CommLayer::TTime TBlvMBus_CommLayer::AnswerStart() const {
+    const std::lock_guard lock(_PortMutex);
+    return _AnswerStart;
+}
+
+void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime> answerStart) {
+    const std::lock_guard lock(_PortMutex);
+    const std::chrono::milliseconds timeout(_AnswerTimeout);
+    _LateAnswers = TLateAnswers{firstSend, answerStart ? *answerStart - firstSend : timeout,
+                                answerStart.has_value(), timeout};
+}
+
+std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
+    std::string dropped;
+    while (dropped.size() < 2 * kMaxLateAnswerBytes) {
+        {
+            const std::lock_guard lock(_PortMutex);
+            if (!_LateAnswers || _Variables->CancelInProgress) break;
+            const TTime quietAt = _LastLineActivity + _LateAnswers->Delay + _LateAnswers->Timeout;
+            const TTime now = std::chrono::steady_clock::now();
+            const int waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(quietAt - now).count());
+            if (now >= quietAt || !ProgramReadTimeout(waitMs, waitMs)) {
+                _LateAnswers.reset();
+                break;
+            }
+        }
+        uint8_t byte = 0;
+        int read = 0;
+        ReadFileOverlapped(&byte, 1, read);
+        if (read == 0) continue;
+        const TTime now = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard lock(_PortMutex);
+            _LastLineActivity = now;
+            // The first late byte answers the first frame at the latest.
+            if (_LateAnswers && !_LateAnswers->DelayMeasured) {
+                _LateAnswers->Delay = std::max(_LateAnswers->Delay, now - _LateAnswers->FirstSend);
+                _LateAnswers->DelayMeasured = true;
+            }
+        }
+        dropped += ByteToHex(byte);
+    }
+    return dropped;
 }
 
 bool TBlvMBus_CommLayer::ReceiveAnswer(const std::string& requestHex) {

@@ -3,9 +3,11 @@
 // TVariables::s_PortHandle, programs the per-byte read time-outs, writes frames
 // given as hexadecimal text and receives answers one byte at a time. Calls
 // from several threads are safe: each use of the port holds the port lock.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class TVariables;
@@ -27,6 +29,7 @@ class TBlvMBus_CommLayer {
 public:
     // Receives the trace-monitor reports ("1;" + frame sent, "2;" + frame received).
     using TMonitorSink = std::function<void(const std::string&)>;
+    using TTime = std::chrono::steady_clock::time_point;
 
     explicit TBlvMBus_CommLayer(TVariables* variables);
     TBlvMBus_CommLayer(const TBlvMBus_CommLayer&) = delete;
@@ -75,7 +78,31 @@ public:
     // Everything until the line falls silent, with the concentrator time-outs.
     bool ReceiveZentraleAnswer();
 
+    // When a byte last left or came in (steady clock of the line, not the
+    // replaceable one: the line's waits are real).
+    TTime LastLineActivity() const;
+    // When the first byte of what s_ReceivedFrameHex holds came.
+    TTime AnswerStart() const;
+    // An exchange whose request went out more than once, or was not answered:
+    // answers to it may still be on their way. Its first frame left at
+    // `firstSend`; the answer it took, if any, began at `answerStart`.
+    void ExpectLateAnswers(TTime firstSend, std::optional<TTime> answerStart);
+    // Drops what the line brings until it has been quiet for the meter's
+    // answer delay plus one answer time-out, when late answers are expected
+    // (a cancel leaves them expected). Returns the bytes dropped as text.
+    std::string TakeLateAnswersOff();
+
 private:
+    // What TakeLateAnswersOff waits for.
+    struct TLateAnswers {
+        TTime FirstSend;
+        // The longest answer delay the meter may have: measured from the
+        // answer taken or the first late byte, one time-out until then.
+        std::chrono::steady_clock::duration Delay;
+        bool DelayMeasured;
+        std::chrono::milliseconds Timeout;
+    };
+
     void AnalyzeAnswerByte(const std::string& byteHex);
     void AnalyzeZEByte(uint8_t byte);
     // Programs the device's read wait; a read waits at most currentMs + 3000.
@@ -93,6 +120,11 @@ private:
     int32_t _ZEState = 0;
     int32_t _BytesExpected = 0;
     int32_t _CurrentTimeout = 0;
+    // The answer (start-of-frame) time-out last programmed, in ms.
+    int32_t _AnswerTimeout = 0;
+    TTime _LastLineActivity{};
+    TTime _AnswerStart{};
+    std::optional<TLateAnswers> _LateAnswers;
     TVariables* _Variables;
     // Set by the first open that reached the device: from then on a missing
     // port counts as closed rather than as never opened.

@@ -153,9 +153,15 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     SendMonitorTrace("1;" + frame);
     LogValue(logger, LogCategory::Functions, "Send frame", frame);
 
+    const std::string lateAnswers = _CommLayer->TakeLateAnswersOff();
+    if (!lateAnswers.empty()) LogValue(logger, LogCategory::Processing, "Late answers taken off the line", lateAnswers);
+
     const int attempts = std::clamp(v.s_Retries, 0, kMaxAttempts);
     uint8_t attempt = 0;
     bool open = true;
+    // When the first frame left, and when the answer taken began.
+    std::optional<TBlvMBus_CommLayer::TTime> firstSend;
+    std::optional<TBlvMBus_CommLayer::TTime> answerStart;
     bool analysed = false;
     // A broadcast is never answered: its silence is no receive error.
     bool broadcastSent = false;
@@ -168,6 +174,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
         if (!SendFrameOnly(frame)) {
             if (!v.CancelInProgress) unanalysedError = ERR_INTERNAL_ERROR;
         } else {
+            if (!firstSend) firstSend = _CommLayer->LastLineActivity();
             Log(logger, LogCategory::Processing, "Frame sent");
             Log(logger, LogCategory::Processing, "Receiving answer");
             if (v.s_PrimaryAddress != kBroadcastAddress && _CommLayer->ReceiveAnswer(frame)) {
@@ -179,6 +186,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
                     if (AnalyzeAnswer() && IsExpected(expected)) {
                         Log(logger, LogCategory::Processing, "Analysis OK, comm done");
                         _LastAnswerTime = platform::steadyNow();
+                        answerStart = _CommLayer->AnswerStart();
                         open = false;
                     } else {
                         Log(logger, LogCategory::Processing, "Analysis KO, again");
@@ -198,6 +206,9 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
         if (open) ++v.s_RepeatCount;
     }
     PauseFortyBits();
+    // A frame sent again, or left unanswered: the meter may answer it still,
+    // and the next exchange must not take that answer for its own.
+    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, answerStart);
     if (!analysed) {
         _AnswerVerdict = ANSWER_NONE;
         if (!broadcastSent) v.s_ReceiveError = unanalysedError;

@@ -88,7 +88,8 @@ void TBlvMBus_MBusLayer::WriteSecondaryAddress() {
         return;
     }
     BuildAndSendLongFrame("53", "510779" + ReverseFourBytes(v.s_SecondaryID) +
-                                    ReverseTwoBytes(v.s_SecondaryManufacturer) + version + medium);
+                                    ReverseTwoBytes(v.s_SecondaryManufacturer) + version + medium,
+                          TExpected::Acknowledge);
 }
 
 void TBlvMBus_MBusLayer::WriteIdentificationNumber() {
@@ -99,7 +100,7 @@ void TBlvMBus_MBusLayer::WriteIdentificationNumber() {
         RefuseFrame("WriteIdentificationNumber : " + fault + ", nothing sent");
         return;
     }
-    BuildAndSendLongFrame("53", "510C79" + ReverseFourBytes(v.s_SecondaryID));
+    BuildAndSendLongFrame("53", "510C79" + ReverseFourBytes(v.s_SecondaryID), TExpected::Acknowledge);
 }
 
 void TBlvMBus_MBusLayer::SetPrimaryAddress(int newAddress) {
@@ -108,7 +109,7 @@ void TBlvMBus_MBusLayer::SetPrimaryAddress(int newAddress) {
         RefuseFrame("SetPrimaryAddress : the address is outside 0-255, nothing sent");
         return;
     }
-    BuildAndSendLongFrame("53", "51017A" + ByteToHex(newAddress));
+    BuildAndSendLongFrame("53", "51017A" + ByteToHex(newAddress), TExpected::Acknowledge);
 }
 
 bool TBlvMBus_MBusLayer::HasSwitchCode(int baudrate) {
@@ -125,7 +126,7 @@ bool TBlvMBus_MBusLayer::SwitchBaudrate() {
                     " bit/s, nothing sent");
         return false;
     }
-    BuildAndSendLongFrame("73", row->second);
+    BuildAndSendLongFrame("73", row->second, TExpected::Acknowledge);
     if (v.s_AnswerStatus == ANSWER_ACK) {
         v.s_Baudrate = v.s_NewBaudrate;
         _CommLayer->ConfigurePort();

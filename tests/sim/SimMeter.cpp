@@ -282,6 +282,7 @@ void SimMeter::onFrame(const Frame& frame, const Bytes& raw) {
     if (!answer) return;
     if (faults.answerDelayMs > 0 && !pause(faults.answerDelayMs)) return;
     send(*answer, config_.paced ? speed : 0);
+    if (faults.ignoresWhileBusy) dropPendingInput();
     std::lock_guard lock(mutex_);
     ++answers_;
 }

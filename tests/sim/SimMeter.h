@@ -28,6 +28,7 @@ struct MeterFaults {
     bool corruptChecksum = false; // long answers carry a wrong checksum
     int answerFromAttempt = 1;    // silent on the first k-1 frames addressed to it
     bool needsWakeUp = false;     // ignores frames not preceded by a wake-up after quiet
+    bool ignoresWhileBusy = false;  // drops the frames that came while it waited and answered
 };
 
 struct MeterConfig {

@@ -772,10 +772,6 @@ void SimProductMeter::onByte(uint8_t byte, int64_t quietMs) {
     if (faults.corruptChecksum && answer->size() > 1) (*answer)[answer->size() - 2] ^= 0xFF;
     if (faults.cutAnswerAfter >= 0 && static_cast<size_t>(faults.cutAnswerAfter) < answer->size())
         answer->resize(static_cast<size_t>(faults.cutAnswerAfter));
-    // The product answers long before the library repeats a request; this
-    // thread, held back by a busy machine, may not have. An answer that late
-    // would be taken for the next request's, so it is left out.
-    if (inputPending()) return;
     send(*answer, config_.paced ? config_.baudrate : 0);
 }
 

@@ -1,13 +1,15 @@
 // Memory reads against meters that lead their read answers with the read's
 // count and address, with zero bytes or with a status: every area of a sample
 // product reads and writes, and against a meter that answers later than the
-// answer time-out a read takes only an answer to itself.
+// answer time-out a read takes only the answer to itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "activex/device/Memory.h"
@@ -25,7 +27,8 @@
 namespace {
 
 constexpr int kPort = 21;
-constexpr int kSpeed = 2400;  // an answer time-out of about 216 ms
+constexpr int kSpeed = 2400;
+constexpr int kAnswerTimeoutMs = 216;  // 400 bit times + 50 ms
 
 struct LeadMode {
     const char* name;
@@ -35,13 +38,6 @@ struct LeadMode {
 const LeadMode kEcho{"echo", std::nullopt};
 const LeadMode kZeroBytes{"zero bytes", sim::Bytes{0x00, 0x00, 0x00}};
 const LeadMode kStatusBytes{"status bytes", sim::Bytes{0x5A, 0x00, 0x80}};
-
-// The answer record a meter of that mode gives to a read.
-std::string answerRecord(const LeadMode& mode, const sim::SimMemoryMeter& meter, int count, int address) {
-    const sim::Bytes echo{static_cast<uint8_t>(count), static_cast<uint8_t>(address),
-                          static_cast<uint8_t>(address >> 8)};
-    return sim::toHex(mode.lead.value_or(echo)) + sim::toHex(meter.ram(static_cast<size_t>(address), count));
-}
 
 // A pseudo-terminal of its own for each meter: frames a stopped meter did not
 // take are not heard by the next one.
@@ -70,12 +66,18 @@ const std::vector<Read> kOneSize = {{4, 0x10}, {4, 0x40}, {4, 0x70}, {4, 0xA0}, 
 const std::vector<Read> kSizes = {{4, 0x10}, {5, 0x40}, {6, 0x70}, {7, 0xA0}, {8, 0x10}, {9, 0x40}};
 const LateAnswerCase kLateAnswerCases[] = {
     {kEcho, kOneSize},
+    {kZeroBytes, kOneSize},
     {kZeroBytes, kSizes},
     {kStatusBytes, kSizes},
 };
 
-// A read that fails on a data answer got the late answer of a read before
-// it; with answers later than the time-out that happens at least once.
+// How long the meter may still be answering after the last read.
+constexpr int kSettleMs = 5000;
+
+// A read that succeeds holds the bytes of its own address, however late the
+// meter; below two answer time-outs every read succeeds. The meter answers
+// every frame it heard, the repeats too: their answers reach the line after
+// the read that sent them ended.
 TEST(MemoryReadTest, AReadTakesOnlyTheAnswerToItsOwnAddress) {
     for (const LateAnswerCase& row : kLateAnswerCases) {
         for (const int delayMs : {0, 300, 450}) {
@@ -84,6 +86,7 @@ TEST(MemoryReadTest, AReadTakesOnlyTheAnswerToItsOwnAddress) {
             TestLine line;
             sim::MemoryMeterConfig config;
             config.meter.baudrate = kSpeed;
+            config.meter.paced = true;
             config.meter.faults.answerDelayMs = delayMs;
             config.readAnswerLead = row.mode.lead;
             for (int i = 0; i < 0x100; ++i) config.ram.push_back(static_cast<uint8_t>(i));
@@ -96,32 +99,24 @@ TEST(MemoryReadTest, AReadTakesOnlyTheAnswerToItsOwnAddress) {
             context.Bus = &orvex;
             TRAM ram("00", "00", 0, "", false, &context);
 
-            int reads = 0;
-            int lateAnswersRefused = 0;
-            for (size_t i = 0; i < row.reads.size(); ++i) {
-                const Read& read = row.reads[i];
+            for (const Read& read : row.reads) {
                 SCOPED_TRACE(read.address);
                 const std::string data = ram.Read(read.address, read.count);
+                if (delayMs < 2 * kAnswerTimeoutMs) {
+                    EXPECT_FALSE(data.empty());
+                }
                 if (!data.empty()) {
-                    ++reads;
                     EXPECT_EQ(data, sim::toHex(meter.ram(static_cast<size_t>(read.address), read.count)));
-                } else if (i > 0 && orvex.GetAnswerStatus() == ANSWER_DATA && orvex.GetDR_DataRecordNumber() > 0) {
-                    ++lateAnswersRefused;
-                    const std::string answer = orvex.GetDR_DataHex(0);
-                    EXPECT_TRUE(std::any_of(row.reads.begin(), row.reads.begin() + static_cast<long>(i),
-                                            [&](const Read& earlier) {
-                                                return answer == answerRecord(row.mode, meter, earlier.count,
-                                                                              earlier.address);
-                                            }))
-                        << answer;
                 }
             }
-            if (delayMs == 0) {
-                EXPECT_EQ(reads, static_cast<int>(row.reads.size()));
-            } else {
-                EXPECT_GT(lateAnswersRefused, 0);
-            }
             EXPECT_TRUE(orvex.TerminateDirectConnection());
+            const auto heard = [&] { return static_cast<int>(meter.receivedFrames().size()); };
+            for (int waited = 0; waited < kSettleMs && meter.answersSent() < heard(); waited += 50)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(meter.answersSent(), heard());
+            if (delayMs > 0) {
+                EXPECT_GT(heard(), static_cast<int>(row.reads.size()));
+            }
             meter.stop();
         }
     }
