@@ -337,7 +337,7 @@ bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
         return false;
     }
     // The device's write already waited until the bytes left.
-    _LastLineActivity = std::chrono::steady_clock::now();
+    _LastLineActivity = platform::steadyNow();
     Log(logger, LogCategory::Zentrale, "SendHex returning true");
     return true;
 }
@@ -357,7 +357,7 @@ bool TBlvMBus_CommLayer::ReadByte(uint8_t& byte) {
     int read = 0;
     ReadFileOverlapped(&byte, 1, read);
     if (read == 0) return false;
-    const TTime now = std::chrono::steady_clock::now();
+    const TTime now = platform::steadyNow();
     {
         const std::lock_guard lock(_PortMutex);
         _LastLineActivity = now;
@@ -391,7 +391,7 @@ std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
             const std::lock_guard lock(_PortMutex);
             if (!_LateAnswers || _Variables->CancelInProgress) break;
             const TTime quietAt = _LastLineActivity + _LateAnswers->Delay + _LateAnswers->Timeout;
-            const TTime now = std::chrono::steady_clock::now();
+            const TTime now = platform::steadyNow();
             const int waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(quietAt - now).count());
             if (now >= quietAt || !ProgramReadTimeout(waitMs, waitMs)) {
                 _LateAnswers.reset();
@@ -402,7 +402,7 @@ std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
         int read = 0;
         ReadFileOverlapped(&byte, 1, read);
         if (read == 0) continue;
-        const TTime now = std::chrono::steady_clock::now();
+        const TTime now = platform::steadyNow();
         {
             const std::lock_guard lock(_PortMutex);
             _LastLineActivity = now;

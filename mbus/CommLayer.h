@@ -78,8 +78,7 @@ public:
     // Everything until the line falls silent, with the concentrator time-outs.
     bool ReceiveZentraleAnswer();
 
-    // When a byte last left or came in (steady clock of the line, not the
-    // replaceable one: the line's waits are real).
+    // When a byte last left or came in, on the clock of the port's waits.
     TTime LastLineActivity() const;
     // When the first byte of what s_ReceivedFrameHex holds came.
     TTime AnswerStart() const;
