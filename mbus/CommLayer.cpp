@@ -398,13 +398,17 @@ std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
                 break;
             }
         }
+        // The read waits out the quiet still missing when nothing comes.
         uint8_t byte = 0;
         int read = 0;
         ReadFileOverlapped(&byte, 1, read);
-        if (read == 0) continue;
         const TTime now = platform::steadyNow();
         {
             const std::lock_guard lock(_PortMutex);
+            if (read == 0) {
+                _LateAnswers.reset();
+                break;
+            }
             _LastLineActivity = now;
             // The first late byte answers the first frame at the latest.
             if (_LateAnswers && !_LateAnswers->DelayMeasured) {
