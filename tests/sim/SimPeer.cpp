@@ -79,7 +79,12 @@ void SimPeer::run() {
             if (!pause(5)) return;
             continue;
         }
-        for (ssize_t i = 0; i < n && !stopping_; ++i) {
+        // unhandled_ counts down as the bytes are handed on; dropPendingInput()
+        // sets it to 0, which ends the loop.
+        unhandled_ = static_cast<size_t>(n);
+        while (unhandled_ > 0 && !stopping_) {
+            const uint8_t byte = buffer[static_cast<size_t>(n) - unhandled_];
+            --unhandled_;
             const auto now = platform::steadyNow();
             const int64_t quiet =
                 heardAnything_
@@ -88,8 +93,7 @@ void SimPeer::run() {
             heardAnything_ = true;
             lastActivity_ = now;
             ++heard_;
-            unhandled_ = static_cast<size_t>(n - i - 1);
-            onByte(buffer[i], quiet);
+            onByte(byte, quiet);
         }
     }
 }
@@ -117,6 +121,22 @@ void SimPeer::send(const Bytes& bytes, int pacedBaud) {
     }
     sent_ += bytes.size();
     writeAll(bytes.data(), bytes.size());
+    heardAnything_ = true;
+    lastActivity_ = platform::steadyNow();
+}
+
+void SimPeer::dropPendingInput() {
+    uint64_t dropped = unhandled_;
+    unhandled_ = 0;
+    uint8_t scrap[512];
+    pollfd fd{fd_, POLLIN, 0};
+    while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
+        const ssize_t n = read(fd_, scrap, sizeof scrap);
+        if (n <= 0) break;
+        dropped += static_cast<uint64_t>(n);
+    }
+    if (dropped == 0) return;
+    heard_ += dropped;
     heardAnything_ = true;
     lastActivity_ = platform::steadyNow();
 }
