@@ -1,8 +1,10 @@
 // Area read-out speed of the device object: every RAM and EEPROM area of the
 // STANDARD_11-25 sample product read with ReadArea from the simulated product
 // meter on a pseudo-terminal, the meter writing its answers at 2400 bit/s,
-// 11 bits a byte. Real clock throughout. For each area, and in total, it
-// prints the time measured and what the line and the prescribed pauses take:
+// 11 bits a byte, each byte no sooner than its wire time (checked: an area
+// read faster gets no figures). Real clock throughout. For each area, and in
+// total, it prints the time measured and what the line and the prescribed
+// pauses take:
 //   wire_ms    request and answer bytes at 11 bits a byte
 //   pauses_ms  2 x 40 bit times per exchange (after the answer, and at the
 //              end of the sending loop); a read of line-addressed EEPROM has
@@ -11,9 +13,8 @@
 // The requests leave at once on a pseudo-terminal, so on a real line they
 // would add to the measured time too. The device object's waits poll every
 // 20 ms: poll_ms is the time the exchanges take when each one, answer and
-// pauses, is rounded up to a whole number of polls. The simulated meter writes
-// each byte at the start of its byte time, so an answer of n bytes is all in
-// after n - 1 byte times; poll_ms counts it so.
+// pauses, is rounded up to a whole number of polls; an answer of n bytes is
+// all in after n byte times.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "activex/device/Orvex.h"
+#include "bench/PacingWitness.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/common/TempFolder.h"
@@ -84,7 +86,7 @@ void CountExchanges(const std::vector<sim::Bytes>& frames, TFigures& figures) {
         if (raw.size() < 12 || raw[0] != sim::kLongStart) continue;
         const size_t count = raw[7];
         const size_t answer = sim::encodeLong(0x08, raw[5], 0x72, sim::Bytes(12 + 4 + count)).size();
-        const double answerMs = (answer - 1) * kBitsPerByte * 1000.0 / kBaudrate;
+        const double answerMs = answer * kBitsPerByte * 1000.0 / kBaudrate;
         ++figures.exchanges;
         figures.answerBytes += answer;
         figures.pollMs += kPollMs * std::ceil((answerMs + 2.0 * (40000 / kBaudrate)) / kPollMs);
@@ -119,10 +121,12 @@ int Run() {
             std::printf("%-6s %-26s %5s %4s %9s %9s %9s %9s %6s\n", "memory", "area", "bytes", "exch",
                         "measured", "wire_ms", "pauses_ms", "poll_ms", "ratio");
             TFigures total;
+            bool paced = true;
             for (const TAreaName& entry : kAreas) {
                 const size_t bytes = orvex.GetAreaDump(entry.memory, entry.name).size() / 2;
                 if (bytes == 0) continue;  // not in this product's map
                 const size_t heard = meter.receivedFrames().size();
+                const benchwire::TPacingWitness witness(meter, kBaudrate);
                 const auto start = std::chrono::steady_clock::now();
                 const TReadStatus read = orvex.ReadArea(entry.memory, entry.name);
                 TFigures figures;
@@ -136,18 +140,24 @@ int Run() {
                     std::fprintf(stderr, "%s %s: read status %d\n", memory, entry.name, static_cast<int>(read));
                     status = 1;
                 }
+                paced = witness.Held(entry.name);
+                if (!paced) break;
                 Print(memory, entry.name, bytes, figures);
                 total.Add(figures);
             }
-            Print("all", "", 0, total);
-            const double answersMs = total.answerBytes * kBitsPerByte * 1000.0 / kBaudrate;
-            std::printf("measured / (wire + pauses) = %.3f; without the requests %.3f; measured / poll_ms = %.3f\n",
-                        total.Ratio(), total.measuredMs / (answersMs + total.PausesMs()),
-                        total.measuredMs / total.pollMs);
-            std::printf("requests %zu bytes (%.1f ms, sent at once on the pseudo-terminal), answers %zu bytes "
-                        "(%.1f ms)\n",
-                        total.requestBytes, total.requestBytes * kBitsPerByte * 1000.0 / kBaudrate,
-                        total.answerBytes, answersMs);
+            if (paced) {
+                Print("all", "", 0, total);
+                const double answersMs = total.answerBytes * kBitsPerByte * 1000.0 / kBaudrate;
+                std::printf(
+                    "measured / (wire + pauses) = %.3f; without the requests %.3f; measured / poll_ms = %.3f\n",
+                    total.Ratio(), total.measuredMs / (answersMs + total.PausesMs()), total.measuredMs / total.pollMs);
+                std::printf("requests %zu bytes (%.1f ms, sent at once on the pseudo-terminal), answers %zu bytes "
+                            "(%.1f ms)\n",
+                            total.requestBytes, total.requestBytes * kBitsPerByte * 1000.0 / kBaudrate,
+                            total.answerBytes, answersMs);
+            } else {
+                status = 1;
+            }
         }
         orvex.Disconnect();
         orvex.TerminateDirectConnection();

@@ -3,9 +3,10 @@
 // weight and the display configuration are changed, and "Configure" writes
 // the areas, resets the FDR values, restarts, reconnects and checks the state.
 // The simulated meter answers paced at 2400 and 19200 bit/s on a
-// pseudo-terminal; the built control, the suite's embedded database; real
-// clock. For each speed it prints the time measured and what the line and
-// the prescribed pauses take:
+// pseudo-terminal, each byte no sooner than its wire time (checked: no
+// figures when it was faster); the built control, the suite's embedded
+// database; real clock. For each speed it prints the time measured and what
+// the line and the prescribed pauses take:
 //   wire_ms    the bytes heard and sent by the meter at 11 bits a byte
 //   pauses_ms  1000 after each of the three area reads and writes, 2000 after
 //              the FDR reset, the restart's 1000, 1500 before reconnecting,
@@ -26,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/PacingWitness.h"
 #include "configuration_suite/configuration/FormRBU.h"
 #include "configuration_suite/configuration/FrameRBU_Common.h"
 #include "configuration_suite/database/OVISDatabase.h"
@@ -60,7 +62,7 @@ public:
 };
 
 // One cycle at the meter's speed; the measured time in ms, negative when the
-// cycle failed.
+// cycle failed or the meter was faster than the wire.
 double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& wireMs, double& answersMs,
              double& fixedMs) {
     sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, kProduct);
@@ -83,6 +85,7 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
 
     ui.Events.clear();
     const uint64_t heard = meter.bytesHeard(), sent = meter.bytesSent();
+    const benchwire::TPacingWitness witness(meter, baudrate);
     const size_t framesBefore = meter.receivedFrames().size();
     const auto start = std::chrono::steady_clock::now();
     bool configured = false;
@@ -109,10 +112,11 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
     const double exchanges = static_cast<double>(frames.size() - framesBefore);
     fixedMs = exchanges * 2 * (40000 / baudrate) + static_cast<double>(lineWrites) * kLineWritePauseMs +
               kPortSettlingMs;
+    const bool paced = witness.Held(kProduct);
     client.Disconnect();
     meter.stop();
     if (!configured) std::fprintf(stderr, "%s\n", qPrintable(ui.Events.join(QLatin1Char('\n'))));
-    return configured ? measured : -1;
+    return configured && paced ? measured : -1;
 }
 
 }  // namespace
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
             double wireMs = 0, answersMs = 0, fixedMs = 0;
             const double measured = Cycle(variables, ui, baudrate, wireMs, answersMs, fixedMs);
             if (measured < 0) {
-                std::fprintf(stderr, "the cycle at %d bit/s failed\n", baudrate);
+                std::fprintf(stderr, "no figures at %d bit/s\n", baudrate);
                 status = 1;
                 continue;
             }

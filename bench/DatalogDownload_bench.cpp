@@ -1,17 +1,18 @@
 // Data-log download speed of the device object: the full ring of 1008 records
 // downloaded with DATALOG_Download from the simulated ADVANCED product meter
 // on a pseudo-terminal, the meter writing its answers at the line rate, 11
-// bits a byte, at 2400 and at 19200 bit/s. Real clock throughout. For each
-// speed it prints the time measured from the start of the download to the
-// status 1923, and what the line and the prescribed pauses take:
+// bits a byte, each byte no sooner than its wire time (checked: no figures
+// when it was faster), at 2400 and at 19200 bit/s. Real clock throughout. For
+// each speed it prints the time measured from the start of the download to
+// the status 1923, and what the line and the prescribed pauses take:
 //   wire_ms    request and answer bytes at 11 bits a byte
 //   pauses_ms  2 x 40 bit times per exchange (after the answer, and at the
 //              end of the sending loop)
 //   ratio      measured_ms / (wire_ms + pauses_ms); the goal is 1.05 at most
 // The requests leave at once on a pseudo-terminal, so on a real line they
 // would add to the measured time too; answers_ratio leaves them out of the
-// wire time. The host polls the status every
-// millisecond, far finer than a chunk takes.
+// wire time. The host polls the status every millisecond, far finer than a
+// chunk takes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "activex/device/Orvex.h"
+#include "bench/PacingWitness.h"
 #include "platform/SerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/common/TempFolder.h"
@@ -60,7 +62,8 @@ void CountExchanges(const std::vector<sim::Bytes>& frames, TFigures& figures) {
     }
 }
 
-// One download of the whole ring at `baudrate`; false when it did not end done.
+// One download of the whole ring at `baudrate`; false when it did not end
+// done or the meter was faster than the wire.
 bool Measure(int baudrate, TFigures& figures) {
     sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, kProduct);
     config.baudrate = baudrate;
@@ -79,6 +82,7 @@ bool Measure(int baudrate, TFigures& figures) {
             std::fprintf(stderr, "no connection to the simulated %s at %d bit/s\n", kProduct, baudrate);
         } else {
             const size_t heard = meter.receivedFrames().size();
+            const benchwire::TPacingWitness witness(meter, baudrate);
             const auto start = std::chrono::steady_clock::now();
             orvex.DATALOG_Download(0, sim::kDatalogRecords - 1);
             while (orvex.DATALOG_DownloadStatus() <= DataLogRingRecords)
@@ -90,6 +94,7 @@ bool Measure(int baudrate, TFigures& figures) {
             figures.baudrate = baudrate;
             CountExchanges(std::vector<sim::Bytes>(frames.begin() + static_cast<long>(heard), frames.end()), figures);
             if (!done) std::fprintf(stderr, "%d bit/s: status %d\n", baudrate, orvex.DATALOG_DownloadStatus());
+            done = witness.Held(kProduct) && done;
         }
         orvex.Disconnect();
         orvex.TerminateDirectConnection();
@@ -107,7 +112,10 @@ int Run() {
     int status = 0;
     for (int baudrate : {19200, 2400}) {
         TFigures f;
-        if (!Measure(baudrate, f)) status = 1;
+        if (!Measure(baudrate, f)) {
+            status = 1;
+            continue;
+        }
         std::printf("%6d %5d %9zu %11.1f %10.1f %10.1f %6.3f %13.3f\n", baudrate, f.exchanges,
                     f.requestBytes + f.answerBytes, f.measuredMs, f.WireMs(), f.PausesMs(), f.Ratio(), f.AnswersRatio());
         std::fflush(stdout);

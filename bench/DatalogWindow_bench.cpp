@@ -1,6 +1,7 @@
 // The data-log download window on the paced simulated KT25 (a full ring of
 // 1008 records of six values, the built control, a pseudo-terminal), real
-// clock, offscreen. Three ratios within one run:
+// clock, offscreen. The meter writes each byte no sooner than its wire time
+// (checked: no ratio a when it was faster). Three ratios within one run:
 //   a  Fetch (all records) to the grid shown, against the control's own
 //      download of the same ring polled every millisecond (the download of
 //      DatalogDownload_bench), at 2400 and 19200 bit/s; goals 1.02 and 1.05
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PacingWitness.h"
 #include "bench/SuiteBench.h"
 #include "tests/suite/common/SuiteBenchProcess.h"
 #include "configuration_suite/datalog/FormDatalogDownload.h"
@@ -79,6 +81,7 @@ int Run() {
             std::fprintf(stderr, "no connection at %d bit/s\n", baudrate);
             return 1;
         }
+        const benchwire::TPacingWitness witness(*product.Meter, baudrate);
         const double download = BareDownload(*product.Variables);
         TFormDatalogDownload form(nullptr, product.Variables.get());
         form.show();
@@ -87,6 +90,10 @@ int Run() {
         form.findChild<QToolButton*>(QStringLiteral("btFetch"))->click();
         const double window = MsSince(start);
         const bool shown = form.Grid.Model()->rowCount() == 1008 && product.Messages().isEmpty();
+        if (!witness.Held("the downloads")) {
+            status = 1;
+            continue;
+        }
         if (download < 0 || !shown) {
             std::fprintf(stderr, "%d bit/s: the download failed (control alone %.1f ms, %d rows shown)\n%s\n",
                          baudrate, download, form.Grid.Model()->rowCount(),

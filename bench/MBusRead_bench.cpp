@@ -1,7 +1,9 @@
 // Read-out speed of the whole library: 20 REQ_UD2 read-outs through the
 // facade from the simulated meter on a pseudo-terminal, the meter writing its
-// answers at the line rate (11 bits a byte). The counters compare the time
-// measured with what the line and the prescribed pauses take:
+// answers at the line rate (11 bits a byte), each byte no sooner than its
+// wire time (checked: a run where it was faster is skipped with an error and
+// the program fails). The counters compare the time measured with what the
+// line and the prescribed pauses take:
 //   wire_ms    the answers' bytes at 11 bits a byte
 //   pauses_ms  2 x 40 bit times after each answer (the sending loop's pauses)
 //   ratio      measured_ms / (wire_ms + pauses_ms)
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PacingWitness.h"
 #include "mbus/BLVMBus.h"
 #include "mbus/CommLayer.h"
 #include "mbus/ConversionTools.h"
@@ -35,6 +38,9 @@ namespace {
 constexpr int kPort = 9;
 constexpr int kTelegrams = 20;
 constexpr double kBitsPerByte = 11.0;
+
+// A run whose meter was faster than the wire: the program fails.
+bool FasterThanTheWire = false;
 
 // A heat meter's read-out: fabrication number, energy, volume, power, flow,
 // temperatures, date and time, values of storage 1, error flags.
@@ -63,6 +69,7 @@ public:
         platform::setComPortPath(kPort, "");
     }
     const std::string& Path() const { return _Pty.slavePath(); }
+    const sim::SimMeter& Meter() const { return _Meter; }
 
     static sim::MeterConfig Config(int baudrate) {
         sim::MeterConfig config;
@@ -78,8 +85,8 @@ private:
     sim::SimMeter _Meter;
 };
 
-// Reads kTelegrams telegrams with `readOne` and sets the counters.
-void Measure(benchmark::State& state, int baudrate, const std::function<bool()>& readOne) {
+// Reads kTelegrams telegrams from `line` with `readOne` and sets the counters.
+void Measure(benchmark::State& state, const TMeterLine& line, int baudrate, const std::function<bool()>& readOne) {
     const size_t answerBytes = sim::encodeLong(0x08, 0x01, 0x72, sim::Bytes(12 + kRecords.size() / 2)).size();
     const double byteMs = kBitsPerByte * 1000.0 / baudrate;
     const double wireMs = kTelegrams * answerBytes * byteMs;
@@ -87,6 +94,7 @@ void Measure(benchmark::State& state, int baudrate, const std::function<bool()>&
     const double requestMs = kTelegrams * 5 * byteMs;
 
     double measuredMs = 0;
+    const benchwire::TPacingWitness witness(line.Meter(), baudrate);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kTelegrams; ++i) {
@@ -96,6 +104,11 @@ void Measure(benchmark::State& state, int baudrate, const std::function<bool()>&
             }
         }
         measuredMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (!witness.Held("the read-outs")) {
+        FasterThanTheWire = true;
+        state.SkipWithError("the meter was faster than the wire");
+        return;
     }
     measuredMs /= static_cast<double>(state.iterations());
     state.counters["measured_ms"] = measuredMs;
@@ -118,7 +131,7 @@ void BM_ReadTelegrams(benchmark::State& state) {
         state.SkipWithError("the port did not open");
         return;
     }
-    Measure(state, baudrate, [&bus] {
+    Measure(state, line, baudrate, [&bus] {
         return bus.SendREQUD2() && WaitForActionEnd(bus) == EVENTSTATUS_DONE && bus.GetAnswerStatus() == ANSWER_DATA;
     });
     bus.COM_ClosePort();
@@ -140,7 +153,7 @@ void BM_LineOnly(benchmark::State& state) {
     const size_t answerBytes = sim::encodeLong(0x08, 0x01, 0x72, sim::Bytes(12 + kRecords.size() / 2)).size();
     const std::string request = HexToBytes("107B017C16");
     std::vector<uint8_t> answer(answerBytes);
-    Measure(state, baudrate, [&] {
+    Measure(state, line, baudrate, [&] {
         if (port->write(reinterpret_cast<const uint8_t*>(request.data()), static_cast<int>(request.size())) !=
             static_cast<int>(request.size()))
             return false;
@@ -167,5 +180,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return FasterThanTheWire ? 1 : 0;
 }

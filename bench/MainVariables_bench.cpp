@@ -1,6 +1,7 @@
 // The live main variables window on a KT25 that answers paced at 2400 bit/s
-// on a pseudo-terminal; the built control, real clock. Two measures of one
-// run, each over 20 readings:
+// on a pseudo-terminal, each byte no sooner than its wire time (checked: no
+// figures when it was faster); the built control, real clock. Two measures of
+// one run, each over 20 readings:
 //   read       ReadVariables called 20 times in a row, against what the line
 //              and the prescribed pauses take:
 //                wire_ms    the bytes heard and sent by the meter at 11 bits a byte
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/PacingWitness.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
 #include "configuration_suite/tools/FormMainVariables.h"
 #include "platform/SerialDevice.h"
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
 
         // Readings in a row.
         const uint64_t heard = meter.bytesHeard(), sent = meter.bytesSent();
+        const benchwire::TPacingWitness witness(meter, kBaudrate);
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < kReadings; ++i) {
             if (!form.ReadVariables()) {
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
             }
         }
         const double readMs = Ms(Clock::now() - start) / kReadings;
+        if (!witness.Held(kProduct)) return 1;
         const double answersMs = LineMs(meter.bytesSent() - sent) / kReadings;
         const double wireMs = LineMs(meter.bytesHeard() - heard) / kReadings + answersMs;
         const double readRatio = readMs / (wireMs + kPauseMs);

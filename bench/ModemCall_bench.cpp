@@ -1,8 +1,9 @@
 // Five calls of the simulated KT25 through the simulated modem, paced at
-// 1200 bit/s, answered by the incoming-call window and its worker on the
-// control made in this process; real clock. For each call it prints the time
-// from the carrier raised to the modem hung up against what the line and the
-// prescribed pauses take:
+// 1200 bit/s (each byte it sends no sooner than its wire time, checked: no
+// figures for a call where it was faster), answered by the incoming-call
+// window and its worker on the control made in this process; real clock.
+// For each call it prints the time from the carrier raised to the modem hung
+// up against what the line and the prescribed pauses take:
 //   wire_ms    the bytes the modem heard and sent during the call, 11 bits a byte
 //   frames_ms  40 bit times twice per frame exchanged (67 ms at 1200 bit/s)
 //   pauses_ms  the escape's two guard times of 20 ms (the modem's S12: the
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/PacingWitness.h"
 #include "configuration_suite/modem/FormModemModule.h"
 #include "tests/suite/common/SuiteBenchProcess.h"
 #include "tests/suite/modem/rig/ModemRig.h"
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
         }
         const uint64_t heard = rig.Modem->bytesHeard(), sent = rig.Modem->bytesSent();
         const size_t frames = rig.Modem->dataReceived().size();
+        const benchwire::TPacingWitness witness(*rig.Modem, kBaud);
         rig.Modem->call();
         if (!WaitFor([&] { return rig.Modem->online(); })) {
             std::fprintf(stderr, "call %d: no answer to the call\n", call);
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double measured = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!witness.Held("the call")) return 1;
         const double exchanged = static_cast<double>(rig.Modem->dataReceived().size() - frames);
         // The call's bytes but the rings and the CONNECT before the carrier.
         const double bytes = static_cast<double>(rig.Modem->bytesHeard() - heard + rig.Modem->bytesSent() - sent);

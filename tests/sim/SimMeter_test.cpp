@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -13,6 +15,7 @@
 #include "tests/common/PseudoTerminal.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
+#include "tests/sim/SimPeer.h"
 #include "tests/sim/SimProductMeter.h"
 #include "tests/sim/SimProductTelegrams.h"
 
@@ -275,13 +278,74 @@ TEST_F(SimMeterLineTest, PacedAnswerTakesTheWireTime) {
     sim::SimMeter meter(config);
     openLine(1200);
     meter.start(pty.masterFd());
-    // The answer comes whole after its wire time: wait longer for it than for a quiet line.
+    // The answer comes byte by byte over its wire time: wait longer for it than for a quiet line.
     ASSERT_TRUE(device.setReadTimeout(1000));
     const auto start = std::chrono::steady_clock::now();
     send("107BFE7916");
     EXPECT_EQ(receive(), rspUd(0));
     // 21 bytes of 11 bits at 1200 bit/s cannot arrive sooner than 192 ms.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+}
+
+// Answers every byte it hears with the same bytes, paced at `baud`.
+class PacedAnswerPeer : public sim::SimPeer {
+public:
+    PacedAnswerPeer(Bytes answer, int baud) : answer_(std::move(answer)), baud_(baud) {}
+    ~PacedAnswerPeer() override { stop(); }
+
+protected:
+    void onByte(uint8_t, int64_t) override { send(answer_, baud_); }
+
+private:
+    const Bytes answer_;
+    const int baud_;
+};
+
+TEST_F(SimMeterLineTest, PacedAnswerComesAtTheLineRateWithoutGaps) {
+    using Clock = std::chrono::steady_clock;
+    constexpr size_t kBytes = 200;
+    // Far below the 20 ms a reader waits between two bytes.
+    constexpr auto kLongestGap = std::chrono::milliseconds(10);
+    Bytes answer(kBytes);
+    for (size_t i = 0; i < kBytes; ++i) answer[i] = static_cast<uint8_t>(i);
+    for (const int baud : {2400, 19200}) {
+        SCOPED_TRACE(baud);
+        PacedAnswerPeer peer(answer, baud);
+        openLine(baud);
+        ASSERT_TRUE(device.setReadTimeout(1000));
+        peer.start(pty.masterFd());
+        Bytes got;
+        std::vector<Clock::time_point> arrivals;  // one per byte
+        Clock::time_point requested;
+        // The reader runs as the peer does: the gaps it sees are the line's,
+        // not its own waits for a processor (which make no gap for a reader:
+        // the bytes wait for it).
+        std::thread reader([&] {
+            sim::SimPeer::raisePriority();
+            // The peer's send begins after the request has left.
+            requested = Clock::now();
+            send("10");
+            uint8_t buffer[512];
+            for (int n; got.size() < kBytes && (n = device.read(buffer, sizeof buffer)) > 0;) {
+                got.insert(got.end(), buffer, buffer + n);
+                arrivals.insert(arrivals.end(), static_cast<size_t>(n), Clock::now());
+            }
+        });
+        reader.join();
+        ASSERT_EQ(got, answer);
+        // Byte i has passed the wire (i + 1) byte times after the send began, not sooner.
+        size_t early = 0;
+        while (early < kBytes && arrivals[early] - requested >= sim::SimPeer::wireTime(early + 1, baud)) ++early;
+        EXPECT_EQ(early, kBytes) << "the first byte that came early";
+        EXPECT_GE(arrivals.back() - requested, sim::SimPeer::wireTime(kBytes, baud));
+        Clock::duration longestGap{};
+        for (size_t i = 1; i < kBytes; ++i) longestGap = std::max(longestGap, arrivals[i] - arrivals[i - 1]);
+        EXPECT_LE(longestGap, kLongestGap) << std::chrono::duration<double, std::milli>(longestGap).count() << " ms";
+        EXPECT_EQ(peer.pacedBytes(), kBytes);
+        EXPECT_GE(peer.pacedTime(), sim::SimPeer::wireTime(kBytes, baud));
+        peer.stop();
+        device.close();
+    }
 }
 
 TEST_F(SimMeterLineTest, StopsWhileTheLibraryHasThePortClosed) {

@@ -215,7 +215,7 @@ void SimModem::dataByte(uint8_t byte, int64_t quietMs) {
     if (frames_.feed(byte) != FrameReader::Event::Frame) return;
     data_.push_back(frames_.raw());
     // The frame took its wire time to come.
-    if (config_.pacedBaud > 0) pause(static_cast<int>(frames_.raw().size() * 11000 / config_.pacedBaud));
+    if (config_.pacedBaud > 0) pause(wireTime(frames_.raw().size(), config_.pacedBaud));
     std::optional<Bytes> answer;
     if (product_ != nullptr) answer = product_->answerFrame(frames_.frame());
     else if (meter_ != nullptr) answer = meter_->answerTo(frames_.frame());

@@ -9,9 +9,9 @@
 // S0 rings when S0 is not 0 and DTR is up; else the caller gives up. The far
 // end of a call is a simulated meter or a simulated product, which may be
 // exchanged between calls. Paced, the modem takes a frame's wire time before
-// it answers, and holds what it sends for its wire time. Faults on call: the
-// far end hangs up after a given frame or selection, its answers arrive as
-// noise, the modem ignores the escape.
+// it answers, and sends at the line's rate. Faults on call: the far end
+// hangs up after a given frame or selection, its answers arrive as noise, the
+// modem ignores the escape.
 #include <chrono>
 #include <cstdint>
 #include <mutex>

@@ -18,11 +18,14 @@ namespace sim {
 
 namespace {
 
+using std::chrono::steady_clock;
+
 // Start, 8 data, parity and stop bits.
 constexpr int64_t kBitsPerByte = 11;
-// A meter begins its answer within 330 bit times; a longer hold would outlast
-// the reader's wait for the first byte.
-constexpr int64_t kLongestHoldBits = 330;
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+// A paced send writes what is due at least this far apart: the reader sees
+// gaps far below the control's 20 ms between bytes.
+constexpr std::chrono::milliseconds kPieceInterval{2};
 // The peer's thread stands for a device of its own: it runs ahead of the
 // machine's other work where the system allows it.
 constexpr int kPeerNice = -20;
@@ -63,8 +66,10 @@ int SimPeer::lineSpeed() const {
     return platform::speedToBaudrate(cfgetospeed(&tio));
 }
 
+void SimPeer::raisePriority() { (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPeerNice); }
+
 void SimPeer::run() {
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPeerNice);
+    raisePriority();
     uint8_t buffer[512];
     while (!stopping_) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
@@ -111,16 +116,56 @@ bool SimPeer::writeAll(const uint8_t* data, size_t count) {
     return true;
 }
 
+std::chrono::nanoseconds SimPeer::wireTime(uint64_t bytes, int baud) {
+    const auto bitNs = static_cast<int64_t>(bytes) * kBitsPerByte * kNsPerSecond;
+    return std::chrono::nanoseconds((bitNs + baud - 1) / baud);
+}
+
 void SimPeer::send(const Bytes& bytes, int pacedBaud) {
-    // Paced, the frame is held for its wire time, at most for the longest a
-    // meter takes to begin an answer, and then written whole: the reader sees
-    // no gap within it, however late this thread runs.
     if (pacedBaud > 0) {
-        const int64_t bits = std::min<int64_t>(kBitsPerByte * static_cast<int64_t>(bytes.size()), kLongestHoldBits);
-        if (!pause(static_cast<int>(bits * 1000 / pacedBaud))) return;
+        sendPaced(bytes, pacedBaud);
+    } else {
+        sent_ += bytes.size();
+        writeAll(bytes.data(), bytes.size());
     }
-    sent_ += bytes.size();
-    writeAll(bytes.data(), bytes.size());
+    heardAnything_ = true;
+    lastActivity_ = platform::steadyNow();
+}
+
+void SimPeer::sendPaced(const Bytes& bytes, int baud) {
+    const auto start = steady_clock::now();
+    const auto end = start + wireTime(bytes.size(), baud);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const auto now = steady_clock::now();
+        const auto elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
+        // The bytes whose last bit has passed on the wire.
+        const auto due = std::min(bytes.size(), static_cast<size_t>(elapsedNs * baud / (kBitsPerByte * kNsPerSecond)));
+        if (due > written) {
+            if (!writeAll(bytes.data() + written, due - written)) break;
+            sent_ += due - written;
+            written = due;
+            continue;
+        }
+        const auto next = start + wireTime(written + 1, baud);
+        if (!pause(std::min(std::max(next, now + kPieceInterval), end) - now)) break;
+    }
+    pacedBytes_ += written;
+    pacedNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - start).count();
+}
+
+void SimPeer::dropPendingInput() {
+    uint64_t dropped = unhandled_;
+    unhandled_ = 0;
+    uint8_t scrap[512];
+    pollfd fd{fd_, POLLIN, 0};
+    while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
+        const ssize_t n = read(fd_, scrap, sizeof scrap);
+        if (n <= 0) break;
+        dropped += static_cast<uint64_t>(n);
+    }
+    if (dropped == 0) return;
+    heard_ += dropped;
     heardAnything_ = true;
     lastActivity_ = platform::steadyNow();
 }
@@ -147,14 +192,18 @@ bool SimPeer::inputPending() const {
     return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
 }
 
-bool SimPeer::pause(int milliseconds) {
+bool SimPeer::pause(int milliseconds) { return pause(std::chrono::milliseconds(milliseconds)); }
+
+bool SimPeer::pause(std::chrono::nanoseconds duration) {
     pollfd fd{wakePipe_[0], POLLIN, 0};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end = steady_clock::now() + duration;
     while (!stopping_) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return true;
-        if (poll(&fd, 1, static_cast<int>(left.count())) > 0) return false;
+        const auto left = end - steady_clock::now();
+        if (left <= steady_clock::duration::zero()) return true;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const timespec timeout{seconds.count(),
+                               std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count()};
+        if (ppoll(&fd, 1, &timeout, nullptr) > 0) return false;
     }
     return false;
 }

@@ -27,6 +27,15 @@ public:
     // Bytes heard from the library and written to it since the start.
     uint64_t bytesHeard() const { return heard_; }
     uint64_t bytesSent() const { return sent_; }
+    // The witness of the pacing: the bytes written by paced sends, and the
+    // time from each such send's call to its last byte written, summed.
+    uint64_t pacedBytes() const { return pacedBytes_; }
+    std::chrono::nanoseconds pacedTime() const { return std::chrono::nanoseconds(pacedNs_); }
+    // What `bytes` take on a line at `baud` bit/s, 11 bits a byte.
+    static std::chrono::nanoseconds wireTime(uint64_t bytes, int baud);
+    // Runs the calling thread ahead of the machine's other work where the
+    // system allows it, as the peers' threads run.
+    static void raisePriority();
 
 protected:
     // On the peer thread: one received byte and the time the line was quiet
@@ -35,11 +44,14 @@ protected:
 
     // The baud rate the other side set on the line, 0 when unknown.
     int lineSpeed() const;
-    // Writes the bytes in one write; when pacedBaud > 0, after their wire
-    // time at 11 bits a byte, but no later than 330 bit times.
+    // Writes the bytes; at once in one write when pacedBaud is 0, else as a
+    // line at pacedBaud carries them from the call on: byte i no sooner than
+    // (i + 1) byte times, in small pieces a few milliseconds apart. Ends
+    // early when the peer is being stopped.
     void send(const Bytes& bytes, int pacedBaud = 0);
-    // Waits real time; false when the peer is being stopped.
+    // Wait real time; false when the peer is being stopped.
     bool pause(int milliseconds);
+    bool pause(std::chrono::nanoseconds duration);
     // The library wrote more since the byte being handled: a frame read late
     // was already given up on (its request repeated or the next one sent).
     bool inputPending() const;
@@ -52,12 +64,15 @@ protected:
 private:
     void run();
     bool writeAll(const uint8_t* data, size_t count);
+    void sendPaced(const Bytes& bytes, int baud);
 
     int fd_ = -1;
     int wakePipe_[2] = {-1, -1};
     std::atomic<bool> stopping_{false};
     std::atomic<uint64_t> heard_{0};
     std::atomic<uint64_t> sent_{0};
+    std::atomic<uint64_t> pacedBytes_{0};
+    std::atomic<int64_t> pacedNs_{0};
     std::thread thread_;
     std::chrono::steady_clock::time_point lastActivity_;  // peer thread only
     bool heardAnything_ = false;                            // peer thread only
