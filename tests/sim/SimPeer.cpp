@@ -170,28 +170,6 @@ void SimPeer::dropPendingInput() {
     lastActivity_ = platform::steadyNow();
 }
 
-void SimPeer::dropPendingInput() {
-    uint64_t dropped = unhandled_;
-    unhandled_ = 0;
-    uint8_t scrap[512];
-    pollfd fd{fd_, POLLIN, 0};
-    while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
-        const ssize_t n = read(fd_, scrap, sizeof scrap);
-        if (n <= 0) break;
-        dropped += static_cast<uint64_t>(n);
-    }
-    if (dropped == 0) return;
-    heard_ += dropped;
-    heardAnything_ = true;
-    lastActivity_ = platform::steadyNow();
-}
-
-bool SimPeer::inputPending() const {
-    if (unhandled_ > 0) return true;
-    pollfd fd{fd_, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
-}
-
 bool SimPeer::pause(int milliseconds) { return pause(std::chrono::milliseconds(milliseconds)); }
 
 bool SimPeer::pause(std::chrono::nanoseconds duration) {

@@ -52,9 +52,6 @@ protected:
     // Wait real time; false when the peer is being stopped.
     bool pause(int milliseconds);
     bool pause(std::chrono::nanoseconds duration);
-    // The library wrote more since the byte being handled: a frame read late
-    // was already given up on (its request repeated or the next one sent).
-    bool inputPending() const;
     // On the peer thread: discards the bytes read and not yet handed to
     // onByte and those waiting on the line, as a meter does that ignores what
     // arrives while it is busy. They count as heard; the line's quiet time
