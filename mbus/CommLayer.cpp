@@ -326,6 +326,14 @@ bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
     const std::string bytes = HexToBytes(frameHex);  // raises EConvertError before anything is written
     // Purge and write in one hold of the port.
     const std::lock_guard lock(_PortMutex);
+    // Bytes that came in since the last read: part of an answer that came late.
+    const int dropped = _Variables->s_PortHandle ? _Variables->s_PortHandle->inputWaiting() : 0;
+    _InputDroppedAt.reset();
+    if (dropped > 0) {
+        _InputDroppedAt = platform::steadyNow();
+        _LastLineActivity = *_InputDroppedAt;
+        LogInt(logger, LogCategory::Processing, "SendHex drops the bytes received before it", dropped);
+    }
     if (!Purge()) {
         Log(logger, LogCategory::Zentrale, "PurgeComm returned false");
         return false;
@@ -377,11 +385,16 @@ TBlvMBus_CommLayer::TTime TBlvMBus_CommLayer::AnswerStart() const {
     return _AnswerStart;
 }
 
-void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime> answerStart) {
+std::optional<TBlvMBus_CommLayer::TTime> TBlvMBus_CommLayer::InputDroppedAt() const {
+    const std::lock_guard lock(_PortMutex);
+    return _InputDroppedAt;
+}
+
+void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte) {
     const std::lock_guard lock(_PortMutex);
     const std::chrono::milliseconds timeout(_AnswerTimeout);
-    _LateAnswers = TLateAnswers{firstSend, answerStart ? *answerStart - firstSend : timeout,
-                                answerStart.has_value(), timeout};
+    _LateAnswers = TLateAnswers{firstSend, firstAnswerByte ? *firstAnswerByte - firstSend : timeout,
+                                firstAnswerByte.has_value(), timeout};
 }
 
 std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {

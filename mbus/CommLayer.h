@@ -82,10 +82,14 @@ public:
     TTime LastLineActivity() const;
     // When the first byte of what s_ReceivedFrameHex holds came.
     TTime AnswerStart() const;
+    // When the last SendHex dropped bytes that had come in before it; none
+    // when it dropped none.
+    std::optional<TTime> InputDroppedAt() const;
     // An exchange whose request went out more than once, or was not answered:
     // answers to it may still be on their way. Its first frame left at
-    // `firstSend`; the answer it took, if any, began at `answerStart`.
-    void ExpectLateAnswers(TTime firstSend, std::optional<TTime> answerStart);
+    // `firstSend`; the first bytes of an answer to it, if any came (or were
+    // dropped by a send), at `firstAnswerByte`.
+    void ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte);
     // Drops what the line brings until it has been quiet for the meter's
     // answer delay plus one answer time-out, when late answers are expected
     // (a cancel leaves them expected). Returns the bytes dropped as text.
@@ -96,7 +100,7 @@ private:
     struct TLateAnswers {
         TTime FirstSend;
         // The longest answer delay the meter may have: measured from the
-        // answer taken or the first late byte, one time-out until then.
+        // first answer byte or the first late byte, one time-out until then.
         std::chrono::steady_clock::duration Delay;
         bool DelayMeasured;
         std::chrono::milliseconds Timeout;
@@ -123,6 +127,7 @@ private:
     int32_t _AnswerTimeout = 0;
     TTime _LastLineActivity{};
     TTime _AnswerStart{};
+    std::optional<TTime> _InputDroppedAt;
     std::optional<TLateAnswers> _LateAnswers;
     TVariables* _Variables;
     // Set by the first open that reached the device: from then on a missing

@@ -159,9 +159,13 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     const int attempts = std::clamp(v.s_Retries, 0, kMaxAttempts);
     uint8_t attempt = 0;
     bool open = true;
-    // When the first frame left, and when the answer taken began.
+    // When the first frame left, and when the first bytes of an answer came:
+    // a meter that answers in order sent them for the first frame at the latest.
     std::optional<TBlvMBus_CommLayer::TTime> firstSend;
-    std::optional<TBlvMBus_CommLayer::TTime> answerStart;
+    std::optional<TBlvMBus_CommLayer::TTime> firstAnswerByte;
+    const auto answerByteAt = [&](TBlvMBus_CommLayer::TTime at) {
+        if (!firstAnswerByte || at < *firstAnswerByte) firstAnswerByte = at;
+    };
     bool analysed = false;
     // A broadcast is never answered: its silence is no receive error.
     bool broadcastSent = false;
@@ -175,18 +179,19 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
             if (!v.CancelInProgress) unanalysedError = ERR_INTERNAL_ERROR;
         } else {
             if (!firstSend) firstSend = _CommLayer->LastLineActivity();
+            else if (const auto dropped = _CommLayer->InputDroppedAt()) answerByteAt(*dropped);
             Log(logger, LogCategory::Processing, "Frame sent");
             Log(logger, LogCategory::Processing, "Receiving answer");
             if (v.s_PrimaryAddress != kBroadcastAddress && _CommLayer->ReceiveAnswer(frame)) {
                 unanalysedError = ERR_TIMEOUT;
                 LogValue(logger, LogCategory::Processing, "TBlvMBus_MBusLayer::SendMBusFrame, Received frame",
                          v.s_ReceivedFrameHex);
+                if (!v.s_ReceivedFrameHex.empty()) answerByteAt(_CommLayer->AnswerStart());
                 if (!v.s_ReceivedFrameHex.empty() || attempt == attempts) {
                     analysed = true;
                     if (AnalyzeAnswer() && IsExpected(expected)) {
                         Log(logger, LogCategory::Processing, "Analysis OK, comm done");
                         _LastAnswerTime = platform::steadyNow();
-                        answerStart = _CommLayer->AnswerStart();
                         open = false;
                     } else {
                         Log(logger, LogCategory::Processing, "Analysis KO, again");
@@ -208,7 +213,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     PauseFortyBits();
     // A frame sent again, or left unanswered: the meter may answer it still,
     // and the next exchange must not take that answer for its own.
-    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, answerStart);
+    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, firstAnswerByte);
     if (!analysed) {
         _AnswerVerdict = ANSWER_NONE;
         if (!broadcastSent) v.s_ReceiveError = unanalysedError;

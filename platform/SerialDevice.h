@@ -52,6 +52,8 @@ public:
     virtual int write(const uint8_t* buffer, int count) = 0;
     // Drops what is queued in both directions.
     virtual bool purge() = 0;
+    // The bytes received and not read yet; 0 where the device can't tell.
+    virtual int inputWaiting() { return 0; }
     virtual bool clearErrors() = 0;
     virtual bool clearBreak() = 0;
 

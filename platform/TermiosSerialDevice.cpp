@@ -212,6 +212,11 @@ int TermiosSerialDevice::write(const uint8_t* buffer, int count) {
 
 bool TermiosSerialDevice::purge() { return fd_ >= 0 && ::tcflush(fd_, TCIOFLUSH) == 0; }
 
+int TermiosSerialDevice::inputWaiting() {
+    int waiting = 0;
+    return fd_ >= 0 && ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
 bool TermiosSerialDevice::clearErrors() {
     if (fd_ < 0) return false;
     // Resumes output that a flow-control stop may have held.

@@ -186,6 +186,8 @@ bool SimulatedSerialDevice::purge() {
     return port_.purge();
 }
 
+int SimulatedSerialDevice::inputWaiting() { return port_.inputWaiting(); }
+
 void SimulatedSerialDevice::dropInput() {
     uint8_t scrap[256];
     const auto giveUp = std::chrono::steady_clock::now() + kCatchUpLimit;

@@ -102,6 +102,7 @@ public:
     int read(uint8_t* buffer, int count) override;
     int write(const uint8_t* buffer, int count) override;
     bool purge() override;
+    int inputWaiting() override;
     bool clearErrors() override { return port_.clearErrors(); }
     bool clearBreak() override { return port_.clearBreak(); }
 
