@@ -184,9 +184,9 @@ bool TBlvMBus_CommLayer::ConfigureTimeouts(float TimeoutType) {
                 timeout = static_cast<int>(timeout + 5000.0 * 1000.0 / baudrate);
         }
         LogInt(logger, LogCategory::Functions, "Programmed timeout", timeout);
-        if (TimeoutType == 400) {
+        {
             const std::lock_guard lock(_PortMutex);
-            _AnswerTimeout = timeout;
+            (TimeoutType == 400 ? _AnswerTimeout : _ByteTimeout) = timeout;
         }
         return ProgramReadTimeout(timeout, timeout);
     } catch (const std::exception& e) {
@@ -390,11 +390,16 @@ std::optional<TBlvMBus_CommLayer::TTime> TBlvMBus_CommLayer::InputDroppedAt() co
     return _InputDroppedAt;
 }
 
-void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte) {
+void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte, int owed) {
     const std::lock_guard lock(_PortMutex);
     const std::chrono::milliseconds timeout(_AnswerTimeout);
-    _LateAnswers = TLateAnswers{firstSend, firstAnswerByte ? *firstAnswerByte - firstSend : timeout,
-                                firstAnswerByte.has_value(), timeout};
+    _LateAnswers = TLateAnswers{firstSend,
+                                firstAnswerByte ? *firstAnswerByte - firstSend : timeout,
+                                firstAnswerByte.has_value(),
+                                timeout,
+                                owed,
+                                0,
+                                std::chrono::milliseconds(_ByteTimeout)};
 }
 
 std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
@@ -403,7 +408,11 @@ std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
         {
             const std::lock_guard lock(_PortMutex);
             if (!_LateAnswers || _Variables->CancelInProgress) break;
-            const TTime quietAt = _LastLineActivity + _LateAnswers->Delay + _LateAnswers->Timeout;
+            const TLateAnswers& late = *_LateAnswers;
+            // A meter heard from answers every frame, each after its delay
+            // and the time the machine lets it take.
+            const bool owing = late.DelayMeasured && late.Dropped < late.Owed;
+            const TTime quietAt = _LastLineActivity + late.Delay * (owing ? 2 : 1) + late.Timeout;
             const TTime now = platform::steadyNow();
             const int waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(quietAt - now).count());
             if (now >= quietAt || !ProgramReadTimeout(waitMs, waitMs)) {
@@ -422,6 +431,7 @@ std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
                 _LateAnswers.reset();
                 break;
             }
+            if (dropped.empty() || now - _LastLineActivity > _LateAnswers->ByteTimeout) ++_LateAnswers->Dropped;
             _LastLineActivity = now;
             // The first late byte answers the first frame at the latest.
             if (_LateAnswers && !_LateAnswers->DelayMeasured) {

@@ -163,6 +163,8 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     // a meter that answers in order sent them for the first frame at the latest.
     std::optional<TBlvMBus_CommLayer::TTime> firstSend;
     std::optional<TBlvMBus_CommLayer::TTime> firstAnswerByte;
+    int sent = 0;
+    int answered = 0;  // frames that brought bytes back
     const auto answerByteAt = [&](TBlvMBus_CommLayer::TTime at) {
         if (!firstAnswerByte || at < *firstAnswerByte) firstAnswerByte = at;
     };
@@ -178,6 +180,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
         if (!SendFrameOnly(frame)) {
             if (!v.CancelInProgress) unanalysedError = ERR_INTERNAL_ERROR;
         } else {
+            ++sent;
             if (!firstSend) firstSend = _CommLayer->LastLineActivity();
             else if (const auto dropped = _CommLayer->InputDroppedAt()) answerByteAt(*dropped);
             Log(logger, LogCategory::Processing, "Frame sent");
@@ -186,7 +189,10 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
                 unanalysedError = ERR_TIMEOUT;
                 LogValue(logger, LogCategory::Processing, "TBlvMBus_MBusLayer::SendMBusFrame, Received frame",
                          v.s_ReceivedFrameHex);
-                if (!v.s_ReceivedFrameHex.empty()) answerByteAt(_CommLayer->AnswerStart());
+                if (!v.s_ReceivedFrameHex.empty()) {
+                    ++answered;
+                    answerByteAt(_CommLayer->AnswerStart());
+                }
                 if (!v.s_ReceivedFrameHex.empty() || attempt == attempts) {
                     analysed = true;
                     if (AnalyzeAnswer() && IsExpected(expected)) {
@@ -213,7 +219,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     PauseFortyBits();
     // A frame sent again, or left unanswered: the meter may answer it still,
     // and the next exchange must not take that answer for its own.
-    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, firstAnswerByte);
+    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, firstAnswerByte, sent - answered);
     if (!analysed) {
         _AnswerVerdict = ANSWER_NONE;
         if (!broadcastSent) v.s_ReceiveError = unanalysedError;

@@ -196,6 +196,9 @@ class LateAnswerTest : public testing::TestWithParam<Row> {};
 TEST_P(LateAnswerTest, NoRequestSucceedsOnAnotherRequestsAnswer) {
     const Row& row = GetParam();
     const int delayMs = static_cast<int>(row.lateness * answerTimeoutMs(row.speed));
+    // The control's threads, made after this, keep to the line's times
+    // however busy the machine, as the meter's does.
+    sim::SimPeer::raisePriority();
     LateMeter m(row.speed, delayMs, row.ignoresWhileBusy, row.sequence->readLead);
     ASSERT_TRUE(m.connected);
     for (int round = 0; round < kRounds; ++round) {

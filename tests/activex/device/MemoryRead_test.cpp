@@ -92,6 +92,8 @@ TEST(MemoryReadTest, AReadTakesOnlyTheAnswerToItsOwnAddress) {
             for (int i = 0; i < 0x100; ++i) config.ram.push_back(static_cast<uint8_t>(i));
             sim::SimMemoryMeter meter(config);
             meter.start(line.pty.masterFd());
+            // The control's threads keep to the line's times however busy the machine.
+            sim::SimPeer::raisePriority();
             TOrvex orvex;
             ASSERT_EQ(orvex.CreateDirectConnection(kSpeed, kPort), DIRECTCONNECTION_OK);
             orvex.SetFrameAddress(config.meter.primaryAddress);

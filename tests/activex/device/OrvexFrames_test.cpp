@@ -61,6 +61,8 @@ TEST(OrvexLateAnswerTest, NoRequestSucceedsOnAnotherRequestsAnswer) {
                 config.telegrams[static_cast<uint8_t>(telegram.frame)] = records(telegram);
             sim::SimMemoryMeter meter(config);
             meter.start(line.pty.masterFd());
+            // The control's threads keep to the line's times however busy the machine.
+            sim::SimPeer::raisePriority();
             TOrvex orvex;
             ASSERT_EQ(orvex.CreateDirectConnection(kSpeed, kPort), DIRECTCONNECTION_OK);
             orvex.SetFrameAddress(config.meter.primaryAddress);
