@@ -5,18 +5,14 @@
 // read faster gets no figures). Real clock throughout. For each area, and in
 // total, it prints the time measured and what the line and the prescribed
 // pauses take:
-//   wire_ms    request and answer bytes at 11 bits a byte
+//   wire_ms    the answers' bytes at 11 bits a byte
 //   pauses_ms  2 x 40 bit times per exchange (after the answer, and at the
 //              end of the sending loop); a read of line-addressed EEPROM has
 //              no line pause (those are for writes only)
 //   ratio      measured_ms / (wire_ms + pauses_ms)
-// The requests leave at once on a pseudo-terminal, so on a real line they
-// would add to the measured time too. The device object's waits poll every
-// 20 ms: poll_ms is the time the exchanges take when each one, answer and
-// pauses, is rounded up to a whole number of polls; an answer of n bytes is
-// all in after n byte times.
+// The requests (request_ms) leave at once on a pseudo-terminal and are
+// counted in neither; on a real line they add to both.
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,7 +32,6 @@ constexpr int kPort = 11;
 constexpr int kBaudrate = 2400;
 constexpr double kBitsPerByte = 11.0;
 constexpr const char* kProduct = "STANDARD_11-25";
-constexpr double kPollMs = static_cast<double>(WaitPollMs);
 
 struct TAreaName {
     int32_t memory;
@@ -63,9 +58,10 @@ struct TFigures {
     size_t requestBytes = 0;
     size_t answerBytes = 0;
     double measuredMs = 0;
-    double pollMs = 0;
 
-    double WireMs() const { return (requestBytes + answerBytes) * kBitsPerByte * 1000.0 / kBaudrate; }
+    static double LineMs(size_t bytes) { return bytes * kBitsPerByte * 1000.0 / kBaudrate; }
+    double WireMs() const { return LineMs(answerBytes); }
+    double RequestMs() const { return LineMs(requestBytes); }
     double PausesMs() const { return exchanges * 2.0 * (40000 / kBaudrate); }
     double Ratio() const { return measuredMs / (WireMs() + PausesMs()); }
 
@@ -74,7 +70,6 @@ struct TFigures {
         requestBytes += other.requestBytes;
         answerBytes += other.answerBytes;
         measuredMs += other.measuredMs;
-        pollMs += other.pollMs;
     }
 };
 
@@ -85,17 +80,14 @@ void CountExchanges(const std::vector<sim::Bytes>& frames, TFigures& figures) {
         figures.requestBytes += raw.size();
         if (raw.size() < 12 || raw[0] != sim::kLongStart) continue;
         const size_t count = raw[7];
-        const size_t answer = sim::encodeLong(0x08, raw[5], 0x72, sim::Bytes(12 + 4 + count)).size();
-        const double answerMs = answer * kBitsPerByte * 1000.0 / kBaudrate;
         ++figures.exchanges;
-        figures.answerBytes += answer;
-        figures.pollMs += kPollMs * std::ceil((answerMs + 2.0 * (40000 / kBaudrate)) / kPollMs);
+        figures.answerBytes += sim::encodeLong(0x08, raw[5], 0x72, sim::Bytes(12 + 4 + count)).size();
     }
 }
 
 void Print(const char* memory, const std::string& area, size_t bytes, const TFigures& f) {
-    std::printf("%-6s %-26s %5zu %4d %9.1f %9.1f %9.1f %9.1f %6.2f\n", memory, area.c_str(), bytes, f.exchanges,
-                f.measuredMs, f.WireMs(), f.PausesMs(), f.pollMs, f.Ratio());
+    std::printf("%-6s %-26s %5zu %4d %9.1f %9.1f %10.1f %9.1f %6.3f\n", memory, area.c_str(), bytes, f.exchanges,
+                f.measuredMs, f.WireMs(), f.RequestMs(), f.PausesMs(), f.Ratio());
 }
 
 int Run() {
@@ -116,10 +108,9 @@ int Run() {
             std::fprintf(stderr, "no connection to the simulated %s\n", kProduct);
             status = 1;
         } else {
-            std::printf("%s at %d bit/s, %g bits a byte, waits polling every %g ms\n", kProduct, kBaudrate,
-                        kBitsPerByte, kPollMs);
-            std::printf("%-6s %-26s %5s %4s %9s %9s %9s %9s %6s\n", "memory", "area", "bytes", "exch",
-                        "measured", "wire_ms", "pauses_ms", "poll_ms", "ratio");
+            std::printf("%s at %d bit/s, %g bits a byte\n", kProduct, kBaudrate, kBitsPerByte);
+            std::printf("%-6s %-26s %5s %4s %9s %9s %10s %9s %6s\n", "memory", "area", "bytes", "exch",
+                        "measured", "wire_ms", "request_ms", "pauses_ms", "ratio");
             TFigures total;
             bool paced = true;
             for (const TAreaName& entry : kAreas) {
@@ -147,14 +138,7 @@ int Run() {
             }
             if (paced) {
                 Print("all", "", 0, total);
-                const double answersMs = total.answerBytes * kBitsPerByte * 1000.0 / kBaudrate;
-                std::printf(
-                    "measured / (wire + pauses) = %.3f; without the requests %.3f; measured / poll_ms = %.3f\n",
-                    total.Ratio(), total.measuredMs / (answersMs + total.PausesMs()), total.measuredMs / total.pollMs);
-                std::printf("requests %zu bytes (%.1f ms, sent at once on the pseudo-terminal), answers %zu bytes "
-                            "(%.1f ms)\n",
-                            total.requestBytes, total.requestBytes * kBitsPerByte * 1000.0 / kBaudrate,
-                            total.answerBytes, answersMs);
+                std::printf("requests %zu bytes, answers %zu bytes\n", total.requestBytes, total.answerBytes);
             } else {
                 status = 1;
             }

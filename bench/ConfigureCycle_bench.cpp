@@ -7,19 +7,19 @@
 // figures when it was faster); the built control, the suite's embedded
 // database; real clock. For each speed it prints the time measured and what
 // the line and the prescribed pauses take:
-//   wire_ms    the bytes heard and sent by the meter at 11 bits a byte
+//   wire_ms    the bytes sent by the meter at 11 bits a byte
 //   pauses_ms  1000 after each of the three area reads and writes, 2000 after
 //              the FDR reset, the restart's 1000, 1500 before reconnecting,
 //              the connection's scan pause and the state check's 1000
 //   ratio      measured_ms / (wire_ms + pauses_ms)
-// The requests leave at once on a pseudo-terminal, so on a real line they
-// would add to the measured time too: answer_ratio leaves them out of the
-// wire time.
-// The layers below wait fixed times of their own as well, printed apart:
+// The requests (the bytes the meter heard, request_ms) leave at once on a
+// pseudo-terminal and are counted in neither; on a real line they add to
+// both. The layers below wait fixed times of their own as well, printed
+// apart:
 //   fixed_ms   40 bit times twice per exchange, 25 after each EEPROM line
 //              written, the port's two settling pauses of 100 when the
 //              reconnection sets the speed
-//   full_ratio measured_ms / (answers_ms + pauses_ms + fixed_ms)
+//   full_ratio measured_ms / (wire_ms + pauses_ms + fixed_ms)
 #include <chrono>
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +63,7 @@ public:
 
 // One cycle at the meter's speed; the measured time in ms, negative when the
 // cycle failed or the meter was faster than the wire.
-double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& wireMs, double& answersMs,
+double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& wireMs, double& requestMs,
              double& fixedMs) {
     sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, kProduct);
     config.baudrate = baudrate;
@@ -104,8 +104,8 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
     const double measured =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const auto lineMs = [baudrate](uint64_t bytes) { return static_cast<double>(bytes) * kBitsPerByte * 1000.0 / baudrate; };
-    answersMs = lineMs(meter.bytesSent() - sent);
-    wireMs = lineMs(meter.bytesHeard() - heard) + answersMs;
+    wireMs = lineMs(meter.bytesSent() - sent);
+    requestMs = lineMs(meter.bytesHeard() - heard);
     const std::vector<sim::Bytes> frames = meter.receivedFrames();
     const auto lineWrites = std::count_if(frames.begin() + static_cast<long>(framesBefore), frames.end(),
                                           [](const sim::Bytes& f) { return f.size() > 6 && f[6] == kWriteEeprom; });
@@ -134,19 +134,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s, one read, change and configure cycle, paced meter, real clock\n", kProduct);
-        std::printf("%8s %11s %9s %10s %9s %6s %12s %9s %10s\n", "bit/s", "measured", "wire_ms", "answers_ms",
-                    "pauses_ms", "ratio", "answer_ratio", "fixed_ms", "full_ratio");
+        std::printf("%8s %11s %9s %10s %9s %6s %9s %10s\n", "bit/s", "measured", "wire_ms", "request_ms",
+                    "pauses_ms", "ratio", "fixed_ms", "full_ratio");
         for (const int baudrate : {2400, 19200}) {
-            double wireMs = 0, answersMs = 0, fixedMs = 0;
-            const double measured = Cycle(variables, ui, baudrate, wireMs, answersMs, fixedMs);
+            double wireMs = 0, requestMs = 0, fixedMs = 0;
+            const double measured = Cycle(variables, ui, baudrate, wireMs, requestMs, fixedMs);
             if (measured < 0) {
                 std::fprintf(stderr, "no figures at %d bit/s\n", baudrate);
                 status = 1;
                 continue;
             }
-            std::printf("%8d %11.1f %9.1f %10.1f %9.1f %6.3f %12.3f %9.1f %10.3f\n", baudrate, measured, wireMs,
-                        answersMs, kPausesMs, measured / (wireMs + kPausesMs), measured / (answersMs + kPausesMs),
-                        fixedMs, measured / (answersMs + kPausesMs + fixedMs));
+            std::printf("%8d %11.1f %9.1f %10.1f %9.1f %6.3f %9.1f %10.3f\n", baudrate, measured, wireMs, requestMs,
+                        kPausesMs, measured / (wireMs + kPausesMs), fixedMs,
+                        measured / (wireMs + kPausesMs + fixedMs));
         }
         variables.Database->DisconnectMySQL();
     }

@@ -5,14 +5,13 @@
 // when it was faster), at 2400 and at 19200 bit/s. Real clock throughout. For
 // each speed it prints the time measured from the start of the download to
 // the status 1923, and what the line and the prescribed pauses take:
-//   wire_ms    request and answer bytes at 11 bits a byte
+//   wire_ms    the answers' bytes at 11 bits a byte
 //   pauses_ms  2 x 40 bit times per exchange (after the answer, and at the
 //              end of the sending loop)
 //   ratio      measured_ms / (wire_ms + pauses_ms); the goal is 1.05 at most
-// The requests leave at once on a pseudo-terminal, so on a real line they
-// would add to the measured time too; answers_ratio leaves them out of the
-// wire time. The host polls the status every millisecond, far finer than a
-// chunk takes.
+// The requests (request_ms) leave at once on a pseudo-terminal and are
+// counted in neither; on a real line they add to both. The host polls the
+// status every millisecond, far finer than a chunk takes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,10 +44,10 @@ struct TFigures {
     double measuredMs = 0;
 
     double ByteMs() const { return kBitsPerByte * 1000.0 / baudrate; }
-    double WireMs() const { return static_cast<double>(requestBytes + answerBytes) * ByteMs(); }
+    double WireMs() const { return static_cast<double>(answerBytes) * ByteMs(); }
+    double RequestMs() const { return static_cast<double>(requestBytes) * ByteMs(); }
     double PausesMs() const { return exchanges * 2.0 * (40000 / baudrate); }
     double Ratio() const { return measuredMs / (WireMs() + PausesMs()); }
-    double AnswersRatio() const { return measuredMs / (static_cast<double>(answerBytes) * ByteMs() + PausesMs()); }
 };
 
 // Counts the EEPROM reads among the frames and the answers they call for
@@ -107,8 +106,8 @@ bool Measure(int baudrate, TFigures& figures) {
 int Run() {
     std::printf("%s, %zu records of %zu bytes, %g bits a byte, waits polling every %lld ms at most\n", kProduct,
                 sim::kDatalogRecords, sim::kDatalogRecordBytes, kBitsPerByte, static_cast<long long>(WaitPollMs));
-    std::printf("%6s %5s %9s %11s %10s %10s %6s %13s\n", "bit/s", "exch", "bytes", "measured_ms", "wire_ms",
-                "pauses_ms", "ratio", "answers_ratio");
+    std::printf("%6s %5s %9s %11s %10s %10s %10s %6s\n", "bit/s", "exch", "bytes", "measured_ms", "wire_ms",
+                "request_ms", "pauses_ms", "ratio");
     int status = 0;
     for (int baudrate : {19200, 2400}) {
         TFigures f;
@@ -116,8 +115,8 @@ int Run() {
             status = 1;
             continue;
         }
-        std::printf("%6d %5d %9zu %11.1f %10.1f %10.1f %6.3f %13.3f\n", baudrate, f.exchanges,
-                    f.requestBytes + f.answerBytes, f.measuredMs, f.WireMs(), f.PausesMs(), f.Ratio(), f.AnswersRatio());
+        std::printf("%6d %5d %9zu %11.1f %10.1f %10.1f %10.1f %6.3f\n", baudrate, f.exchanges,
+                    f.requestBytes + f.answerBytes, f.measuredMs, f.WireMs(), f.RequestMs(), f.PausesMs(), f.Ratio());
         std::fflush(stdout);
     }
     return status;

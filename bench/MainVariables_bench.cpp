@@ -4,9 +4,10 @@
 // one run, each over 20 readings:
 //   read       ReadVariables called 20 times in a row, against what the line
 //              and the prescribed pauses take:
-//                wire_ms    the bytes heard and sent by the meter at 11 bits a byte
-//                answers_ms the answers' bytes alone (the requests leave at
-//                           once on a pseudo-terminal)
+//                wire_ms    the bytes sent by the meter at 11 bits a byte
+//                request_ms the bytes it heard: they leave at once on a
+//                           pseudo-terminal and are counted in neither (on a
+//                           real line they add to both)
 //                pauses_ms  2 x 40 bit times per exchange
 //                ratio      read_ms / (wire_ms + pauses_ms), goal at most 1.05
 //   schedule   Start at a 1 s period, the window's timer driving the readings;
@@ -118,8 +119,8 @@ int main(int argc, char** argv) {
         }
         const double readMs = Ms(Clock::now() - start) / kReadings;
         if (!witness.Held(kProduct)) return 1;
-        const double answersMs = LineMs(meter.bytesSent() - sent) / kReadings;
-        const double wireMs = LineMs(meter.bytesHeard() - heard) / kReadings + answersMs;
+        const double wireMs = LineMs(meter.bytesSent() - sent) / kReadings;
+        const double requestMs = LineMs(meter.bytesHeard() - heard) / kReadings;
         const double readRatio = readMs / (wireMs + kPauseMs);
 
         // Readings on the window's schedule.
@@ -141,10 +142,8 @@ int main(int argc, char** argv) {
         const double scheduleRatio = intervalMs / (kPeriodSeconds * 1000.0 + readMs);
 
         std::printf("%s at %d bit/s, paced meter, real clock, %d readings each\n", kProduct, kBaudrate, kReadings);
-        std::printf("%-9s %9s %9s %10s %9s %7s %12s\n", "read", "read_ms", "wire_ms", "answers_ms", "pauses_ms",
-                    "ratio", "answer_ratio");
-        std::printf("%-9s %9.1f %9.1f %10.1f %9.1f %7.3f %12.3f\n", "", readMs, wireMs, answersMs, kPauseMs, readRatio,
-                    readMs / (answersMs + kPauseMs));
+        std::printf("%-9s %9s %9s %10s %9s %7s\n", "read", "read_ms", "wire_ms", "request_ms", "pauses_ms", "ratio");
+        std::printf("%-9s %9.1f %9.1f %10.1f %9.1f %7.3f\n", "", readMs, wireMs, requestMs, kPauseMs, readRatio);
         std::printf("%-9s %9s %11s %7s\n", "schedule", "period_ms", "interval_ms", "ratio");
         std::printf("%-9s %9d %11.1f %7.3f\n", "", kPeriodSeconds * 1000, intervalMs, scheduleRatio);
         if (readRatio > 1.05 || scheduleRatio > 1.06) {

@@ -4,15 +4,19 @@
 // window and its worker on the control made in this process; real clock.
 // For each call it prints the time from the carrier raised to the modem hung
 // up against what the line and the prescribed pauses take:
-//   wire_ms    the bytes the modem heard and sent during the call, 11 bits a byte
+//   wire_ms    what the modem held to the line during the call, 11 bits a
+//              byte: the bytes it sent and the frames it passed on; the
+//              commands it heard ("+++", "ATH") leave at once on the
+//              simulated line and are counted in neither (their echo and
+//              results are)
 //   frames_ms  40 bit times twice per frame exchanged (67 ms at 1200 bit/s)
-//   pauses_ms  the escape's two guard times of 20 ms (the modem's S12: the
-//              control sends "+++" right after the call's last answer) and
-//              the 1000 ms of the hang-up
+//   pauses_ms  the escape's guard time of 20 ms after "+++" (the modem's
+//              S12; the one before it lies within the last frame's pauses)
+//              and the 1000 ms of the hang-up
 //   ratio      measured_ms / (wire_ms + frames_ms + pauses_ms)
 // The control's own fixed waits inside a call are printed apart:
-//   fixed_ms   the read time-out (1000 + 3000 ms) that closes each modem
-//              answer, after "+++" and after "ATH"
+//   fixed_ms   the look for the carrier every 100 ms: at most that long
+//              from the carrier raised to the first frame
 //   full_ratio measured_ms / (wire_ms + frames_ms + pauses_ms + fixed_ms)
 // and the mean and the maximum of both ratios at the end.
 #include <QApplication>
@@ -37,7 +41,7 @@ constexpr double kBitsPerByte = 11.0;
 constexpr double kFrameMs = 2 * 40 * 1000.0 / kBaud;
 constexpr double kGuardMs = 20;
 constexpr double kHangUpMs = 1000;
-constexpr double kModemAnswerTimeoutMs = 1000 + 3000;
+constexpr double kCarrierPollMs = 100;
 
 using Clock = std::chrono::steady_clock;
 
@@ -78,8 +82,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "call %d: the modem stayed online\n", call);
             return 1;
         }
-        const uint64_t heard = rig.Modem->bytesHeard(), sent = rig.Modem->bytesSent();
-        const size_t frames = rig.Modem->dataReceived().size();
         const benchwire::TPacingWitness witness(*rig.Modem, kBaud);
         rig.Modem->call();
         if (!WaitFor([&] { return rig.Modem->online(); })) {
@@ -87,20 +89,24 @@ int main(int argc, char** argv) {
             return 1;
         }
         const auto start = Clock::now();
+        // Online, the modem has sent the rings and the CONNECT.
+        const uint64_t sent = rig.Modem->bytesSent();
+        const size_t frames = rig.Modem->dataReceived().size();
         if (!WaitFor([&] { return !rig.Modem->online(); })) {
             std::fprintf(stderr, "call %d: not hung up\n", call);
             return 1;
         }
         const double measured = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (!witness.Held("the call")) return 1;
-        const double exchanged = static_cast<double>(rig.Modem->dataReceived().size() - frames);
-        // The call's bytes but the rings and the CONNECT before the carrier.
-        const double bytes = static_cast<double>(rig.Modem->bytesHeard() - heard + rig.Modem->bytesSent() - sent);
-        const double wireMs = bytes * kBitsPerByte * 1000.0 / kBaud;
+        const std::vector<sim::Bytes> data = rig.Modem->dataReceived();
+        const double exchanged = static_cast<double>(data.size() - frames);
+        uint64_t bytes = rig.Modem->bytesSent() - sent;
+        for (size_t i = frames; i < data.size(); ++i) bytes += data[i].size();
+        const double wireMs = static_cast<double>(bytes) * kBitsPerByte * 1000.0 / kBaud;
         const double framesMs = exchanged * kFrameMs;
-        const double pausesMs = 2 * kGuardMs + kHangUpMs;
+        const double pausesMs = kGuardMs + kHangUpMs;
         const double reference = wireMs + framesMs + pausesMs;
-        const double fixedMs = 2 * kModemAnswerTimeoutMs;
+        const double fixedMs = kCarrierPollMs;
         ratios.push_back(measured / reference);
         fullRatios.push_back(measured / (reference + fixedMs));
         std::printf("%5d %11.1f %8.0f %8.1f %9.1f %9.1f %6.3f %9.1f %10.3f\n", call, measured, exchanged, wireMs,

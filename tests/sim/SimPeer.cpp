@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,7 +29,11 @@ constexpr int64_t kNsPerSecond = 1'000'000'000;
 // gaps far below the control's 20 ms between bytes.
 constexpr std::chrono::milliseconds kPieceInterval{2};
 // The peer's thread stands for a device of its own: it runs ahead of the
-// machine's other work where the system allows it.
+// machine's other work where the system allows it, in the real-time class
+// (it sleeps between bytes), else at the highest nice. A nice value counts
+// only within the process's scheduling group, which a loaded machine's
+// other groups share the processors with.
+constexpr int kPeerRealTimePriority = 1;
 constexpr int kPeerNice = -20;
 
 }  // namespace
@@ -66,7 +72,12 @@ int SimPeer::lineSpeed() const {
     return platform::speedToBaudrate(cfgetospeed(&tio));
 }
 
-void SimPeer::raisePriority() { (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPeerNice); }
+void SimPeer::raisePriority() {
+    sched_param realTime{};
+    realTime.sched_priority = kPeerRealTimePriority;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) != 0)
+        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPeerNice);
+}
 
 void SimPeer::run() {
     raisePriority();
