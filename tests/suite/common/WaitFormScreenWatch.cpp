@@ -105,8 +105,10 @@ bool ShownOnScreen(QWidget& window, QString& why) {
 }
 
 QString TitleOnScreen(const QWidget& window) {
+    if (window.windowHandle() == nullptr) return {};
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+    // The window's own id: the widget's may be one that was replaced since.
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.windowHandle()->winId()),
                                           QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME")});
     if (!xprop.waitForFinished(5000)) return {};
     // _NET_WM_NAME = "text", quotes and backslashes in it escaped.
