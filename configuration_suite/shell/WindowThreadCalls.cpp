@@ -22,7 +22,6 @@ void TWindowThreadCalls::customEvent(QEvent*) {
     std::function<void()> call;
     {
         const std::lock_guard lock(Mutex);
-        if (Calls.empty()) return;
         call = std::move(Calls.front());
         Calls.pop_front();
     }
