@@ -465,13 +465,18 @@ TWorkerThreads::TTicket TWorkerThreads::Submit(int32_t code) {
         if (!_SubmitTurn.wait_until(lock, deadline, [this] { return !_Submitting; })) return nullptr;
         _Submitting = true;
     }
-    const TTicket ticket = SubmitInTurn(code, deadline);
-    {
-        const std::lock_guard lock(_SubmitMutex);
-        _Submitting = false;
-    }
-    _SubmitTurn.notify_one();
-    return ticket;
+    // Passes the turn on however the hand-over ends, an exception included.
+    struct TTurn {
+        TWorkerThreads& Threads;
+        ~TTurn() {
+            {
+                const std::lock_guard lock(Threads._SubmitMutex);
+                Threads._Submitting = false;
+            }
+            Threads._SubmitTurn.notify_one();
+        }
+    } const turn{*this};
+    return SubmitInTurn(code, deadline);
 }
 
 TWorkerThreads::TTicket TWorkerThreads::SubmitInTurn(int32_t code, THandOverSlot::TDeadline deadline) {

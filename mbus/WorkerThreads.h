@@ -267,8 +267,11 @@ public:
     // cancelled; a thread without one reads the status of the worker that
     // serves the last code handed over.
     int32_t CallerStatus() const;
-    // The answer status its last breakable request left; while that one runs,
-    // or for a thread without one, the answer status of the running request.
+    // The answer status the calling thread's own request left once it
+    // finished, when that is a breakable request (or the breakable request it
+    // cancelled). Otherwise the shared answer status, the last one any request
+    // stored: while its own request runs, after an action or a cancel with
+    // nothing running, and for a thread that handed nothing over.
     int32_t CallerAnswerStatus() const;
 
     void StopThreads();
@@ -299,8 +302,9 @@ private:
     const uint64_t _Id;
     TActionTable _Table;
     TMessagePump _MessagePump;
-    // Set from the checks before a hand-over to its acknowledgement; the
-    // next caller waits for its turn on _SubmitTurn.
+    // Set from the checks before a hand-over until it was acknowledged or
+    // failed, by an exception too; the next caller waits for its turn on
+    // _SubmitTurn.
     std::mutex _SubmitMutex;
     std::condition_variable _SubmitTurn;
     bool _Submitting = false;

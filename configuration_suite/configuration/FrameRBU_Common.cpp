@@ -515,10 +515,8 @@ TLabelValues TFrameRBU_Common::CodeSoftVariables() const {
     const auto shown = [](const QLineEdit* edit, const QLabel* none) {
         return edit->isHidden() ? none->text() : edit->text();
     };
-    // The water meter's display configuration has no energy part: its unit
-    // reads "Not applicable" as the heat settings the frame hides.
-    const QString energyUnit = FenwiraFlag ? ui->lblNoneCooling->text() : EnergyUnitToString(EnergyUnit);
-    const QString kt20 = ui->editKT20->text() == LoadStr(1012) ? QStringLiteral("0") : QStringLiteral("1");
+    // The water meter's display configuration has no energy part.
+    const QString energyUnit = FenwiraFlag ? LoadStr(14201) : EnergyUnitToString(EnergyUnit);
     return {
         {QStringLiteral("OVIS_APPLICATION"), shown(ui->editApplication, ui->lblNoneApplication)},
         {QStringLiteral("OVIS_POSITION"), shown(ui->editPosition, ui->lblNonePosition)},
@@ -537,7 +535,9 @@ TLabelValues TFrameRBU_Common::CodeSoftVariables() const {
         {QStringLiteral("OVIS_COOLING_THRESHOLD"), shown(ui->editCoolingTh, ui->lblNoneCooling)},
         {QStringLiteral("OVIS_PEAK_PERIOD"),
          ui->editPeak->text() == LoadStr(1094) ? QStringLiteral("0") : ui->editPeak->text()},
-        {QStringLiteral("OVIS_KT20_EMULATION"), ui->editKT20->isHidden() ? ui->lblNoneKT20->text() : kt20},
+        // A flag that templates may test: the edit's value also where it is hidden.
+        {QStringLiteral("OVIS_KT20_EMULATION"),
+         ui->editKT20->text() == LoadStr(1012) ? QStringLiteral("0") : QStringLiteral("1")},
     };
 }
 

@@ -30,7 +30,6 @@ TModemModuleThread::~TModemModuleThread() {
 
 void TModemModuleThread::SetModeStop() {
     Trace(LogCategory::Functions, QStringLiteral("TModemModuleThread::SetModeStop"));
-    if (Window.isNull()) return;
     Window->SetStatus(LoadStr(17502), kRed);
     Window->AddActivity(LoadStr(17502));
 }
@@ -134,17 +133,11 @@ void TModemModuleThread::EndWithError(const QString& reason) {
 }
 
 void TModemModuleThread::SyncStatus(const QString& text, const QColor& colour) {
-    if (Window.isNull()) return;
-    QMetaObject::invokeMethod(Window.data(), [window = Window, text, colour] {
-        if (!window.isNull()) window->SetStatus(text, colour);
-    }, Qt::QueuedConnection);
+    WindowCalls.Queue([this, text, colour] { Window->SetStatus(text, colour); });
 }
 
 void TModemModuleThread::SyncActivity(const QString& text) {
-    if (Window.isNull()) return;
-    QMetaObject::invokeMethod(Window.data(), [window = Window, text] {
-        if (!window.isNull()) window->AddActivity(text);
-    }, Qt::QueuedConnection);
+    WindowCalls.Queue([this, text] { Window->AddActivity(text); });
 }
 
 void TModemModuleThread::Notify(const QString& text) {

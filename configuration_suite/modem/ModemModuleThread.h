@@ -3,15 +3,16 @@
 // the control to see a caller, connects to the calling product, sets its
 // clock and its next call, writes the selected frames to the family's call
 // file, disconnects, hangs the modem up, pauses and waits again. It shows
-// each step on the incoming-call window through queued calls that carry
-// their text and colour; it never waits on the window thread.
+// each step on the incoming-call window through calls queued to the window
+// thread that carry their text and colour; only those calls, on the window
+// thread, reach the window. It never waits on the window thread.
 #include <QColor>
-#include <QPointer>
 #include <QString>
 #include <QThread>
 
 #include "configuration_suite/modem/ModemCallWriter.h"
 #include "configuration_suite/shell/OrvexCalls.h"
+#include "configuration_suite/shell/WindowThreadCalls.h"
 
 class TApplicationVariables;
 class TFormModemModule;
@@ -42,7 +43,10 @@ private:
     void Notify(const QString& text);
 
     TApplicationVariables* const Variables;
-    const QPointer<TFormModemModule> Window;
+    // Read on the window thread only; the window owns this worker.
+    TFormModemModule* const Window;
     const TOrvexCalls Calls;
     TModemCallWriter Writer;
+    // Dropped with the worker, once it ended.
+    TWindowThreadCalls WindowCalls;
 };

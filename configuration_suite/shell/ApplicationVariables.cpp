@@ -11,6 +11,7 @@
 #include "configuration_suite/shell/OrvexLoader.h"
 #include "configuration_suite/shell/StringTable.h"
 #include "configuration_suite/shell/SuiteHelpers.h"
+#include "configuration_suite/shell/WindowThreadCalls.h"
 #include "mbus/ConversionTools.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool OnTheWindowThread() {
 
 TApplicationVariables::TApplicationVariables(QWidget* owner, QStackedWidget* mainPanel,
                                              const TControlFactory& createControl)
-    : Owner(owner), MainPanel(mainPanel), UiContext(std::make_unique<QObject>()) {
+    : Owner(owner), MainPanel(mainPanel), UiCalls(std::make_unique<TWindowThreadCalls>()) {
     AdvLog = new TAdvLogging();
     StartLog();
     Help = std::make_unique<THelp>(this);
@@ -100,13 +101,10 @@ void TApplicationVariables::OnWindowThread(std::function<void(TShellUi&)> call) 
         if (TShellUi* ui = Ui) call(*ui);
         return;
     }
-    // Queued to the context object: a call still queued when this object goes is dropped.
-    QMetaObject::invokeMethod(
-        UiContext.get(),
-        [this, call = std::move(call)] {
-            if (TShellUi* ui = Ui) call(*ui);
-        },
-        Qt::QueuedConnection);
+    // A call still queued when this object goes is dropped.
+    UiCalls->Queue([this, call = std::move(call)] {
+        if (TShellUi* ui = Ui) call(*ui);
+    });
 }
 
 int TApplicationVariables::HTMLMessageEx(const QString& text, TMsgDlgButtons buttons, const QString& title,

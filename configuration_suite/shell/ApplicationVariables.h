@@ -20,10 +20,10 @@
 #include "configuration_suite/shell/UserPreferences.h"
 #include "mbus/FormatSettings.h"
 
-class QObject;
 class QStackedWidget;
 class QWidget;
 class TOVISDatabase;
+class TWindowThreadCalls;
 
 class TApplicationVariables : public TApplicationMessages {
 public:
@@ -94,8 +94,8 @@ private:
 
     bool AllowNavigation = false;
     std::atomic<TShellUi*> Ui{nullptr};
-    // Lives on the window thread; UI calls from other threads are queued to it.
-    std::unique_ptr<QObject> UiContext;
+    // UI calls from other threads, queued to the window thread.
+    std::unique_ptr<TWindowThreadCalls> UiCalls;
 };
 
 // The date and time of the value in the format settings (the locale's): the

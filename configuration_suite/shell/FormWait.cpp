@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWindow>
 
@@ -25,6 +26,8 @@ TFormWait::~TFormWait() = default;
 
 void TFormWait::ShowMessages(const QString& mainMessage, const QString& subMessage) {
     ui_->lblMainMessage->setText(mainMessage);
+    // Its caption is its title too (a taskbar shows it), as plain text.
+    setWindowTitle(QTextDocumentFragment::fromHtml(mainMessage).toPlainText());
     ui_->lblSubMessage->setText(subMessage);
     ui_->lblSubMessage->setVisible(!subMessage.isEmpty());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

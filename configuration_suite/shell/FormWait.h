@@ -17,9 +17,9 @@ public:
     Ui::TFormWait* ui() const { return ui_.get(); }
     const QMovie& Animation() const { return animation_; }
 
-    // Sets both messages (the sub label only shows a non-empty one), shows the
-    // form without waiting, above every window and without taking the focus,
-    // and paints it at once. A form not yet on the screen is waited for until
+    // Sets both messages (the sub label only shows a non-empty one) and the
+    // main one as the window's title, shows the form without waiting, above
+    // every window and without taking the focus, and paints it at once. A form not yet on the screen is waited for until
     // it is exposed and painted, at most FirstPaintBoundMs, with the user's
     // input held back: the caller blocks in the control next.
     void ShowMessages(const QString& mainMessage, const QString& subMessage);

@@ -14,6 +14,7 @@
 
 #include "mbus/AdvLogging.h"
 #include "platform/Registry.h"
+#include "tests/common/RecordingClock.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -208,6 +209,40 @@ TEST_F(WorkerThreadsTest, ExceptionFailsTheRequestAndTheThreadServesTheNext) {
     Variables.s_Logger = nullptr;
     const std::string text = log.Text();
     for (const Case& c : cases) EXPECT_NE(text.find(c.Line), std::string::npos) << c.Line;
+}
+
+// A clock whose reading fails once, at a chosen reading: the log line that
+// reads it throws. Operations throw on their worker, which catches it; on the
+// caller's side only what runs in its turn can throw, as this line does.
+class TFailingReadingClock : public ovtest::RecordingClock {
+public:
+    // The n-th reading from now fails (1: the next one).
+    void FailReading(int n) { _Left = n; }
+    std::chrono::system_clock::time_point systemNow() override {
+        if (_Left > 0 && --_Left == 0) throw std::runtime_error("clock unreadable");
+        return RecordingClock::systemNow();
+    }
+
+private:
+    std::atomic<int> _Left{0};
+};
+
+TEST_F(WorkerThreadsTest, AHandOverThatThrowsPassesTheTurnOn) {
+    TFailingReadingClock clock;
+    const platform::ScopedClock scopedClock(clock);
+    TTestLog log;
+    Variables.s_Logger = &log.Logger;
+    Threads.Bind(EVENT_REQUD2, [] { return 0; });
+    Threads.Bind(EVENT_CLOSE_PORT, [] { return true; });
+    for (const int32_t code : {EVENT_REQUD2, EVENT_CLOSE_PORT}) {
+        SCOPED_TRACE("code " + std::to_string(code));
+        // "SetActionEvent" is logged before the turn, "DoEvent for ..." in it.
+        clock.FailReading(2);
+        EXPECT_THROW(Threads.SetActionEvent(code), std::runtime_error);
+        // Within the wait for a turn: a turn left taken would fail it.
+        EXPECT_EQ(Threads.SynchronousAction(code), code == EVENT_REQUD2 ? EVENTSTATUS_DONE : 1);
+    }
+    Variables.s_Logger = nullptr;
 }
 
 TEST_F(WorkerThreadsTest, CancelOfARunningScanGivesCancelRequestedThenCancelled) {

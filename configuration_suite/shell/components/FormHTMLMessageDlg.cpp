@@ -42,6 +42,11 @@ TAdvToolButton* TFormHTMLMessageDlg::Button(int position) const {
     }
 }
 
+void TFormHTMLMessageDlg::SetTitle(const QString& title) {
+    ui_->lblTitle->setText(title);
+    setWindowTitle(title);
+}
+
 void TFormHTMLMessageDlg::SetButtonCount(int count) {
     buttonCount_ = std::clamp(count, 1, kButtonsMax);
     ui_->bt1->setVisible(true);

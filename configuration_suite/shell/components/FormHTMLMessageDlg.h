@@ -22,6 +22,9 @@ public:
     Ui::TFormHTMLMessageDlg* ui() const { return ui_.get(); }
     TAdvToolButton* Button(int position) const;  // 1 to 3
 
+    // The text of the title bar, also the window's title (a taskbar shows it).
+    void SetTitle(const QString& title);
+
     // Shows bt1 always, bt2 for 2 and 3 buttons, bt3 for 3; the arrows move
     // over the shown buttons only.
     void SetButtonCount(int count);

@@ -106,7 +106,7 @@ void THTMLMessageDlg::Show(const QString& title, const QString& message) {
 void THTMLMessageDlg::PrepareForm(TGlyphType glyph) {
     form_ = new TFormHTMLMessageDlg();
     Ui::TFormHTMLMessageDlg* ui = form_->ui();
-    ui->lblTitle->setText(title_);
+    form_->SetTitle(title_);
     ui->HTMLabel1->setText(MapColourNames(htmlText_));
     ui->bt1->setText(LeftButtonCaption);
     ui->bt2->setText(MiddleButtonCaption);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
@@ -58,6 +59,9 @@ void TWaitFormScreenWatch::ShowWait(const QString& mainMessage, const QString& s
     LetWindowManagerAct();
     QString why;
     if (!ShownOnScreen(form_, why)) Faults.append(texts + QStringLiteral(": not on the screen, ") + why);
+    // The main messages here are plain text.
+    if (const QString title = TitleOnScreen(form_); title != mainMessage)
+        Faults.append(texts + QStringLiteral(": titled \"") + title + QLatin1Char('"'));
     // Without a window manager a window shown may be made active only later.
     const QWidget* active = QApplication::activeWindow();
     if (active == &form_ || (activeBefore_ != nullptr && active != activeBefore_.data()))
@@ -98,4 +102,23 @@ bool ShownOnScreen(QWidget& window, QString& why) {
         for (int x = 0; x < own.width(); ++x) differing += own.pixel(x, y) != screen.pixel(x, y);
     why = QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(own.width() * own.height());
     return differing == 0;
+}
+
+QString TitleOnScreen(const QWidget& window) {
+    if (window.windowHandle() == nullptr) return {};
+    QProcess xprop;
+    // The window's own id: the widget's may be one that was replaced since.
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.windowHandle()->winId()),
+                                          QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME")});
+    if (!xprop.waitForFinished(5000)) return {};
+    // _NET_WM_NAME = "text", quotes and backslashes in it escaped.
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype start = line.indexOf(QLatin1Char('"'));
+    if (start < 0 || !line.endsWith(QLatin1Char('"')) || line.size() - start < 2) return {};
+    QString title;
+    for (qsizetype i = start + 1; i < line.size() - 1; ++i) {
+        if (line[i] == QLatin1Char('\\') && i + 1 < line.size() - 1) ++i;
+        title += line[i];
+    }
+    return title;
 }

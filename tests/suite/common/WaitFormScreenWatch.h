@@ -2,8 +2,9 @@
 // Put between the application object and the main window on a real X server:
 // after each ShowWait it lets the window manager act, then compares the
 // screen at the wait form's place with the form's own rendering and checks
-// that the window active before the form showed is still active; after
-// HideWait, that it is active again.
+// that the window active before the form showed is still active and that
+// the X server holds the main message as its title; after HideWait, that the
+// window is active again.
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -45,3 +46,7 @@ void LetWindowManagerAct();
 // The screen shows the window's client area as the window renders it; else
 // `why` tells how far it differs.
 bool ShownOnScreen(QWidget& window, QString& why);
+
+// The title the X server holds for the shown window (_NET_WM_NAME, which the
+// window manager and a taskbar show); empty when xprop reads none.
+QString TitleOnScreen(const QWidget& window);

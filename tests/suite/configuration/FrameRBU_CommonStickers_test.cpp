@@ -113,6 +113,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {"OVIS_MINUT", "59"}}},
         StickerCase{"UnitOutsideTheTable", [](FrameStickers& s) { s.frame.EnergyUnit = 7; }, {"OVIS_ENERGY_UNIT"},
                     {{"OVIS_ENERGY_UNIT", "error"}}},
+        // The water meter's frame hides the KT20 edit: the flag is still the edit's value.
+        StickerCase{"WaterMeterUnitAndHiddenKT20",
+                    [](FrameStickers& s) {
+                        s.frame.FenwiraFlag = true;
+                        s.frame.SetKT20(1);
+                        s.frame.findChild<QLineEdit*>(QStringLiteral("editKT20"))->hide();
+                    },
+                    {"OVIS_ENERGY_UNIT", "OVIS_KT20_EMULATION"},
+                    {{"OVIS_ENERGY_UNIT", "Not applicable"}, {"OVIS_KT20_EMULATION", "1"}}},
         StickerCase{"OtherCaseAndUnknownNamesLeftAlone", nullptr,
                     {"ovis_application", "OVIS_Application", "OVIS_BAUDRATE", "OVIS_SERIAL_NUMBER", " OVIS_DAY",
                      "OVIS_POSITION", "OVIS_YEAR"},
@@ -121,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StickerCase>& info) { return std::string(info.param.name); });
 
 // The heat settings of a sample as read by the frame: a water meter's
-// frame hides them and the sticker prints what it shows in their place.
+// frame hides them and the sticker prints what it shows in their place, but
+// the KT20 flag, which stays "0" or "1".
 struct SampleStickerCase {
     const char* stem;
     bool fenwira;
@@ -173,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, FrameFillsTheStickerOfTheSample,
                                                             {"OVIS_POSITION", "Not applicable"},
                                                             {"OVIS_ENERGY_UNIT", "Not applicable"},
                                                             {"OVIS_COOLING_THRESHOLD", "Not applicable"},
-                                                            {"OVIS_KT20_EMULATION", "Not applicable"},
+                                                            {"OVIS_KT20_EMULATION", "0"},
                                                             {"OVIS_WM1_PULSE_WEIGHT", "10 L"}}}),
                          [](const testing::TestParamInfo<SampleStickerCase>& info) {
                              std::string name = info.param.stem;

@@ -1,7 +1,8 @@
 // The wait form as a real X server shows it, once under a window manager
 // (openbox) and once without: the suite's main window on the built control
 // and a simulated product, the tools opened from the tools frame, every
-// operation's wait form compared on the screen with its own rendering.
+// operation's wait form compared on the screen with its own rendering, and
+// the titles the X server holds for it and for the message boxes.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -58,7 +59,7 @@ void Click(QWidget* window, const char* name) {
 }
 
 // Answers the windows that come while a tool runs: the after-connect summary
-// ends, each message box is looked at on the screen and takes its first
+// ends, each message box is looked at on the screen (with its title) and takes its first
 // button, but "No" to another product; the tool's own window is used once it is active (or after a
 // while), from a queued call, so that this watch goes on answering while it
 // runs.
@@ -72,6 +73,8 @@ public:
     QStringList Boxes;
     // The boxes that the screen did not show whole.
     QStringList Covered;
+    // The boxes whose title on the screen is not the text of their title bar.
+    QStringList Mistitled;
     bool Used = false;
 
 private:
@@ -82,6 +85,9 @@ private:
             Boxes.append(text);
             LetWindowManagerAct();
             if (QString why; !ShownOnScreen(*box, why)) Covered.append(text + QStringLiteral(": ") + why);
+            const QString title = box->findChild<QLabel*>(QStringLiteral("lblTitle"))->text();
+            if (const QString onScreen = TitleOnScreen(*box); onScreen != title)
+                Mistitled.append(text + QStringLiteral(": titled \"") + onScreen + QStringLiteral("\", not ") + title);
             Click(box, text.contains(QStringLiteral("configure another product")) ? "bt2" : "bt1");
         } else if (auto* after = qobject_cast<TFormAfterConnect*>(modal)) {
             if (!after->Closed) QTest::mouseClick(after->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton);
@@ -194,12 +200,14 @@ TEST(WaitFormOnScreen, EveryToolShowsItAboveItsWindowAndGivesTheFocusBack) {
         TWindowAnswers answers(&opener);
         Click(panel->currentWidget(), opener.Button);
         EXPECT_EQ(answers.Used, opener.Window != nullptr);
-        if (opener.Success != nullptr)
+        if (opener.Success != nullptr) {
             EXPECT_TRUE(answers.Boxes.join('\n').contains(QLatin1String(opener.Success)))
                 << answers.Boxes.join('\n').toStdString();
+        }
         for (const QString& text : opener.Texts) EXPECT_TRUE(watch.Shown.contains(text)) << text.toStdString();
         EXPECT_TRUE(watch.Faults.isEmpty()) << watch.Faults.join('\n').toStdString();
         EXPECT_TRUE(answers.Covered.isEmpty()) << answers.Covered.join('\n').toStdString();
+        EXPECT_TRUE(answers.Mistitled.isEmpty()) << answers.Mistitled.join('\n').toStdString();
         EXPECT_FALSE(form.FormWait()->isVisible());
     }
     form.Variables->SetShellUi(&form);

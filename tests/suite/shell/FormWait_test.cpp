@@ -12,9 +12,12 @@ TEST(FormWait, AnimatesWhileShownAndShowsSubMessageOnlyWhenGiven) {
     EXPECT_TRUE(wait.isVisible());
     EXPECT_EQ(wait.Animation().state(), QMovie::Running);
     EXPECT_EQ(wait.findChild<QLabel*>("lblMainMessage")->text(), "Reading");
+    EXPECT_EQ(wait.windowTitle(), "Reading");
     EXPECT_TRUE(wait.findChild<QLabel*>("lblSubMessage")->isVisible());
 
-    wait.ShowMessages(QStringLiteral("Writing"), QString());
+    // The title follows the caption, as plain text.
+    wait.ShowMessages(QStringLiteral("<B>Writing</B> &amp; checking"), QString());
+    EXPECT_EQ(wait.windowTitle(), "Writing & checking");
     EXPECT_FALSE(wait.findChild<QLabel*>("lblSubMessage")->isVisible());
 
     wait.hide();

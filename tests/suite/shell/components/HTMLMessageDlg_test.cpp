@@ -24,6 +24,7 @@ struct Seen {
     int formWidth = 0;
     int formHeight = 0;
     QString title;
+    QString windowTitle;  // what a taskbar shows
     QString label;
 };
 
@@ -36,7 +37,8 @@ Seen Look(QWidget* modal) {
     };
     return {{text("bt1"), text("bt2"), text("bt3")},
             child("bt2")->isVisible(), child("bt3")->isVisible(), child("panelBtn")->width(),
-            child("panelBtn")->x(), modal->width(), modal->height(), text("lblTitle"), text("HTMLabel1")};
+            child("panelBtn")->x(), modal->width(), modal->height(), text("lblTitle"), modal->windowTitle(),
+            text("HTMLabel1")};
 }
 
 // Shows a message, looks at its form and clicks the button at `position`.
@@ -188,6 +190,7 @@ TEST(HTMLMessageDlg, MessageDlgTakesTitleAndGlyphFromTheType) {
     });
     EXPECT_EQ(dialog.MessageDlg("Sure?", mtConfirmation, {mbYes, mbNo}, 0), mrYes);
     EXPECT_EQ(seen.title, "Question");
+    EXPECT_EQ(seen.windowTitle, "Question");
     EXPECT_EQ(dialog.Title(), "Question");
 }
 
