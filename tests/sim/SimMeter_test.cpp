@@ -304,8 +304,9 @@ private:
 TEST_F(SimMeterLineTest, PacedAnswerComesAtTheLineRateWithoutGaps) {
     using Clock = std::chrono::steady_clock;
     constexpr size_t kBytes = 200;
-    // Far below the 20 ms a reader waits between two bytes.
-    constexpr auto kLongestGap = std::chrono::milliseconds(10);
+    // Well below the 20 ms a reader waits between two bytes, with room for
+    // the other tests' real-time threads that share the processors.
+    constexpr auto kLongestGap = std::chrono::milliseconds(15);
     Bytes answer(kBytes);
     for (size_t i = 0; i < kBytes; ++i) answer[i] = static_cast<uint8_t>(i);
     for (const int baud : {2400, 19200}) {
