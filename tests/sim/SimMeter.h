@@ -45,7 +45,9 @@ struct MeterConfig {
     // and it, and the extended selection must match it.
     std::optional<uint32_t> fabricationNumber;
     int baudrate = 2400;                   // answers only when the line runs at this speed
-    bool paced = false;                    // write answers at the line rate
+    // Answers no sooner than the wire at the line's speed; unpaced, an answer
+    // goes in one write, for tests that do not time the line.
+    bool paced = false;
     MeterFaults faults;
 };
 

@@ -304,9 +304,9 @@ private:
 TEST_F(SimMeterLineTest, PacedAnswerComesAtTheLineRateWithoutGaps) {
     using Clock = std::chrono::steady_clock;
     constexpr size_t kBytes = 200;
-    // Well below the 20 ms a reader waits between two bytes, with room for
-    // the other tests' real-time threads that share the processors.
-    constexpr auto kLongestGap = std::chrono::milliseconds(15);
+    // Well below the 20 ms a reader waits between two bytes, besides what the
+    // machine held the peer's thread past its planned wake-up.
+    constexpr auto kLongestGap = std::chrono::milliseconds(10);
     Bytes answer(kBytes);
     for (size_t i = 0; i < kBytes; ++i) answer[i] = static_cast<uint8_t>(i);
     for (const int baud : {2400, 19200}) {
@@ -318,9 +318,9 @@ TEST_F(SimMeterLineTest, PacedAnswerComesAtTheLineRateWithoutGaps) {
         Bytes got;
         std::vector<Clock::time_point> arrivals;  // one per byte
         Clock::time_point requested;
-        // The reader runs as the peer does: the gaps it sees are the line's,
-        // not its own waits for a processor (which make no gap for a reader:
-        // the bytes wait for it).
+        // The reader checks that no byte comes early; the line's gaps are
+        // the peer's, between its writes (a reader held by the machine sees
+        // a gap the line did not have: the bytes wait for it).
         std::thread reader([&] {
             sim::SimPeer::raisePriority();
             // The peer's send begins after the request has left.
@@ -339,9 +339,11 @@ TEST_F(SimMeterLineTest, PacedAnswerComesAtTheLineRateWithoutGaps) {
         while (early < kBytes && arrivals[early] - requested >= sim::SimPeer::wireTime(early + 1, baud)) ++early;
         EXPECT_EQ(early, kBytes) << "the first byte that came early";
         EXPECT_GE(arrivals.back() - requested, sim::SimPeer::wireTime(kBytes, baud));
-        Clock::duration longestGap{};
-        for (size_t i = 1; i < kBytes; ++i) longestGap = std::max(longestGap, arrivals[i] - arrivals[i - 1]);
-        EXPECT_LE(longestGap, kLongestGap) << std::chrono::duration<double, std::milli>(longestGap).count() << " ms";
+        const auto gap = peer.longestPacedGap();
+        const auto late = peer.longestLateWake();
+        EXPECT_LE(gap, kLongestGap + late) << std::chrono::duration<double, std::milli>(gap).count()
+                                           << " ms, the machine holding the peer "
+                                           << std::chrono::duration<double, std::milli>(late).count() << " ms of it";
         EXPECT_EQ(peer.pacedBytes(), kBytes);
         EXPECT_GE(peer.pacedTime(), sim::SimPeer::wireTime(kBytes, baud));
         peer.stop();

@@ -36,6 +36,12 @@ constexpr std::chrono::milliseconds kPieceInterval{2};
 constexpr int kPeerRealTimePriority = 1;
 constexpr int kPeerNice = -20;
 
+// Only the peer's thread writes the figure.
+void keepLongest(std::atomic<int64_t>& longestNs, steady_clock::duration time) {
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(time).count();
+    if (ns > longestNs) longestNs = ns;
+}
+
 }  // namespace
 
 SimPeer::SimPeer() {
@@ -147,19 +153,24 @@ void SimPeer::sendPaced(const Bytes& bytes, int baud) {
     const auto start = steady_clock::now();
     const auto end = start + wireTime(bytes.size(), baud);
     size_t written = 0;
+    steady_clock::time_point lastWrite;
     while (written < bytes.size()) {
         const auto now = steady_clock::now();
         const auto elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
         // The bytes whose last bit has passed on the wire.
         const auto due = std::min(bytes.size(), static_cast<size_t>(elapsedNs * baud / (kBitsPerByte * kNsPerSecond)));
         if (due > written) {
+            if (written > 0) keepLongest(longestPacedGapNs_, now - lastWrite);
+            lastWrite = now;
             if (!writeAll(bytes.data() + written, due - written)) break;
             sent_ += due - written;
             written = due;
             continue;
         }
         const auto next = start + wireTime(written + 1, baud);
-        if (!pause(std::min(std::max(next, now + kPieceInterval), end) - now)) break;
+        const auto wake = std::min(std::max(next, now + kPieceInterval), end);
+        if (!pause(wake - now)) break;
+        keepLongest(longestLateWakeNs_, steady_clock::now() - wake);
     }
     pacedBytes_ += written;
     pacedNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - start).count();

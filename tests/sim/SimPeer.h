@@ -31,6 +31,12 @@ public:
     // time from each such send's call to its last byte written, summed.
     uint64_t pacedBytes() const { return pacedBytes_; }
     std::chrono::nanoseconds pacedTime() const { return std::chrono::nanoseconds(pacedNs_); }
+    // The longest time between two writes of a paced send (the line's
+    // longest gap within an answer), and the longest one of its waits overran
+    // its planned end: the machine held the peer's thread (a virtual machine
+    // can, even in the real-time class), and the gap grew by that much.
+    std::chrono::nanoseconds longestPacedGap() const { return std::chrono::nanoseconds(longestPacedGapNs_); }
+    std::chrono::nanoseconds longestLateWake() const { return std::chrono::nanoseconds(longestLateWakeNs_); }
     // What `bytes` take on a line at `baud` bit/s, 11 bits a byte.
     static std::chrono::nanoseconds wireTime(uint64_t bytes, int baud);
     // Runs the calling thread ahead of the machine's other work where the
@@ -70,6 +76,8 @@ private:
     std::atomic<uint64_t> sent_{0};
     std::atomic<uint64_t> pacedBytes_{0};
     std::atomic<int64_t> pacedNs_{0};
+    std::atomic<int64_t> longestPacedGapNs_{0};
+    std::atomic<int64_t> longestLateWakeNs_{0};
     std::thread thread_;
     std::chrono::steady_clock::time_point lastActivity_;  // peer thread only
     bool heardAnything_ = false;                            // peer thread only

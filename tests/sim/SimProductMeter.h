@@ -118,6 +118,8 @@ struct ProductMeterConfig {
     uint8_t primaryAddress = 1;
     uint32_t identification = 0x12345678;  // of the M-Bus header, 8 BCD digits
     int baudrate = 2400;
+    // Answers no sooner than the wire at the line's speed; unpaced, an answer
+    // goes in one write, for tests that do not time the line.
     bool paced = false;
     Bytes records = defaultProductTelegram();   // data records of the REQ_UD2 answer
     // Others, by application-reset sub-code: a sub-code serves the REQ_UD2s
