@@ -351,6 +351,36 @@ TEST_F(SimMeterLineTest, PacedAnswerComesAtTheLineRateWithoutGaps) {
     }
 }
 
+// A request written while a paced answer is on the line is a collision, one
+// written after it is not; either way the peer answers both.
+TEST_F(SimMeterLineTest, ARequestIntoAPacedAnswerIsACollision) {
+    constexpr int kBaud = 2400;
+    const Bytes answer(100, 0xA5);  // 458 ms on the wire
+    for (const bool intoTheAnswer : {false, true}) {
+        SCOPED_TRACE(intoTheAnswer);
+        PacedAnswerPeer peer(answer, kBaud);
+        openLine(kBaud);
+        ASSERT_TRUE(device.setReadTimeout(1000));
+        peer.start(pty.masterFd());
+        send("10");
+        if (intoTheAnswer) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } else {
+            uint8_t buffer[512];
+            for (size_t got = 0; got < answer.size();) got += static_cast<size_t>(device.read(buffer, sizeof buffer));
+        }
+        send("10");
+        EXPECT_EQ(receive().size(), (intoTheAnswer ? 4 : 2) * answer.size());
+        EXPECT_EQ(peer.collisions(), intoTheAnswer ? 1u : 0u);
+        // A collision alone breaks the line, however long its gaps may be.
+        if (intoTheAnswer) {
+            EXPECT_FALSE(peer.keptWireTimes(std::chrono::seconds(1)));
+        }
+        peer.stop();
+        device.close();
+    }
+}
+
 TEST_F(SimMeterLineTest, StopsWhileTheLibraryHasThePortClosed) {
     sim::SimMeter meter(sim::MeterConfig{});
     meter.start(pty.masterFd());

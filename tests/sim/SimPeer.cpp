@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -149,7 +150,13 @@ void SimPeer::send(const Bytes& bytes, int pacedBaud) {
     lastActivity_ = platform::steadyNow();
 }
 
+int SimPeer::inputWaiting() const {
+    int count = 0;
+    return ioctl(fd_, FIONREAD, &count) == 0 ? count : 0;
+}
+
 void SimPeer::sendPaced(const Bytes& bytes, int baud) {
+    const int waitingBefore = inputWaiting();
     const auto start = steady_clock::now();
     const auto end = start + wireTime(bytes.size(), baud);
     size_t written = 0;
@@ -172,6 +179,7 @@ void SimPeer::sendPaced(const Bytes& bytes, int baud) {
         if (!pause(wake - now)) break;
         keepLongest(longestLateWakeNs_, steady_clock::now() - wake);
     }
+    if (inputWaiting() > waitingBefore) ++collisions_;
     pacedBytes_ += written;
     pacedNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - start).count();
 }

@@ -37,6 +37,15 @@ public:
     // can, even in the real-time class), and the gap grew by that much.
     std::chrono::nanoseconds longestPacedGap() const { return std::chrono::nanoseconds(longestPacedGapNs_); }
     std::chrono::nanoseconds longestLateWake() const { return std::chrono::nanoseconds(longestLateWakeNs_); }
+    // The paced sends during which the other side wrote: on a wire whose
+    // times both sides keep, a master never talks into an answer.
+    uint64_t collisions() const { return collisions_; }
+    // Whether the line kept a wire's times: no paced answer paused as long as
+    // the other side's `byteTimeout` (a wire never breaks an answer in two)
+    // and no collision. When not, the machine held one side.
+    bool keptWireTimes(std::chrono::milliseconds byteTimeout) const {
+        return collisions() == 0 && longestPacedGap() < byteTimeout;
+    }
     // What `bytes` take on a line at `baud` bit/s, 11 bits a byte.
     static std::chrono::nanoseconds wireTime(uint64_t bytes, int baud);
     // Runs the calling thread ahead of the machine's other work where the
@@ -68,6 +77,8 @@ private:
     void run();
     bool writeAll(const uint8_t* data, size_t count);
     void sendPaced(const Bytes& bytes, int baud);
+    // Bytes the other side wrote that the peer has not read yet.
+    int inputWaiting() const;
 
     int fd_ = -1;
     int wakePipe_[2] = {-1, -1};
@@ -78,6 +89,7 @@ private:
     std::atomic<int64_t> pacedNs_{0};
     std::atomic<int64_t> longestPacedGapNs_{0};
     std::atomic<int64_t> longestLateWakeNs_{0};
+    std::atomic<uint64_t> collisions_{0};
     std::thread thread_;
     std::chrono::steady_clock::time_point lastActivity_;  // peer thread only
     bool heardAnything_ = false;                            // peer thread only

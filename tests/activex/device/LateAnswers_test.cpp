@@ -21,6 +21,7 @@
 #include "activex/device/OrvexVariables.h"
 #include "mbus/Variables.h"
 #include "platform/SerialDevice.h"
+#include "tests/common/LineRuns.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/sim/SimMemoryMeter.h"
 
@@ -191,33 +192,31 @@ std::vector<Row> rows() {
     return all;
 }
 
-class LateAnswerTest : public testing::TestWithParam<Row> {};
-
-TEST_P(LateAnswerTest, NoRequestSucceedsOnAnotherRequestsAnswer) {
-    const Row& row = GetParam();
+// One run of a row on a meter of its own; the failed requests are those below
+// two time-outs that failed.
+ovtest::LineRun runRow(const Row& row) {
+    ovtest::LineRun run;
     const int delayMs = static_cast<int>(row.lateness * answerTimeoutMs(row.speed));
     // The control's threads, made after this, keep to the line's times
     // however busy the machine, as the meter's does.
     sim::SimPeer::raisePriority();
     LateMeter m(row.speed, delayMs, row.ignoresWhileBusy, row.sequence->readLead);
-    ASSERT_TRUE(m.connected);
+    EXPECT_TRUE(m.connected);
     for (int round = 0; round < kRounds; ++round) {
         const std::vector<Outcome> outcomes = row.sequence->run(m, round);
-        for (const Outcome& outcome : outcomes) {
+        // No request succeeds on another's answer, and the command the meter
+        // never answers never does; below two time-outs every other succeeds.
+        const bool unanswered = std::string(row.sequence->name) == "MemoryWriteThenUnansweredCommand";
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            const Outcome& outcome = outcomes[i];
             SCOPED_TRACE("round " + std::to_string(round) + ", " + outcome.detail);
             if (outcome.succeeded) {
                 EXPECT_TRUE(outcome.own) << "succeeded on another request's answer";
             }
-        }
-        // Every request below two time-outs succeeds; the command the meter
-        // never answers never does.
-        const bool unanswered = std::string(row.sequence->name) == "MemoryWriteThenUnansweredCommand";
-        for (size_t i = 0; i < outcomes.size(); ++i) {
-            SCOPED_TRACE("round " + std::to_string(round) + ", " + outcomes[i].detail);
             if (unanswered && i == 1) {
-                EXPECT_FALSE(outcomes[i].succeeded) << "reported acknowledged";
-            } else if (row.lateness < 2) {
-                EXPECT_TRUE(outcomes[i].succeeded) << "failed";
+                EXPECT_FALSE(outcome.succeeded) << "reported acknowledged";
+            } else if (row.lateness < 2 && !outcome.succeeded) {
+                run.failed += "round " + std::to_string(round) + ", " + outcome.detail + "; ";
             }
         }
     }
@@ -234,6 +233,15 @@ TEST_P(LateAnswerTest, NoRequestSucceedsOnAnotherRequestsAnswer) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(m.meter->answersSent(), answerableHeard());
     }
+    run.keptWireTimes = m.meter->keptWireTimes(ovtest::kControlByteTimeout);
+    return run;
+}
+
+class LateAnswerTest : public testing::TestWithParam<Row> {};
+
+TEST_P(LateAnswerTest, NoRequestSucceedsOnAnotherRequestsAnswer) {
+    const ovtest::LineRun run = ovtest::runUntilTheLineKeptTime([&] { return runRow(GetParam()); });
+    EXPECT_TRUE(run.failed.empty()) << run.verdict();
 }
 
 std::string describe(const Row& row) {

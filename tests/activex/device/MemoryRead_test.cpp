@@ -19,6 +19,7 @@
 #include "mbus/Variables.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
+#include "tests/common/LineRuns.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/common/RecordingClock.h"
 #include "tests/sim/SimMemoryMeter.h"
@@ -73,6 +74,48 @@ const LateAnswerCase kLateAnswerCases[] = {
 
 // How long the meter may still be answering after the last read.
 constexpr int kSettleMs = 5000;
+// One run of a row on a meter of its own; the failed requests are the reads
+// below two answer time-outs that failed.
+ovtest::LineRun runLateAnswerRow(const LateAnswerCase& row, int delayMs) {
+    ovtest::LineRun run;
+    TestLine line;
+    sim::MemoryMeterConfig config;
+    config.meter.baudrate = kSpeed;
+    config.meter.paced = true;
+    config.meter.faults.answerDelayMs = delayMs;
+    config.readAnswerLead = row.mode.lead;
+    for (int i = 0; i < 0x100; ++i) config.ram.push_back(static_cast<uint8_t>(i));
+    sim::SimMemoryMeter meter(config);
+    meter.start(line.pty.masterFd());
+    // The control's threads keep to the line's times however busy the machine.
+    sim::SimPeer::raisePriority();
+    TOrvex orvex;
+    EXPECT_EQ(orvex.CreateDirectConnection(kSpeed, kPort), DIRECTCONNECTION_OK);
+    orvex.SetFrameAddress(config.meter.primaryAddress);
+    TOrvexVariables context;
+    context.Bus = &orvex;
+    TRAM ram("00", "00", 0, "", false, &context);
+
+    for (const Read& read : row.reads) {
+        SCOPED_TRACE(read.address);
+        const std::string data = ram.Read(read.address, read.count);
+        if (delayMs < 2 * kAnswerTimeoutMs && data.empty()) run.failed += "read " + std::to_string(read.address) + "; ";
+        if (!data.empty()) {
+            EXPECT_EQ(data, sim::toHex(meter.ram(static_cast<size_t>(read.address), read.count)));
+        }
+    }
+    EXPECT_TRUE(orvex.TerminateDirectConnection());
+    const auto heard = [&] { return static_cast<int>(meter.receivedFrames().size()); };
+    for (int waited = 0; waited < kSettleMs && meter.answersSent() < heard(); waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(meter.answersSent(), heard());
+    if (delayMs > 0) {
+        EXPECT_GT(heard(), static_cast<int>(row.reads.size()));
+    }
+    meter.stop();
+    run.keptWireTimes = meter.keptWireTimes(ovtest::kControlByteTimeout);
+    return run;
+}
 
 // A read that succeeds holds the bytes of its own address, however late the
 // meter; below two answer time-outs every read succeeds. The meter answers
@@ -83,43 +126,8 @@ TEST(MemoryReadTest, AReadTakesOnlyTheAnswerToItsOwnAddress) {
         for (const int delayMs : {0, 300, 450}) {
             SCOPED_TRACE(std::string(row.mode.name) + (&row.reads == &kOneSize ? ", one size, " : ", sizes, ") +
                          std::to_string(delayMs) + " ms");
-            TestLine line;
-            sim::MemoryMeterConfig config;
-            config.meter.baudrate = kSpeed;
-            config.meter.paced = true;
-            config.meter.faults.answerDelayMs = delayMs;
-            config.readAnswerLead = row.mode.lead;
-            for (int i = 0; i < 0x100; ++i) config.ram.push_back(static_cast<uint8_t>(i));
-            sim::SimMemoryMeter meter(config);
-            meter.start(line.pty.masterFd());
-            // The control's threads keep to the line's times however busy the machine.
-            sim::SimPeer::raisePriority();
-            TOrvex orvex;
-            ASSERT_EQ(orvex.CreateDirectConnection(kSpeed, kPort), DIRECTCONNECTION_OK);
-            orvex.SetFrameAddress(config.meter.primaryAddress);
-            TOrvexVariables context;
-            context.Bus = &orvex;
-            TRAM ram("00", "00", 0, "", false, &context);
-
-            for (const Read& read : row.reads) {
-                SCOPED_TRACE(read.address);
-                const std::string data = ram.Read(read.address, read.count);
-                if (delayMs < 2 * kAnswerTimeoutMs) {
-                    EXPECT_FALSE(data.empty());
-                }
-                if (!data.empty()) {
-                    EXPECT_EQ(data, sim::toHex(meter.ram(static_cast<size_t>(read.address), read.count)));
-                }
-            }
-            EXPECT_TRUE(orvex.TerminateDirectConnection());
-            const auto heard = [&] { return static_cast<int>(meter.receivedFrames().size()); };
-            for (int waited = 0; waited < kSettleMs && meter.answersSent() < heard(); waited += 50)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            EXPECT_EQ(meter.answersSent(), heard());
-            if (delayMs > 0) {
-                EXPECT_GT(heard(), static_cast<int>(row.reads.size()));
-            }
-            meter.stop();
+            const ovtest::LineRun run = ovtest::runUntilTheLineKeptTime([&] { return runLateAnswerRow(row, delayMs); });
+            EXPECT_TRUE(run.failed.empty()) << run.verdict();
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "activex/device/Orvex.h"
 #include "mbus/Variables.h"
 #include "platform/SerialDevice.h"
+#include "tests/common/LineRuns.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/sim/SimMemoryMeter.h"
 
@@ -45,84 +46,89 @@ sim::Bytes records(const FrameTelegram& telegram) { return sim::fromHex(std::str
 // Each request succeeds only on an answer of its own kind: an acknowledgement
 // for the frame select, the selected frame's telegram for REQ_UD2, each newer
 // than the last one taken. A failed REQ_UD2 leaves no records to be read as
-// current. Below two answer time-outs every request succeeds; the meter
-// answers every frame it heard, the repeats too.
+// current. The meter answers every frame it heard, the repeats too. The
+// failed requests are those below two answer time-outs that failed.
+ovtest::LineRun runRow(int delayMs, bool selectFirst) {
+    ovtest::LineRun run;
+    TestLine line;
+    sim::MemoryMeterConfig config;
+    config.meter.baudrate = kSpeed;
+    config.meter.paced = true;
+    config.meter.records = records(kTelegrams[0]);
+    config.meter.faults.answerDelayMs = delayMs;
+    for (const FrameTelegram& telegram : kTelegrams)
+        config.telegrams[static_cast<uint8_t>(telegram.frame)] = records(telegram);
+    sim::SimMemoryMeter meter(config);
+    meter.start(line.pty.masterFd());
+    // The control's threads keep to the line's times however busy the machine.
+    sim::SimPeer::raisePriority();
+    TOrvex orvex;
+    EXPECT_EQ(orvex.CreateDirectConnection(kSpeed, kPort), DIRECTCONNECTION_OK);
+    orvex.SetFrameAddress(config.meter.primaryAddress);
+    const bool belowTwoTimeouts = delayMs < 2 * kAnswerTimeoutMs;
+
+    // The telegrams the meter may be sending: a select that failed
+    // may still have reached it.
+    std::vector<const FrameTelegram*> selected{&kTelegrams[0]};
+    int lastAccessNumber = -1;
+    const auto read = [&] {
+        const TOrvexReceiveError error = orvex.MBUS_REQUD2();
+        if (error != ERR_NOERROR) {
+            if (belowTwoTimeouts) run.failed += "REQ_UD2; ";
+            EXPECT_EQ(orvex.GetDR_DataRecordNumber(), 0);
+            return;
+        }
+        EXPECT_EQ(orvex.GetAnswerStatus(), ANSWER_DATA);
+        ASSERT_EQ(orvex.GetDR_DataRecordNumber(), 1);
+        const std::string value = orvex.GetDR_DataHex(0);
+        const auto own = std::find_if(selected.begin(), selected.end(),
+                                      [&](const FrameTelegram* telegram) { return value == telegram->valueHex; });
+        ASSERT_NE(own, selected.end()) << value;
+        selected = {*own};
+        EXPECT_GT(orvex.GetHEADER_TransmissionCount(), lastAccessNumber);
+        lastAccessNumber = orvex.GetHEADER_TransmissionCount();
+    };
+    const auto select = [&](const FrameTelegram& telegram) {
+        const TOrvexReceiveError error = orvex.MBUS_SelectFrame(telegram.frame);
+        if (error == ERR_NOERROR) {
+            EXPECT_EQ(orvex.GetAnswerStatus(), ANSWER_ACK);
+            selected = {&telegram};
+        } else {
+            if (belowTwoTimeouts) run.failed += "select " + std::to_string(telegram.frame) + "; ";
+            selected.push_back(&telegram);
+        }
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        const FrameTelegram& next = kTelegrams[(round + 1) % std::size(kTelegrams)];
+        if (selectFirst) {
+            select(next);
+            read();
+        } else {
+            read();
+            select(next);
+        }
+    }
+    EXPECT_TRUE(orvex.TerminateDirectConnection());
+    for (int waited = 0; waited < kSettleMs && meter.answersSent() < static_cast<int>(meter.receivedFrames().size());
+         waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(meter.answersSent(), static_cast<int>(meter.receivedFrames().size()));
+    if (delayMs > 0) {
+        // The late answers came: the requests went out more than once.
+        EXPECT_GT(meter.receivedFrames().size(), 2u * kRounds);
+    }
+    meter.stop();
+    run.keptWireTimes = meter.keptWireTimes(ovtest::kControlByteTimeout);
+    return run;
+}
+
+// Below two answer time-outs every request succeeds.
 TEST(OrvexLateAnswerTest, NoRequestSucceedsOnAnotherRequestsAnswer) {
     for (const int delayMs : {0, 300, 450}) {
         for (const bool selectFirst : {true, false}) {
             SCOPED_TRACE(std::to_string(delayMs) + " ms, " + (selectFirst ? "select then read" : "read then select"));
-            TestLine line;
-            sim::MemoryMeterConfig config;
-            config.meter.baudrate = kSpeed;
-            config.meter.paced = true;
-            config.meter.records = records(kTelegrams[0]);
-            config.meter.faults.answerDelayMs = delayMs;
-            for (const FrameTelegram& telegram : kTelegrams)
-                config.telegrams[static_cast<uint8_t>(telegram.frame)] = records(telegram);
-            sim::SimMemoryMeter meter(config);
-            meter.start(line.pty.masterFd());
-            // The control's threads keep to the line's times however busy the machine.
-            sim::SimPeer::raisePriority();
-            TOrvex orvex;
-            ASSERT_EQ(orvex.CreateDirectConnection(kSpeed, kPort), DIRECTCONNECTION_OK);
-            orvex.SetFrameAddress(config.meter.primaryAddress);
-            const bool belowTwoTimeouts = delayMs < 2 * kAnswerTimeoutMs;
-
-            // The telegrams the meter may be sending: a select that failed
-            // may still have reached it.
-            std::vector<const FrameTelegram*> selected{&kTelegrams[0]};
-            int lastAccessNumber = -1;
-            const auto read = [&] {
-                const TOrvexReceiveError error = orvex.MBUS_REQUD2();
-                if (belowTwoTimeouts) {
-                    EXPECT_EQ(error, ERR_NOERROR);
-                }
-                if (error != ERR_NOERROR) {
-                    EXPECT_EQ(orvex.GetDR_DataRecordNumber(), 0);
-                    return;
-                }
-                EXPECT_EQ(orvex.GetAnswerStatus(), ANSWER_DATA);
-                ASSERT_EQ(orvex.GetDR_DataRecordNumber(), 1);
-                const std::string value = orvex.GetDR_DataHex(0);
-                const auto own = std::find_if(selected.begin(), selected.end(),
-                                              [&](const FrameTelegram* telegram) { return value == telegram->valueHex; });
-                ASSERT_NE(own, selected.end()) << value;
-                selected = {*own};
-                EXPECT_GT(orvex.GetHEADER_TransmissionCount(), lastAccessNumber);
-                lastAccessNumber = orvex.GetHEADER_TransmissionCount();
-            };
-            const auto select = [&](const FrameTelegram& telegram) {
-                const TOrvexReceiveError error = orvex.MBUS_SelectFrame(telegram.frame);
-                if (belowTwoTimeouts) {
-                    EXPECT_EQ(error, ERR_NOERROR);
-                }
-                if (error == ERR_NOERROR) {
-                    EXPECT_EQ(orvex.GetAnswerStatus(), ANSWER_ACK);
-                    selected = {&telegram};
-                } else {
-                    selected.push_back(&telegram);
-                }
-            };
-            for (int round = 0; round < kRounds; ++round) {
-                const FrameTelegram& next = kTelegrams[(round + 1) % std::size(kTelegrams)];
-                if (selectFirst) {
-                    select(next);
-                    read();
-                } else {
-                    read();
-                    select(next);
-                }
-            }
-            EXPECT_TRUE(orvex.TerminateDirectConnection());
-            for (int waited = 0; waited < kSettleMs && meter.answersSent() < static_cast<int>(meter.receivedFrames().size());
-                 waited += 50)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            EXPECT_EQ(meter.answersSent(), static_cast<int>(meter.receivedFrames().size()));
-            if (delayMs > 0) {
-                // The late answers came: the requests went out more than once.
-                EXPECT_GT(meter.receivedFrames().size(), 2u * kRounds);
-            }
-            meter.stop();
+            const ovtest::LineRun run = ovtest::runUntilTheLineKeptTime([&] { return runRow(delayMs, selectFirst); });
+            EXPECT_TRUE(run.failed.empty()) << run.verdict();
         }
     }
 }
