@@ -1,5 +1,7 @@
 #include "tests/common/LineRuns.h"
 
+#include <iostream>
+
 namespace ovtest {
 
 std::string LineRun::verdict() const {
@@ -8,9 +10,10 @@ std::string LineRun::verdict() const {
 
 LineRun runUntilTheLineKeptTime(const std::function<LineRun()>& run, int tries) {
     LineRun last;
-    for (int i = 0; i < tries; ++i) {
+    for (int i = 1;; ++i) {
         last = run();
-        if (last.failed.empty() || last.keptWireTimes) break;
+        if (last.failed.empty() || last.keptWireTimes || i == tries) break;
+        std::cout << "The machine broke the line (" << last.failed << "): the row runs again" << std::endl;
     }
     return last;
 }

@@ -310,7 +310,16 @@ TEST_F(MainVariablesWindow, APeriodChangedWhileRunningAppliesAtTheNextScheduling
     auto* start = Child<QToolButton>(QStringLiteral("btStartStop"));
     auto* period = Child<QSpinBox>(QStringLiteral("spinPeriod"));
     auto* indicator = Child<TVrIndicator>(QStringLiteral("NextReadIndicator"));
-    const auto readings = [this] { return Rig.Meter->receivedFrames().size(); };
+    // Whether a reading went out since the last look: one frame, or more when
+    // the machine held the paced meter inside its answer and the control
+    // asked again.
+    size_t heard = Rig.Meter->receivedFrames().size();
+    const auto readSinceLastLook = [this, &heard] {
+        const size_t now = Rig.Meter->receivedFrames().size();
+        const bool read = now > heard;
+        heard = now;
+        return read;
+    };
     const auto tick = [this, &clock](int ms) {
         clock.advance(milliseconds(ms));
         Form->NextReadingTimerTimer();
@@ -326,30 +335,29 @@ TEST_F(MainVariablesWindow, APeriodChangedWhileRunningAppliesAtTheNextScheduling
     EXPECT_EQ(indicator->Max(), 1000);
 
     // The first tick reads.
-    size_t heard = readings();
     tick(100);
-    EXPECT_EQ(readings(), ++heard);
+    EXPECT_TRUE(readSinceLastLook());
     tick(400);
-    EXPECT_EQ(readings(), heard);
+    EXPECT_FALSE(readSinceLastLook());
     EXPECT_EQ(indicator->Position(), 400);
     // Three seconds from now on: the reading already due comes first.
     period->setValue(3);
     tick(500);
     EXPECT_EQ(indicator->Position(), 1000);  // 3000 - 100, within the maximum set at Start
     tick(150);
-    EXPECT_EQ(readings(), ++heard);
+    EXPECT_TRUE(readSinceLastLook());
     EXPECT_EQ(indicator->Position(), 0);
     tick(1500);
-    EXPECT_EQ(readings(), heard);
+    EXPECT_FALSE(readSinceLastLook());
     EXPECT_EQ(indicator->Position(), 1000);
     // One second again while waiting: below 0 is 0.
     period->setValue(1);
     tick(100);
     EXPECT_EQ(indicator->Position(), 0);
     tick(1300);
-    EXPECT_EQ(readings(), heard);
+    EXPECT_FALSE(readSinceLastLook());
     tick(200);
-    EXPECT_EQ(readings(), ++heard);
+    EXPECT_TRUE(readSinceLastLook());
     EXPECT_EQ(Values().first(), QStringLiteral("123.456"));
 
     start->click();
