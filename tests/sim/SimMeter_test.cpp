@@ -367,7 +367,9 @@ TEST_F(SimMeterLineTest, ARequestIntoAPacedAnswerIsACollision) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         } else {
             uint8_t buffer[512];
-            for (size_t got = 0; got < answer.size();) got += static_cast<size_t>(device.read(buffer, sizeof buffer));
+            size_t got = 0;
+            for (int n; got < answer.size() && (n = device.read(buffer, sizeof buffer)) > 0;) got += static_cast<size_t>(n);
+            ASSERT_EQ(got, answer.size());
         }
         send("10");
         EXPECT_EQ(receive().size(), (intoTheAnswer ? 4 : 2) * answer.size());

@@ -201,7 +201,10 @@ ovtest::LineRun runRow(const Row& row) {
     // however busy the machine, as the meter's does.
     sim::SimPeer::raisePriority();
     LateMeter m(row.speed, delayMs, row.ignoresWhileBusy, row.sequence->readLead);
-    EXPECT_TRUE(m.connected);
+    if (!m.connected) {
+        ADD_FAILURE() << "no connection";
+        return run;
+    }
     for (int round = 0; round < kRounds; ++round) {
         const std::vector<Outcome> outcomes = row.sequence->run(m, round);
         // No request succeeds on another's answer, and the command the meter

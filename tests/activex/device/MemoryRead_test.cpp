@@ -74,6 +74,7 @@ const LateAnswerCase kLateAnswerCases[] = {
 
 // How long the meter may still be answering after the last read.
 constexpr int kSettleMs = 5000;
+
 // One run of a row on a meter of its own; the failed requests are the reads
 // below two answer time-outs that failed.
 ovtest::LineRun runLateAnswerRow(const LateAnswerCase& row, int delayMs) {
@@ -90,7 +91,10 @@ ovtest::LineRun runLateAnswerRow(const LateAnswerCase& row, int delayMs) {
     // The control's threads keep to the line's times however busy the machine.
     sim::SimPeer::raisePriority();
     TOrvex orvex;
-    EXPECT_EQ(orvex.CreateDirectConnection(kSpeed, kPort), DIRECTCONNECTION_OK);
+    if (orvex.CreateDirectConnection(kSpeed, kPort) != DIRECTCONNECTION_OK) {
+        ADD_FAILURE() << "no connection";
+        return run;
+    }
     orvex.SetFrameAddress(config.meter.primaryAddress);
     TOrvexVariables context;
     context.Bus = &orvex;

@@ -63,7 +63,10 @@ ovtest::LineRun runRow(int delayMs, bool selectFirst) {
     // The control's threads keep to the line's times however busy the machine.
     sim::SimPeer::raisePriority();
     TOrvex orvex;
-    EXPECT_EQ(orvex.CreateDirectConnection(kSpeed, kPort), DIRECTCONNECTION_OK);
+    if (orvex.CreateDirectConnection(kSpeed, kPort) != DIRECTCONNECTION_OK) {
+        ADD_FAILURE() << "no connection";
+        return run;
+    }
     orvex.SetFrameAddress(config.meter.primaryAddress);
     const bool belowTwoTimeouts = delayMs < 2 * kAnswerTimeoutMs;
 
