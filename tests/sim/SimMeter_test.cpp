@@ -368,7 +368,8 @@ TEST_F(SimMeterLineTest, ARequestIntoAPacedAnswerIsACollision) {
         } else {
             uint8_t buffer[512];
             size_t got = 0;
-            for (int n; got < answer.size() && (n = device.read(buffer, sizeof buffer)) > 0;) got += static_cast<size_t>(n);
+            for (int n; got < answer.size() && (n = device.read(buffer, sizeof buffer)) > 0;)
+                got += static_cast<size_t>(n);
             ASSERT_EQ(got, answer.size());
         }
         send("10");
