@@ -144,7 +144,7 @@ void TBLVMBusPrivate::BindOperations() {
     t.Bind(EVENT_REQUD2, [&mbus] { mbus.SendREQUD2(); return 0; });
     t.Bind(EVENT_SNDNKE, [&mbus] { mbus.SendNKE(); return 0; });
     t.Bind(EVENT_SEND_RAW_FRAME, [&] { return mbus.SendFrameOnly(v.s_RawFrameHex) ? 1 : 0; });
-    t.Bind(EVENT_SEND_LONG_FRAME, [&] { mbus.BuildAndSendLongFrame(v.s_C_Field, v.s_CI_Field_And_Data); return 0; });
+    t.Bind(EVENT_SEND_LONG_FRAME, [&] { mbus.BuildAndSendLongFrame(v.s_C_Field, v.s_CI_Field_And_Data, v.s_ExpectedAnswer); return 0; });
     t.Bind(EVENT_SEND_SHORT_FRAME, [&] { mbus.SendShortFrame(v.s_C_Field); return 0; });
     t.Bind(EVENT_APPLICATION_RESET, [&] { blv.ApplicationReset(v.s_FrameSubCode); return 0; });
     t.Bind(EVENT_BLV_SPECIAL_FRAME, [&] { blv.BlvSpecialFrame(v.s_BlvCode); return 0; });
@@ -337,18 +337,21 @@ int32_t TBLVMBus::ResetDTR() {
 
 bool TBLVMBus::SendREQUD2() { return SetActionEvent(EVENT_REQUD2); }
 
-bool TBLVMBus::APP_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData) {
+bool TBLVMBus::APP_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData,
+                                 TExpectedAnswer expected) {
     TVariables& v = *Private->Variables;
     Log(v.s_Logger, LogCategory::Functions, "APP_SendLongFrame");
     v.s_C_Field = cField;
     v.s_CI_Field_And_Data = ciFieldAndData;
+    v.s_ExpectedAnswer = expected;
     return SetActionEvent(EVENT_SEND_LONG_FRAME);
 }
 
-bool TBLVMBus::MASTER_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData) {
+bool TBLVMBus::MASTER_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData,
+                                    TExpectedAnswer expected) {
     TVariables& v = *Private->Variables;
     Log(v.s_Logger, LogCategory::Functions, "MASTER_SendLongFrame");
-    if (v.s_ConnectionKind == CONNECTION_DIRECT) return APP_SendLongFrame(cField, ciFieldAndData);
+    if (v.s_ConnectionKind == CONNECTION_DIRECT) return APP_SendLongFrame(cField, ciFieldAndData, expected);
     if (v.s_ConnectionKind == CONNECTION_ZENTRALE) return ZENTRALE_SendLongFrame(cField, ciFieldAndData);
     return false;
 }
@@ -374,7 +377,7 @@ bool TBLVMBus::SetConnectionKind(int32_t kind) {
 }
 
 bool TBLVMBus::SetMeterDateTime(TDateTime dateTime) {
-    return MASTER_SendLongFrame("73", "51046D" + DateTimeToTypeFHex(dateTime));
+    return MASTER_SendLongFrame("73", "51046D" + DateTimeToTypeFHex(dateTime), TExpectedAnswer::Acknowledge);
 }
 
 bool TBLVMBus::ApplicationReset(int32_t subCode) {

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "mbus/FormatSettings.h"
+#include "mbus/Variables.h"
 #include "platform/Registry.h"
 
 class TAdvLogging;
-class TVariables;
 class TBLVMBusPrivate;
 
 // When this file exists, a facade that creates its own logger writes HTML.
@@ -56,9 +56,12 @@ public:
 
     // M-Bus requests (hand-over).
     bool SendREQUD2();
-    bool APP_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData);
+    // The exchange takes only answers of the kind expected.
+    bool APP_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData,
+                           TExpectedAnswer expected = TExpectedAnswer::AnyAnswer);
     // Sends by the link kind; false without a request when no link is open.
-    bool MASTER_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData);
+    bool MASTER_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData,
+                              TExpectedAnswer expected = TExpectedAnswer::AnyAnswer);
     // Long frame and raw frame forwarded by the concentrator (code 36).
     bool ZENTRALE_SendLongFrame(const std::string& cField, const std::string& ciFieldAndData);
     bool ZENTRALE_SendData(const std::string& frame);

@@ -28,7 +28,10 @@ constexpr size_t kMaxMBusAnswerBytes = 2 * 261;
 // line that brings more is babbling, and is left to the next exchange.
 constexpr size_t kMaxLateAnswerBytes = 8 * kMaxMBusAnswerBytes;
 // A read that heeds the cancel looks at it at least this often.
-constexpr int kCancelLookMs = 250;
+constexpr int kCancelLookMs = 100;
+// The least margin of the late-answer wait: what the answer time-out allows
+// for the machine.
+constexpr int kLateAnswerMarginMs = 50;
 
 std::string floatText(float value) {
     char buffer[32];
@@ -164,29 +167,35 @@ int TBlvMBus_CommLayer::CurrentTimeout() const {
     return _CurrentTimeout;
 }
 
+int TBlvMBus_CommLayer::TimeoutMs(float TimeoutType) const {
+    const int baudrate = _Variables->s_Baudrate;
+    if (baudrate <= 0) return -1;
+    const float bitTime = 1.0f / static_cast<float>(baudrate);
+    int timeout = static_cast<int>(static_cast<double>(TimeoutType) * bitTime * 1000.0);
+    if (timeout < _Variables->s_MinimumTimeout) timeout = _Variables->s_MinimumTimeout;
+    if (TimeoutType == 400) timeout += 50;
+    if (_Variables->s_ModemConnected) {
+        if (TimeoutType == 400)
+            timeout += 6000;
+        else
+            timeout = static_cast<int>(timeout + 5000.0 * 1000.0 / baudrate);
+    }
+    return timeout;
+}
+
 bool TBlvMBus_CommLayer::ConfigureTimeouts(float TimeoutType) {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ConfigureTimeouts, TimeoutType=" + floatText(TimeoutType));
     try {
-        const int baudrate = _Variables->s_Baudrate;
-        if (baudrate <= 0) {
+        const int timeout = TimeoutMs(TimeoutType);
+        if (timeout < 0) {
             Log(logger, LogCategory::Functions, "--> TBlvMBus_CommLayer::ConfigureTimeouts returns false");
             return false;
         }
-        const float bitTime = 1.0f / static_cast<float>(baudrate);
-        int timeout = static_cast<int>(static_cast<double>(TimeoutType) * bitTime * 1000.0);
-        if (timeout < _Variables->s_MinimumTimeout) timeout = _Variables->s_MinimumTimeout;
-        if (TimeoutType == 400) timeout += 50;
-        if (_Variables->s_ModemConnected) {
-            if (TimeoutType == 400)
-                timeout += 6000;
-            else
-                timeout = static_cast<int>(timeout + 5000.0 * 1000.0 / baudrate);
-        }
         LogInt(logger, LogCategory::Functions, "Programmed timeout", timeout);
-        {
+        if (TimeoutType == 400) {
             const std::lock_guard lock(_PortMutex);
-            (TimeoutType == 400 ? _AnswerTimeout : _ByteTimeout) = timeout;
+            _AnswerTimeout = timeout;
         }
         return ProgramReadTimeout(timeout, timeout);
     } catch (const std::exception& e) {
@@ -390,16 +399,12 @@ std::optional<TBlvMBus_CommLayer::TTime> TBlvMBus_CommLayer::InputDroppedAt() co
     return _InputDroppedAt;
 }
 
-void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte, int owed) {
+void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte) {
     const std::lock_guard lock(_PortMutex);
     const std::chrono::milliseconds timeout(_AnswerTimeout);
-    _LateAnswers = TLateAnswers{firstSend,
-                                firstAnswerByte ? *firstAnswerByte - firstSend : timeout,
+    _LateAnswers = TLateAnswers{firstSend, firstAnswerByte ? *firstAnswerByte - firstSend : timeout,
                                 firstAnswerByte.has_value(),
-                                timeout,
-                                owed,
-                                0,
-                                std::chrono::milliseconds(_ByteTimeout)};
+                                std::max(timeout / 2, std::chrono::milliseconds(kLateAnswerMarginMs))};
 }
 
 std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
@@ -408,30 +413,25 @@ std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
         {
             const std::lock_guard lock(_PortMutex);
             if (!_LateAnswers || _Variables->CancelInProgress) break;
-            const TLateAnswers& late = *_LateAnswers;
-            // A meter heard from answers every frame, each after its delay
-            // and the time the machine lets it take.
-            const bool owing = late.DelayMeasured && late.Dropped < late.Owed;
-            const TTime quietAt = _LastLineActivity + late.Delay * (owing ? 2 : 1) + late.Timeout;
+            // An answer still owed follows the last one, or the last frame,
+            // by the meter's delay at most.
+            const TTime quietAt = _LastLineActivity + _LateAnswers->Delay + _LateAnswers->Margin;
             const TTime now = platform::steadyNow();
             const int waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(quietAt - now).count());
-            if (now >= quietAt || !ProgramReadTimeout(waitMs, waitMs)) {
+            // Short reads: the port is free between them and a cancel is seen.
+            const int sliceMs = std::min(waitMs, kCancelLookMs);
+            if (now >= quietAt || !ProgramReadTimeout(sliceMs, sliceMs)) {
                 _LateAnswers.reset();
                 break;
             }
         }
-        // The read waits out the quiet still missing when nothing comes.
         uint8_t byte = 0;
         int read = 0;
         ReadFileOverlapped(&byte, 1, read);
+        if (read == 0) continue;
         const TTime now = platform::steadyNow();
         {
             const std::lock_guard lock(_PortMutex);
-            if (read == 0) {
-                _LateAnswers.reset();
-                break;
-            }
-            if (dropped.empty() || now - _LastLineActivity > _LateAnswers->ByteTimeout) ++_LateAnswers->Dropped;
             _LastLineActivity = now;
             // The first late byte answers the first frame at the latest.
             if (_LateAnswers && !_LateAnswers->DelayMeasured) {
@@ -477,7 +477,8 @@ void TBlvMBus_CommLayer::AnalyzeAnswerByte(const std::string& byteHex) {
     case 1:  // start after a dropped echo
         ConfigureTimeouts(30);
         if (byteHex == "E5") {
-            _AnswerState = 0;
+            // A selection reads its one extra byte after the E5 itself.
+            _AnswerState = _Variables->s_ReadExtraByte ? 0 : 9;
         } else if (byteHex == "68") {
             if (_AnswerState == 7) _EchoExpected = true;
             _AnswerState = 2;
@@ -532,7 +533,10 @@ void TBlvMBus_CommLayer::AnalyzeAnswerByte(const std::string& byteHex) {
         _AnswerState = 1;
         ConfigureTimeouts(400);
         break;
-    default:  // 6: not a frame, 0: finished
+    case 9:  // after an E5: another E5 (a late meter's acknowledgements of repeats) or no acknowledgement
+        if (byteHex != "E5") _AnswerState = 6;
+        break;
+    default:  // 6: not a frame (read until the line falls silent), 0: finished
         break;
     }
 }

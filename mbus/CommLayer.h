@@ -88,14 +88,14 @@ public:
     // An exchange whose request went out more than once, or was not answered:
     // answers to it may still be on their way. Its first frame left at
     // `firstSend`; the first bytes of an answer to it, if any came (or were
-    // dropped by a send), at `firstAnswerByte`. `owed` of its frames brought
-    // no answer.
-    void ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte, int owed);
-    // Drops what the line brings until it has been quiet for the meter's
-    // answer delay plus one answer time-out, when late answers are expected
-    // (a cancel leaves them expected); while a meter that answers is still
-    // owing answers, for twice its delay plus one time-out. Returns the bytes
-    // dropped as text.
+    // dropped by a send), at `firstAnswerByte`.
+    void ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte);
+    // When late answers are expected (a cancel leaves them expected), drops
+    // what the line brings until it has been quiet for the meter's answer
+    // delay plus a margin of half an answer time-out (50 ms at least). The
+    // delay is measured from the first frame to the first answer byte; one
+    // time-out while none came. Reads in slices that heed the cancel.
+    // Returns the bytes dropped as text.
     std::string TakeLateAnswersOff();
 
 private:
@@ -106,14 +106,12 @@ private:
         // first answer byte or the first late byte, one time-out until then.
         std::chrono::steady_clock::duration Delay;
         bool DelayMeasured;
-        std::chrono::milliseconds Timeout;
-        // Frames of the exchange that no answer came to, and the answers
-        // dropped since (bursts of bytes apart by more than ByteTimeout).
-        int Owed;
-        int Dropped;
-        std::chrono::milliseconds ByteTimeout;
+        std::chrono::milliseconds Margin;
     };
 
+    // The time-out ConfigureTimeouts programs for TimeoutType at the line's
+    // speed, in ms; -1 without a speed.
+    int TimeoutMs(float TimeoutType) const;
     void AnalyzeAnswerByte(const std::string& byteHex);
     void AnalyzeZEByte(uint8_t byte);
     // Programs the device's read wait; a read waits at most currentMs + 3000.
@@ -133,8 +131,6 @@ private:
     int32_t _CurrentTimeout = 0;
     // The answer (start-of-frame) time-out last programmed, in ms.
     int32_t _AnswerTimeout = 0;
-    // The between-bytes time-out last programmed, in ms.
-    int32_t _ByteTimeout = 0;
     TTime _LastLineActivity{};
     TTime _AnswerStart{};
     std::optional<TTime> _InputDroppedAt;

@@ -128,7 +128,7 @@ void TBlvMBus_MBusLayer::SendShortFrame(const std::string& cField, TExpected exp
         SendMBusFrame(frame, expected);
 }
 
-void TBlvMBus_MBusLayer::SendNKE() { SendShortFrame("40"); }
+void TBlvMBus_MBusLayer::SendNKE() { SendShortFrame("40", TExpected::Acknowledge); }
 
 void TBlvMBus_MBusLayer::SendREQUD2() {
     ClearDataRecords();
@@ -163,8 +163,6 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     // a meter that answers in order sent them for the first frame at the latest.
     std::optional<TBlvMBus_CommLayer::TTime> firstSend;
     std::optional<TBlvMBus_CommLayer::TTime> firstAnswerByte;
-    int sent = 0;
-    int answered = 0;  // frames that brought bytes back
     const auto answerByteAt = [&](TBlvMBus_CommLayer::TTime at) {
         if (!firstAnswerByte || at < *firstAnswerByte) firstAnswerByte = at;
     };
@@ -180,7 +178,6 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
         if (!SendFrameOnly(frame)) {
             if (!v.CancelInProgress) unanalysedError = ERR_INTERNAL_ERROR;
         } else {
-            ++sent;
             if (!firstSend) firstSend = _CommLayer->LastLineActivity();
             else if (const auto dropped = _CommLayer->InputDroppedAt()) answerByteAt(*dropped);
             Log(logger, LogCategory::Processing, "Frame sent");
@@ -189,13 +186,16 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
                 unanalysedError = ERR_TIMEOUT;
                 LogValue(logger, LogCategory::Processing, "TBlvMBus_MBusLayer::SendMBusFrame, Received frame",
                          v.s_ReceivedFrameHex);
-                if (!v.s_ReceivedFrameHex.empty()) {
-                    ++answered;
-                    answerByteAt(_CommLayer->AnswerStart());
-                }
-                if (!v.s_ReceivedFrameHex.empty() || attempt == attempts) {
+                const bool heard = !v.s_ReceivedFrameHex.empty();
+                const TBlvMBus_CommLayer::TTime answerStart = _CommLayer->AnswerStart();
+                if (heard || attempt == attempts) {
                     analysed = true;
-                    if (AnalyzeAnswer() && IsExpected(expected)) {
+                    const bool valid = AnalyzeAnswer();
+                    const bool own = valid && IsExpected(expected);
+                    // An answer of another kind answered an earlier request:
+                    // it tells nothing of when this frame's answer comes.
+                    if (heard && (own || !valid)) answerByteAt(answerStart);
+                    if (own) {
                         Log(logger, LogCategory::Processing, "Analysis OK, comm done");
                         _LastAnswerTime = platform::steadyNow();
                         open = false;
@@ -219,7 +219,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     PauseFortyBits();
     // A frame sent again, or left unanswered: the meter may answer it still,
     // and the next exchange must not take that answer for its own.
-    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, firstAnswerByte, sent - answered);
+    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, firstAnswerByte);
     if (!analysed) {
         _AnswerVerdict = ANSWER_NONE;
         if (!broadcastSent) v.s_ReceiveError = unanalysedError;
@@ -266,7 +266,13 @@ void TBlvMBus_MBusLayer::PublishAnswerStatus() {
 }
 
 bool TBlvMBus_MBusLayer::AnalyzeAnswer() {
-    if (Copy(_Variables->s_ReceivedFrameHex, 1, 2) == "E5") return AnalyzeAcknowledge();
+    // E5s alone acknowledge (a late meter's to repeats follow the first); an
+    // E5 that other bytes followed is a piece of something else, a
+    // selection's extra byte aside.
+    const std::string& answer = _Variables->s_ReceivedFrameHex;
+    bool acknowledgements = !answer.empty() && answer.size() % 2 == 0;
+    for (size_t i = 0; acknowledgements && i < answer.size(); i += 2) acknowledgements = answer.compare(i, 2, "E5") == 0;
+    if (acknowledgements || (Copy(answer, 1, 2) == "E5" && _Variables->s_ReadExtraByte)) return AnalyzeAcknowledge();
     return AnalyzeLongFrame();
 }
 

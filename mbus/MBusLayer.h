@@ -11,8 +11,8 @@
 #include <string>
 
 #include "mbus/MBusSelection.h"
+#include "mbus/Variables.h"
 
-class TVariables;
 class TBlvMBus_CommLayer;
 
 class TBlvMBus_MBusLayer {
@@ -41,7 +41,7 @@ public:
     // The answers an exchange takes for its own. A late answer to an earlier
     // request is of the other kind: it counts as a failed attempt (ERR_FRAME)
     // and the exchange goes on.
-    enum class TExpected { AnyAnswer, Acknowledge, Data };
+    using TExpected = TExpectedAnswer;
 
     // Frame exchanges; the outcome is left in TVariables.
     void BuildAndSendLongFrame(const std::string& cField, const std::string& ciFieldAndData,

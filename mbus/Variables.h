@@ -106,6 +106,9 @@ enum TAnswerStatus : int32_t {
     ANSWER_PENDING = 255,
 };
 
+// The answers a request takes for its own.
+enum class TExpectedAnswer : uint8_t { AnyAnswer, Acknowledge, Data };
+
 enum TConnectionKind : uint8_t {
     CONNECTION_DIRECT = 0,
     CONNECTION_ZENTRALE = 1,
@@ -199,6 +202,7 @@ public:
     std::string s_RawFrameHex;
     std::string s_C_Field;
     std::string s_CI_Field_And_Data;
+    TExpectedAnswer s_ExpectedAnswer = TExpectedAnswer::AnyAnswer;  // of that long frame
     int32_t s_FrameSubCode = 0;
     std::string s_BlvCode;
     std::string s_SecondaryID;

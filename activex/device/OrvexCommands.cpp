@@ -28,7 +28,7 @@ bool TOrvex::SendCommand(const std::string& userData) {
     const TCallLock lock = LockCalls();
     // Nothing went out when the worker did not take the request: the answer
     // status is still that of the previous request.
-    if (!APP_SendLongFrame(CommandCField, userData)) return false;
+    if (!APP_SendLongFrame(CommandCField, userData, TExpectedAnswer::Acknowledge)) return false;
     return WaitForResult(*Impl->Context) == ANSWER_ACK;
 }
 
@@ -47,7 +47,7 @@ bool TOrvex::ManufacturerCommands(int32_t Command, int32_t NbPulseSimu) {
     if (!FitsBits(Command, 16) || !FitsBits(NbPulseSimu, 16)) return false;
     try {
         const std::string data = "A5" + CommandWord(Command) + CommandWord(NbPulseSimu);
-        if (!APP_SendLongFrame(CommandCField, data)) return false;
+        if (!APP_SendLongFrame(CommandCField, data, TExpectedAnswer::Acknowledge)) return false;
         const bool acknowledged = WaitForResult(*Impl->Context) == ANSWER_ACK;
         // The product needs these waits whether or not it acknowledged.
         if (Command & MANUF_RESTART_PRODUCT) platform::sleepMs(RestartWaitMs);

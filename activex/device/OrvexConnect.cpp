@@ -180,7 +180,8 @@ TConnectStatus TOrvex::WRX_Connect() {
 
 bool TOrvex::WRX_Read() {
     const TCallLock lock = LockCalls();
-    if (!APP_SendLongFrame(CommandCField, "A70100") || WaitForResult(*Impl->Context) != ANSWER_DATA) return false;
+    if (!APP_SendLongFrame(CommandCField, "A70100", TExpectedAnswer::Data) || WaitForResult(*Impl->Context) != ANSWER_DATA)
+        return false;
     const std::string record = FirstRecordHex(*this);
     if (record.size() < 20 || !IsHexText(record.substr(0, 20))) return false;
     int32_t* const settings[] = {&WRX_CustomerConfig, &WRX_WeekDays1,    &WRX_WeekDays2,     &WRX_OpenHour1,

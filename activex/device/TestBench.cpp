@@ -60,7 +60,7 @@ TVariant TOrvex::TESTBENCH_ReadResult(int32_t ResultType) {
     if (ResultType == RESULT_BATTERYLEVEL) return TVariant::UI1(BatteryLevel);
     if (!FitsBits(ResultType, 8)) return TVariant::I4(0);
     // A refused hand-over would leave the previous answer's record as this result.
-    if (!APP_SendLongFrame(CommandCField, "A7" + ByteToHex(ResultType))) return TVariant::I4(0);
+    if (!APP_SendLongFrame(CommandCField, "A7" + ByteToHex(ResultType), TExpectedAnswer::Data)) return TVariant::I4(0);
     if (WaitForResult(*Impl->Context) != ANSWER_DATA) return TVariant::I4(0);
     const std::string hex = GetDR_DataHex(0);
     if (ResultType == RESULT_BATTERY) {

@@ -39,7 +39,22 @@ void ScriptedSerialLine::queueBytes(const std::vector<uint8_t>& bytes) {
 
 void ScriptedSerialLine::queueReply(const std::vector<uint8_t>& bytes) {
     std::lock_guard lock(mutex_);
-    replies_.push_back(bytes);
+    replies_.push_back({{0, bytes}});
+}
+
+void ScriptedSerialLine::queueTimedReply(const std::vector<TimedPiece>& pieces) {
+    std::lock_guard lock(mutex_);
+    replies_.push_back(pieces);
+}
+
+std::optional<ScriptedSerialLine::Due> ScriptedSerialLine::deliverDue() {
+    const Due now = platform::steadyNow();
+    while (!pieces_.empty() && pieces_.begin()->first <= now) {
+        readable_.insert(readable_.end(), pieces_.begin()->second.begin(), pieces_.begin()->second.end());
+        pieces_.erase(pieces_.begin());
+    }
+    if (pieces_.empty()) return std::nullopt;
+    return pieces_.begin()->first;
 }
 
 void ScriptedSerialLine::setResponder(Responder responder) {
@@ -51,6 +66,7 @@ void ScriptedSerialLine::clearScript() {
     std::lock_guard lock(mutex_);
     readable_.clear();
     replies_.clear();
+    pieces_.clear();
 }
 
 std::vector<ScriptedWrite> ScriptedSerialLine::writes() const {
@@ -191,21 +207,27 @@ bool ScriptedSerialDevice::setReadTimeout(int milliseconds) {
 
 int ScriptedSerialDevice::read(uint8_t* buffer, int count) {
     if (!holdsLine_ || count < 0) return -1;
-    int timeoutMs = 0;
+    const auto take = [&] {
+        const int n = std::min(count, static_cast<int>(line_->readable_.size()));
+        std::copy_n(line_->readable_.begin(), n, buffer);
+        line_->readable_.erase(line_->readable_.begin(), line_->readable_.begin() + n);
+        return n;
+    };
+    std::chrono::milliseconds wait{0};
     {
         std::lock_guard lock(line_->mutex_);
         ++line_->counters_.reads;
-        const int n = std::min(count, static_cast<int>(line_->readable_.size()));
-        if (n > 0) {
-            std::copy_n(line_->readable_.begin(), n, buffer);
-            line_->readable_.erase(line_->readable_.begin(), line_->readable_.begin() + n);
-            return n;
-        }
-        ++line_->counters_.silentReads;
-        timeoutMs = line_->readTimeoutMs_;
+        const std::optional<ScriptedSerialLine::Due> next = line_->deliverDue();
+        if (const int n = take(); n > 0) return n;
+        const std::chrono::milliseconds timeout(line_->readTimeoutMs_);
+        wait = next ? std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(*next - platform::steadyNow()))
+                    : timeout;
+        if (!next || wait == timeout) ++line_->counters_.silentReads;
     }
-    platform::sleepMs(timeoutMs);
-    return 0;
+    platform::sleepMs(wait.count());
+    std::lock_guard lock(line_->mutex_);
+    line_->deliverDue();
+    return take();
 }
 
 int ScriptedSerialDevice::write(const uint8_t* buffer, int count) {
@@ -218,9 +240,11 @@ int ScriptedSerialDevice::write(const uint8_t* buffer, int count) {
         record.settings = line_->settings_;
         ++line_->counters_.writes;
         if (!line_->replies_.empty()) {
-            const std::vector<uint8_t> reply = std::move(line_->replies_.front());
+            const auto now = platform::steadyNow();
+            for (const ScriptedSerialLine::TimedPiece& piece : line_->replies_.front())
+                line_->pieces_.emplace(now + std::chrono::milliseconds(piece.afterMs), piece.bytes);
             line_->replies_.pop_front();
-            line_->readable_.insert(line_->readable_.end(), reply.begin(), reply.end());
+            line_->deliverDue();
         } else {
             responder = line_->responder_;
         }
@@ -236,9 +260,17 @@ int ScriptedSerialDevice::write(const uint8_t* buffer, int count) {
     return count;
 }
 
+int ScriptedSerialDevice::inputWaiting() {
+    if (!holdsLine_) return 0;
+    std::lock_guard lock(line_->mutex_);
+    line_->deliverDue();
+    return static_cast<int>(line_->readable_.size());
+}
+
 bool ScriptedSerialDevice::purge() {
     if (!holdsLine_) return false;
     std::lock_guard lock(line_->mutex_);
+    line_->deliverDue();
     line_->readable_.clear();
     ++line_->counters_.purges;
     return true;

@@ -4,14 +4,20 @@
 // the product reaches it through createSerialDevice() once installed.
 //
 // A read with nothing to deliver returns 0 after platform::sleepMs(read
-// time-out): with a ManualClock installed silence costs no real time.
+// time-out): with a ManualClock installed silence costs no real time. Timed
+// replies come in pieces, each readable a given time after the write that
+// took the reply; a read waits (platform clock) for the first piece due
+// within its time-out.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +56,12 @@ public:
     // calls answer successive writes; an empty reply answers nothing.
     void queueReply(const std::vector<uint8_t>& bytes);
     void queueReplyHex(const std::string& hex) { queueReply(hexBytes(hex)); }
+    // A reply in pieces: `afterMs` after the write, its bytes become readable.
+    struct TimedPiece {
+        int afterMs;
+        std::vector<uint8_t> bytes;
+    };
+    void queueTimedReply(const std::vector<TimedPiece>& pieces);
     // Answers writes for which no reply is queued; may return nothing.
     using Responder = std::function<std::vector<uint8_t>(const ScriptedWrite&)>;
     void setResponder(Responder responder);
@@ -85,8 +97,13 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable written_;
+    using Due = std::chrono::steady_clock::time_point;
+    // Moves the pieces due by now into readable_; the time the next one is due.
+    std::optional<Due> deliverDue();
+
     std::deque<uint8_t> readable_;
-    std::deque<std::vector<uint8_t>> replies_;
+    std::deque<std::vector<TimedPiece>> replies_;
+    std::multimap<Due, std::vector<uint8_t>> pieces_;  // on the way
     Responder responder_;
     std::vector<ScriptedWrite> writes_;
     bool open_ = false;
@@ -119,6 +136,7 @@ public:
     int read(uint8_t* buffer, int count) override;
     int write(const uint8_t* buffer, int count) override;
     bool purge() override;
+    int inputWaiting() override;
     bool clearErrors() override;
     bool clearBreak() override;
 

@@ -322,7 +322,9 @@ TEST_F(CommLayerTest, ReceiveAnswerStateMachine) {
         int timeoutAfter;  // _CurrentTimeout at the end
     };
     const Case cases[] = {
-        {"acknowledgement", "1040FE3E16", "E5AA", false, "E5", 20},
+        {"acknowledgement", "1040FE3E16", "E5", false, "E5", 20},
+        {"E5 followed by more is read on", "1040FE3E16", "E5AA16", false, "E5AA16", 20},
+        {"E5s read on", "1040FE3E16", "E5E5", false, "E5E5", 20},
         {"extra byte", "1040FE3E16", "E5AA", true, "E5AA", 20},
         {"extra byte that does not come", "1040FE3E16", "E5", true, "E5", 20},
         {"long frame", "107BFE7916", rsp + "AA", false, rsp, 20},

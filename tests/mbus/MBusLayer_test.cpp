@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "activex/OrvexTypes.h"
@@ -158,7 +159,8 @@ TEST_F(MBusLayerTest, AnalysisVerdicts) {
     };
     const std::vector<Case> cases = {
         {"acknowledgement", "E5", ANSWER_ACK, ERR_NOERROR},
-        {"acknowledgement with more", "E5AB", ANSWER_ACK, ERR_NOERROR},
+        {"E5 followed by more", "E5AB", ANSWER_NONE, ERR_FRAME},
+        {"acknowledgements of repeats", "E5E5", ANSWER_ACK, ERR_NOERROR},
         {"nothing", "", ANSWER_NONE, ERR_TIMEOUT},
         {"fewer than 8 characters", "680F0F", ANSWER_NONE, ERR_FRAME},
         {"short frame", "107B058016", ANSWER_NONE, ERR_STARTSIGN},
@@ -335,9 +337,10 @@ TEST_F(MBusLayerTest, CancelDuringTheThirdAttemptEndsTheLoop) {
 }
 
 TEST_F(MBusLayerTest, AnsweredExchangePausesFortyBitTimesTwice) {
-    const std::vector<std::pair<int, int>> cases = {{300, 133}, {2400, 16}, {9600, 4}, {19200, 2}};
+    // With the byte time-out after the E5, in which no more bytes came.
+    const std::vector<std::tuple<int, int, int>> cases = {{300, 133, 100}, {2400, 16, 20}, {9600, 4, 20}, {19200, 2, 20}};
     v_.s_PrimaryAddress = 5;
-    for (const auto& [baud, pause] : cases) {
+    for (const auto& [baud, pause, byteTimeout] : cases) {
         SCOPED_TRACE(baud);
         v_.s_Baudrate = baud;
         ASSERT_EQ(comm_.ConfigurePort(), CONFIGUREPORT_SUCCESS);
@@ -345,7 +348,7 @@ TEST_F(MBusLayerTest, AnsweredExchangePausesFortyBitTimesTwice) {
         const auto start = platform::steadyNow();
         layer_.SendNKE();
         EXPECT_EQ(v_.s_AnswerStatus, ANSWER_ACK);
-        EXPECT_EQ(platform::steadyNow() - start, milliseconds(2 * pause));
+        EXPECT_EQ(platform::steadyNow() - start, milliseconds(2 * pause + byteTimeout));
     }
 }
 
