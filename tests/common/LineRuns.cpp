@@ -5,15 +5,19 @@
 namespace ovtest {
 
 std::string LineRun::verdict() const {
-    return keptWireTimes ? "requests failed: " + failed : "the line broke in every run; failed last: " + failed;
+    if (excused()) return "the machine broke the line in every run (last: " + machineEvidence + "); failed: " + failed;
+    if (failed.empty())
+        return "the control wrote " + std::to_string(collisions) + " request(s) into an answer on a line the machine kept";
+    return "requests failed on a line the machine kept: " + failed;
 }
 
-LineRun runUntilTheLineKeptTime(const std::function<LineRun()>& run, int tries) {
+LineRun runExcusingOnlyTheMachine(const std::function<LineRun()>& run, int tries) {
     LineRun last;
     for (int i = 1;; ++i) {
         last = run();
-        if (last.failed.empty() || last.keptWireTimes || i == tries) break;
-        std::cout << "The machine broke the line (" << last.failed << "): the row runs again" << std::endl;
+        if (!last.excused() || i == tries) break;
+        std::cout << "Run excused: the machine broke the line (" << last.machineEvidence << "); failed: " << last.failed
+                  << "; collisions: " << last.collisions << std::endl;
     }
     return last;
 }

@@ -112,6 +112,36 @@ TEST_P(LateAnswerWaitTest, ALostFrameCostsTheNextExchangeLittle) {
     EXPECT_LE(afterTheLoss - plain, 2 * T()) << afterTheLoss << " ms against " << plain << " ms";
 }
 
+// An answer that begins just before the answer time-out ends is read: the
+// frame goes out once, and no wait falls on the next exchange.
+TEST_P(LateAnswerWaitTest, AnAnswerJustInTimeIsTakenWithoutARepeat) {
+    reply({at(T() - 10, kTelegram)});
+    layer_.SendREQUD2();
+    EXPECT_EQ(v_.s_AnswerStatus, ANSWER_DATA);
+    EXPECT_EQ(line().writes().size(), 1u);
+
+    reply({at(kPromptMs, kTelegram)});
+    const int next = timed([&] { layer_.SendREQUD2(); });
+    reply({at(kPromptMs, kTelegram)});
+    EXPECT_EQ(next, timed([&] { layer_.SendREQUD2(); }));
+}
+
+// A meter late by 1.4 T, whose answer to the repeat takes half a time-out
+// longer: the wait's margin covers that answer too, and the next request,
+// which its meter does not answer, does not take it.
+TEST_P(LateAnswerWaitTest, TheMarginCoversAnAnswerSomewhatLater) {
+    reply({at(7 * T() / 5, kTelegram)});
+    reply({at(19 * T() / 10, kTelegram)});
+    layer_.SendREQUD2();
+    ASSERT_EQ(v_.s_AnswerStatus, ANSWER_DATA);
+
+    reply({});
+    reply({});
+    reply({});
+    layer_.SendREQUD2();
+    EXPECT_NE(v_.s_AnswerStatus, ANSWER_DATA);
+}
+
 // An answer breaks off for longer than the byte time-out; its rest, starting
 // with E5, comes during the repeat. No request takes it for an acknowledgement.
 TEST_P(LateAnswerWaitTest, TheRestOfABrokenAnswerIsNoAcknowledgement) {

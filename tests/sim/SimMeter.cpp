@@ -1,5 +1,6 @@
 #include "tests/sim/SimMeter.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -243,6 +244,33 @@ void SimMeter::onByte(uint8_t byte, int64_t quietMs) {
 void SimMeter::record(const Bytes& raw) {
     std::lock_guard lock(mutex_);
     received_.push_back(raw);
+    arrivals_.push_back(inputArrival());
+}
+
+std::vector<SimMeter::SentAnswer> SimMeter::answerLog() const {
+    std::lock_guard lock(mutex_);
+    return answerLog_;
+}
+
+std::string SimMeter::machineEvidence(std::chrono::milliseconds answerTimeout,
+                                      std::chrono::milliseconds byteTimeout) const {
+    std::string evidence = SimPeer::machineEvidence(byteTimeout);
+    if (!evidence.empty()) return evidence;
+    std::lock_guard lock(mutex_);
+    const std::chrono::milliseconds pause(40000 / current_.baudrate);
+    for (size_t i = 1; i < received_.size(); ++i) {
+        if (received_[i] != received_[i - 1]) continue;
+        // The other side read until its answer time-out, or the byte time-out after an answer.
+        auto readUntil = arrivals_[i - 1] + answerTimeout;
+        for (const SentAnswer& answer : answerLog_)
+            if (answer.end < arrivals_[i]) readUntil = std::max(readUntil, answer.end + byteTimeout);
+        const auto late = arrivals_[i] - (readUntil + pause + byteTimeout);
+        if (late > std::chrono::steady_clock::duration::zero())
+            return "a repeat came " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(late).count()) +
+                   " ms later than the time-outs allow";
+    }
+    return {};
 }
 
 std::optional<Bytes> SimMeter::hear(const Frame& frame, const Bytes& raw, int lineBaud) {
@@ -282,9 +310,11 @@ void SimMeter::onFrame(const Frame& frame, const Bytes& raw) {
     if (!answer) return;
     if (faults.answerDelayMs > 0 && !pause(faults.answerDelayMs)) return;
     send(*answer, config_.paced ? speed : 0);
+    const auto end = std::chrono::steady_clock::now();
     if (faults.ignoresWhileBusy) dropPendingInput();
     std::lock_guard lock(mutex_);
     ++answers_;
+    answerLog_.push_back({received_.size() - 1, end});
 }
 
 }  // namespace sim

@@ -8,8 +8,10 @@
 // identification, "017A" primary address, "046D" date and time) and the
 // baud-rate switch (CI B8 to BD): each acknowledged with E5, the switch at the
 // old rate, after which the meter listens at the new one.
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -77,6 +79,17 @@ public:
 
     // What the meter heard: valid frames in order, and the count of rejected ones.
     std::vector<Bytes> receivedFrames() const;
+    // Each answer sent: the frame it answered (an index of receivedFrames)
+    // and when its last byte left (steady clock).
+    struct SentAnswer {
+        size_t frame;
+        std::chrono::steady_clock::time_point end;
+    };
+    std::vector<SentAnswer> answerLog() const;
+    // The peer's evidence of the machine, and a repeat that came later than
+    // the other side's answer and byte time-outs and its 40 bit times of
+    // pause allow: the machine held that side before it.
+    std::string machineEvidence(std::chrono::milliseconds answerTimeout, std::chrono::milliseconds byteTimeout) const;
     int rejectedFrames() const;
     int answersSent() const;
 
@@ -112,6 +125,8 @@ private:
     int answers_ = 0;
     int rejected_ = 0;
     std::vector<Bytes> received_;
+    std::vector<std::chrono::steady_clock::time_point> arrivals_;  // of received_
+    std::vector<SentAnswer> answerLog_;
 };
 
 }  // namespace sim

@@ -375,11 +375,36 @@ TEST_F(SimMeterLineTest, ARequestIntoAPacedAnswerIsACollision) {
         send("10");
         EXPECT_EQ(receive().size(), (intoTheAnswer ? 4 : 2) * answer.size());
         EXPECT_EQ(peer.collisions(), intoTheAnswer ? 1u : 0u);
-        // A collision alone breaks the line, however long its gaps may be.
-        if (intoTheAnswer) {
-            EXPECT_FALSE(peer.keptWireTimes(std::chrono::seconds(1)));
-        }
+        // The answer began at once: the master was still listening for it.
+        EXPECT_EQ(peer.collisionsWhileListened(std::chrono::seconds(1)), intoTheAnswer ? 1u : 0u);
+        EXPECT_EQ(peer.collisionsWhileListened(std::chrono::milliseconds(0)), 0u);
+        // A collision alone is no evidence of the machine: a master that
+        // writes into an answer on its own is at fault.
+        EXPECT_EQ(peer.machineEvidence(std::chrono::seconds(1)), "");
         peer.stop();
+        device.close();
+    }
+}
+
+// A repeat that comes later than the master's answer time-out, its pause of
+// 40 bit times and a byte time-out allow shows the machine held the master.
+TEST_F(SimMeterLineTest, ARepeatLaterThanTheTimeOutsAllowIsTheMachinesEvidence) {
+    const std::chrono::milliseconds answerTimeout(50);
+    const std::chrono::milliseconds byteTimeout(20);
+    for (const int afterMs : {10, 250}) {
+        SCOPED_TRACE(afterMs);
+        sim::SimMeter meter(sim::MeterConfig{});
+        openLine(2400);
+        meter.start(pty.masterFd());
+        const std::string unanswered = toHex(sim::encodeShort(0x7B, 7));
+        send(unanswered);
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        send(unanswered);
+        for (int waited = 0; meter.receivedFrames().size() < 2 && waited < 2000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string evidence = meter.machineEvidence(answerTimeout, byteTimeout);
+        EXPECT_EQ(evidence.empty(), afterMs < 50) << evidence;
+        meter.stop();
         device.close();
     }
 }

@@ -96,6 +96,7 @@ void SimPeer::run() {
             return;
         }
         if (fds[1].revents != 0) return;
+        if ((fds[0].revents & POLLIN) != 0) notePendingInput();
         const ssize_t n = (fds[0].revents & POLLIN) != 0 ? read(fd_, buffer, sizeof buffer) : -1;
         if (n <= 0) {
             // No slave side open (yet or any more): wait for the library to open it.
@@ -104,6 +105,8 @@ void SimPeer::run() {
         }
         // unhandled_ counts down as the bytes are handed on; dropPendingInput()
         // sets it to 0, which ends the loop.
+        inputArrival_ = *pendingSince_;
+        pendingSince_.reset();
         unhandled_ = static_cast<size_t>(n);
         while (unhandled_ > 0 && !stopping_) {
             const uint8_t byte = buffer[static_cast<size_t>(n) - unhandled_];
@@ -155,19 +158,48 @@ int SimPeer::inputWaiting() const {
     return ioctl(fd_, FIONREAD, &count) == 0 ? count : 0;
 }
 
+void SimPeer::notePendingInput() {
+    if (!pendingSince_) pendingSince_ = steady_clock::now();
+}
+
+std::string SimPeer::machineEvidence(std::chrono::milliseconds byteTimeout) const {
+    const auto ms = [](std::chrono::nanoseconds time) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count());
+    };
+    if (longestPacedGap() >= byteTimeout) return "an answer paused " + ms(longestPacedGap()) + " ms";
+    if (longestLateWake() >= byteTimeout) return "the peer woke " + ms(longestLateWake()) + " ms late";
+    return {};
+}
+
+uint64_t SimPeer::collisions() const {
+    std::lock_guard lock(collisionsMutex_);
+    return collisions_.size();
+}
+
+uint64_t SimPeer::collisionsWhileListened(std::chrono::milliseconds answerTimeout) const {
+    std::lock_guard lock(collisionsMutex_);
+    return static_cast<uint64_t>(std::count_if(collisions_.begin(), collisions_.end(), [&](const Collision& c) {
+        return c.answerStart - c.lastInput < answerTimeout;
+    }));
+}
+
 void SimPeer::sendPaced(const Bytes& bytes, int baud) {
     const int waitingBefore = inputWaiting();
     const auto start = steady_clock::now();
+    const auto lastInput = std::max(inputArrival_, pendingSince_.value_or(inputArrival_));
     const auto end = start + wireTime(bytes.size(), baud);
     size_t written = 0;
+    steady_clock::time_point firstWrite;
     steady_clock::time_point lastWrite;
     while (written < bytes.size()) {
         const auto now = steady_clock::now();
         const auto elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
         // The bytes whose last bit has passed on the wire.
         const auto due = std::min(bytes.size(), static_cast<size_t>(elapsedNs * baud / (kBitsPerByte * kNsPerSecond)));
+        if (inputWaiting() > waitingBefore) notePendingInput();
         if (due > written) {
             if (written > 0) keepLongest(longestPacedGapNs_, now - lastWrite);
+            else firstWrite = now;
             lastWrite = now;
             if (!writeAll(bytes.data() + written, due - written)) break;
             sent_ += due - written;
@@ -177,9 +209,11 @@ void SimPeer::sendPaced(const Bytes& bytes, int baud) {
         const auto next = start + wireTime(written + 1, baud);
         const auto wake = std::min(std::max(next, now + kPieceInterval), end);
         if (!pause(wake - now)) break;
-        keepLongest(longestLateWakeNs_, steady_clock::now() - wake);
     }
-    if (inputWaiting() > waitingBefore) ++collisions_;
+    if (inputWaiting() > waitingBefore) {
+        std::lock_guard lock(collisionsMutex_);
+        collisions_.push_back({firstWrite, lastInput});
+    }
     pacedBytes_ += written;
     pacedNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - start).count();
 }
@@ -187,6 +221,7 @@ void SimPeer::sendPaced(const Bytes& bytes, int baud) {
 void SimPeer::dropPendingInput() {
     uint64_t dropped = unhandled_;
     unhandled_ = 0;
+    pendingSince_.reset();
     uint8_t scrap[512];
     pollfd fd{fd_, POLLIN, 0};
     while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
@@ -203,15 +238,26 @@ void SimPeer::dropPendingInput() {
 bool SimPeer::pause(int milliseconds) { return pause(std::chrono::milliseconds(milliseconds)); }
 
 bool SimPeer::pause(std::chrono::nanoseconds duration) {
-    pollfd fd{wakePipe_[0], POLLIN, 0};
+    // The line too, until input is seen: it arrived then.
+    pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
+    bool watchLine = !pendingSince_;
     const auto end = steady_clock::now() + duration;
     while (!stopping_) {
-        const auto left = end - steady_clock::now();
-        if (left <= steady_clock::duration::zero()) return true;
+        const auto now = steady_clock::now();
+        const auto left = end - now;
+        if (left <= steady_clock::duration::zero()) {
+            keepLongest(longestLateWakeNs_, now - end);
+            return true;
+        }
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
         const timespec timeout{seconds.count(),
                                std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count()};
-        if (ppoll(&fd, 1, &timeout, nullptr) > 0) return false;
+        if (ppoll(fds, watchLine ? 2 : 1, &timeout, nullptr) > 0) {
+            if (fds[0].revents != 0) return false;
+            if ((fds[1].revents & POLLIN) != 0) notePendingInput();
+            // Seen, or no slave side to see it from.
+            watchLine = watchLine && fds[1].revents == 0;
+        }
     }
     return false;
 }

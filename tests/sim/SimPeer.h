@@ -5,7 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/sim/SimFrame.h"
 
@@ -32,20 +36,23 @@ public:
     uint64_t pacedBytes() const { return pacedBytes_; }
     std::chrono::nanoseconds pacedTime() const { return std::chrono::nanoseconds(pacedNs_); }
     // The longest time between two writes of a paced send (the line's
-    // longest gap within an answer), and the longest one of its waits overran
-    // its planned end: the machine held the peer's thread (a virtual machine
-    // can, even in the real-time class), and the gap grew by that much.
+    // longest gap within an answer), and the longest one of the peer's waits
+    // overran its planned end: the machine held the peer's thread (a virtual
+    // machine can, even in the real-time class).
     std::chrono::nanoseconds longestPacedGap() const { return std::chrono::nanoseconds(longestPacedGapNs_); }
     std::chrono::nanoseconds longestLateWake() const { return std::chrono::nanoseconds(longestLateWakeNs_); }
-    // The paced sends during which the other side wrote: on a wire whose
-    // times both sides keep, a master never talks into an answer.
-    uint64_t collisions() const { return collisions_; }
-    // Whether the line kept a wire's times: no paced answer paused as long as
-    // the other side's `byteTimeout` (a wire never breaks an answer in two)
-    // and no collision. When not, the machine held one side.
-    bool keptWireTimes(std::chrono::milliseconds byteTimeout) const {
-        return collisions() == 0 && longestPacedGap() < byteTimeout;
-    }
+    // The paced sends during which the other side wrote.
+    uint64_t collisions() const;
+    // Those whose answer's first byte came less than `answerTimeout` after the other
+    // side's last write before it, while that side was still listening: on a
+    // wire whose times both sides keep, a master does not talk into such an
+    // answer. (One that began later came in the master's pause before a
+    // repeat, as it can on any wire.)
+    uint64_t collisionsWhileListened(std::chrono::milliseconds answerTimeout) const;
+    // What the peer saw of the machine holding a side of the line: an answer
+    // paused as long as the other side's `byteTimeout` (a wire never breaks
+    // an answer in two) or a wake-up of the peer that late; empty when none.
+    std::string machineEvidence(std::chrono::milliseconds byteTimeout) const;
     // What `bytes` take on a line at `baud` bit/s, 11 bits a byte.
     static std::chrono::nanoseconds wireTime(uint64_t bytes, int baud);
     // Runs the calling thread ahead of the machine's other work where the
@@ -64,6 +71,9 @@ protected:
     // (i + 1) byte times, in small pieces a few milliseconds apart. Ends
     // early when the peer is being stopped.
     void send(const Bytes& bytes, int pacedBaud = 0);
+    // When the bytes being handed to onByte became readable (steady clock):
+    // the other side wrote them then, also while the peer was busy.
+    std::chrono::steady_clock::time_point inputArrival() const { return inputArrival_; }
     // Wait real time; false when the peer is being stopped.
     bool pause(int milliseconds);
     bool pause(std::chrono::nanoseconds duration);
@@ -79,6 +89,8 @@ private:
     void sendPaced(const Bytes& bytes, int baud);
     // Bytes the other side wrote that the peer has not read yet.
     int inputWaiting() const;
+    // Notes when unread input is first seen.
+    void notePendingInput();
 
     int fd_ = -1;
     int wakePipe_[2] = {-1, -1};
@@ -89,9 +101,17 @@ private:
     std::atomic<int64_t> pacedNs_{0};
     std::atomic<int64_t> longestPacedGapNs_{0};
     std::atomic<int64_t> longestLateWakeNs_{0};
-    std::atomic<uint64_t> collisions_{0};
+    struct Collision {
+        std::chrono::steady_clock::time_point answerStart;  // its first byte
+        std::chrono::steady_clock::time_point lastInput;  // the other side's last write before it
+    };
+    mutable std::mutex collisionsMutex_;
+    std::vector<Collision> collisions_;
     std::thread thread_;
     std::chrono::steady_clock::time_point lastActivity_;  // peer thread only
+    // When unread input was first seen readable; none while none is.
+    std::optional<std::chrono::steady_clock::time_point> pendingSince_;  // peer thread only
+    std::chrono::steady_clock::time_point inputArrival_;                 // peer thread only
     bool heardAnything_ = false;                            // peer thread only
     size_t unhandled_ = 0;  // bytes read and not yet handed to onByte; peer thread only
 };

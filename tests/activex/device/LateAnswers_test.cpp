@@ -95,6 +95,26 @@ public:
     bool connected = false;
 };
 
+// The frame the meter heard as decoded by its own codec.
+sim::Frame decoded(const sim::Bytes& raw) {
+    sim::FrameReader reader;
+    for (const uint8_t byte : raw) reader.feed(byte);
+    return reader.frame();
+}
+
+// Whether the answer a request that succeeded took was the meter's answer to
+// one of the request's own frames: the last answer the meter finished before
+// the request returned answered a frame heard from `firstFrame` on that
+// `isOwn` recognises.
+bool tookItsOwnAnswer(const sim::SimMeter& meter, size_t firstFrame, const std::function<bool(const sim::Frame&)>& isOwn) {
+    const auto returned = std::chrono::steady_clock::now();
+    const std::vector<sim::Bytes> heard = meter.receivedFrames();
+    std::optional<size_t> answered;
+    for (const sim::SimMeter::SentAnswer& answer : meter.answerLog())
+        if (answer.end <= returned) answered = answer.frame;
+    return answered && *answered >= firstFrame && isOwn(decoded(heard[*answered]));
+}
+
 // What one request did: whether it succeeded and whether what it got is its own.
 struct Outcome {
     bool succeeded;
@@ -119,15 +139,26 @@ Outcome readTelegram(LateMeter& m, const Telegram& selected) {
             "REQ_UD2: " + records};
 }
 
+constexpr uint8_t kApplicationReset = 0x50;
+constexpr uint8_t kRamWrite = 0xA3;
+
 Outcome selectFrame(LateMeter& m, const Telegram& telegram) {
+    const size_t first = m.meter->receivedFrames().size();
     const TOrvexReceiveError error = m.orvex.MBUS_SelectFrame(telegram.frame);
-    return {error == ERR_NOERROR, m.orvex.GetAnswerStatus() == ANSWER_ACK,
+    const bool own = tookItsOwnAnswer(*m.meter, first, [&](const sim::Frame& frame) {
+        return frame.ci == kApplicationReset && frame.data == sim::Bytes{static_cast<uint8_t>(telegram.frame)};
+    });
+    return {error == ERR_NOERROR, m.orvex.GetAnswerStatus() == ANSWER_ACK && own,
             "select frame " + std::to_string(telegram.frame)};
 }
 
 Outcome writeRam(LateMeter& m, int address, const std::string& data) {
+    const size_t first = m.meter->receivedFrames().size();
     const bool acknowledged = m.ram.Write(address, data);
-    return {acknowledged, sim::toHex(m.meter->ram(static_cast<size_t>(address), data.size() / 2)) == data,
+    const bool own = tookItsOwnAnswer(*m.meter, first, [&](const sim::Frame& frame) {
+        return frame.ci == kRamWrite && sim::toHex(frame.data).ends_with(data);
+    });
+    return {acknowledged, own && sim::toHex(m.meter->ram(static_cast<size_t>(address), data.size() / 2)) == data,
             "RAM write at " + std::to_string(address)};
 }
 
@@ -236,15 +267,17 @@ ovtest::LineRun runRow(const Row& row) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(m.meter->answersSent(), answerableHeard());
     }
-    run.keptWireTimes = m.meter->keptWireTimes(ovtest::kControlByteTimeout);
+    run.collisions = m.meter->collisionsWhileListened(std::chrono::milliseconds(answerTimeoutMs(row.speed)));
+    run.machineEvidence =
+        m.meter->machineEvidence(std::chrono::milliseconds(answerTimeoutMs(row.speed)), ovtest::kControlByteTimeout);
     return run;
 }
 
 class LateAnswerTest : public testing::TestWithParam<Row> {};
 
 TEST_P(LateAnswerTest, NoRequestSucceedsOnAnotherRequestsAnswer) {
-    const ovtest::LineRun run = ovtest::runUntilTheLineKeptTime([&] { return runRow(GetParam()); });
-    EXPECT_TRUE(run.failed.empty()) << run.verdict();
+    const ovtest::LineRun run = ovtest::runExcusingOnlyTheMachine([&] { return runRow(GetParam()); });
+    EXPECT_TRUE(run.kept()) << run.verdict();
 }
 
 std::string describe(const Row& row) {

@@ -117,7 +117,9 @@ ovtest::LineRun runLateAnswerRow(const LateAnswerCase& row, int delayMs) {
         EXPECT_GT(heard(), static_cast<int>(row.reads.size()));
     }
     meter.stop();
-    run.keptWireTimes = meter.keptWireTimes(ovtest::kControlByteTimeout);
+    run.collisions = meter.collisionsWhileListened(std::chrono::milliseconds(kAnswerTimeoutMs));
+    run.machineEvidence =
+        meter.machineEvidence(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
     return run;
 }
 
@@ -130,8 +132,9 @@ TEST(MemoryReadTest, AReadTakesOnlyTheAnswerToItsOwnAddress) {
         for (const int delayMs : {0, 300, 450}) {
             SCOPED_TRACE(std::string(row.mode.name) + (&row.reads == &kOneSize ? ", one size, " : ", sizes, ") +
                          std::to_string(delayMs) + " ms");
-            const ovtest::LineRun run = ovtest::runUntilTheLineKeptTime([&] { return runLateAnswerRow(row, delayMs); });
-            EXPECT_TRUE(run.failed.empty()) << run.verdict();
+            const ovtest::LineRun run =
+                ovtest::runExcusingOnlyTheMachine([&] { return runLateAnswerRow(row, delayMs); });
+            EXPECT_TRUE(run.kept()) << run.verdict();
         }
     }
 }

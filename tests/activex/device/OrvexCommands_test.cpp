@@ -12,6 +12,7 @@
 #include "activex/device/Orvex.h"
 #include "mbus/ConversionTools.h"
 #include "tests/activex/device/ProductBench.h"
+#include "tests/common/ScriptedSerialDevice.h"
 #include "tests/common/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +184,33 @@ TEST(OrvexCommandsTest, AnUnansweredCommandIsFalse) {
     EXPECT_FALSE(bench.orvex.ResetValues(RESET_PEAKS | RESET_TARIFF));
     EXPECT_EQ(commandsFrom(bench.meter, 0), std::vector<std::string>{"510F0712"});
     EXPECT_TRUE(bench.orvex.MBUS_SetPeakIntegTime(1));
+}
+
+// A command and the clock setting take only an acknowledgement: a data answer
+// to the first frame (a late answer to an earlier request) is a failed
+// attempt, and the repeat's E5 acknowledges.
+TEST(OrvexCommandsTest, ACommandAnsweredByDataIsRepeated) {
+    struct Case {
+        const char* name;
+        std::function<bool(TOrvex&)> command;
+    };
+    const Case cases[] = {
+        {"ResetValues", [](TOrvex& orvex) { return orvex.ResetValues(RESET_PEAKS); }},
+        {"MBUS_SetDateTime", [](TOrvex& orvex) { return orvex.MBUS_SetDateTime(46049.5); }},
+    };
+    const std::string data = sim::toHex(sim::encodeLong(0x08, 0xFE, 0x72, sim::Bytes(12, 0)));
+    ovtest::ScopedScriptedSerial serial;
+    TOrvex orvex;
+    ASSERT_EQ(orvex.CreateDirectConnection(2400, 1), DIRECTCONNECTION_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serial.line().clearWrites();
+        serial.line().queueReplyHex(data);
+        serial.line().queueReplyHex("E5");
+        EXPECT_TRUE(c.command(orvex));
+        EXPECT_EQ(serial.line().writes().size(), 2u);
+    }
+    orvex.TerminateDirectConnection();
 }
 
 TEST(OrvexCommandsTest, T0Conversion) {

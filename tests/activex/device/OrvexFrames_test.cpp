@@ -121,7 +121,9 @@ ovtest::LineRun runRow(int delayMs, bool selectFirst) {
         EXPECT_GT(meter.receivedFrames().size(), 2u * kRounds);
     }
     meter.stop();
-    run.keptWireTimes = meter.keptWireTimes(ovtest::kControlByteTimeout);
+    run.collisions = meter.collisionsWhileListened(std::chrono::milliseconds(kAnswerTimeoutMs));
+    run.machineEvidence =
+        meter.machineEvidence(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
     return run;
 }
 
@@ -130,8 +132,8 @@ TEST(OrvexLateAnswerTest, NoRequestSucceedsOnAnotherRequestsAnswer) {
     for (const int delayMs : {0, 300, 450}) {
         for (const bool selectFirst : {true, false}) {
             SCOPED_TRACE(std::to_string(delayMs) + " ms, " + (selectFirst ? "select then read" : "read then select"));
-            const ovtest::LineRun run = ovtest::runUntilTheLineKeptTime([&] { return runRow(delayMs, selectFirst); });
-            EXPECT_TRUE(run.failed.empty()) << run.verdict();
+            const ovtest::LineRun run = ovtest::runExcusingOnlyTheMachine([&] { return runRow(delayMs, selectFirst); });
+            EXPECT_TRUE(run.kept()) << run.verdict();
         }
     }
 }
