@@ -1,8 +1,8 @@
 #pragma once
 // A benchmark's ratio against the wire holds only if its simulated peer was
-// no faster than the wire: every byte it sent since the witness was made went
-// paced, and its paced sends took at least those bytes' wire time at the
-// benchmark's speed.
+// no faster than the wire: it sent bytes since the witness was made, every one
+// of them paced, and its paced sends took at least those bytes' wire time at
+// the benchmark's speed.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +22,10 @@ public:
         const uint64_t paced = Peer.pacedBytes() - Paced;
         const auto taken = Peer.pacedTime() - Time;
         const auto wire = sim::SimPeer::wireTime(paced, Baudrate);
+        if (sent == 0) {
+            std::fprintf(stderr, "%s: the peer sent nothing; no ratio\n", what);
+            return false;
+        }
         if (paced == sent && taken >= wire) return true;
         std::fprintf(stderr,
                      "%s: the peer was faster than the wire at %d bit/s: %llu of %llu bytes paced in %.1f ms "

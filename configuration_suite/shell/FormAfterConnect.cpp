@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTextDocumentFragment>
 
 #include "configuration_suite/shell/AdvLog.h"
 #include "configuration_suite/shell/ApplicationVariables.h"
@@ -25,10 +26,13 @@ TFormAfterConnect::~TFormAfterConnect() = default;
 void TFormAfterConnect::ShowProduct(int productType, const QString& fabricationNumber,
                                     const QString& metrologicalVersion, const QString& applicativeVersion) {
     Log(AdvLog, LogCategory::Functions, "TFormAfterConnect::ShowProduct");
-    ui_->lblMainMessage->setText(ProductTypeToString(productType) + QStringLiteral("   [") +
-                                 metrologicalVersion.toHtmlEscaped() + QLatin1Char('-') +
-                                 applicativeVersion.toHtmlEscaped() + QStringLiteral("]   [") +
-                                 fabricationNumber.toHtmlEscaped() + QLatin1Char(']'));
+    const QString message = ProductTypeToString(productType) + QStringLiteral("   [") +
+                            metrologicalVersion.toHtmlEscaped() + QLatin1Char('-') +
+                            applicativeVersion.toHtmlEscaped() + QStringLiteral("]   [") +
+                            fabricationNumber.toHtmlEscaped() + QLatin1Char(']');
+    ui_->lblMainMessage->setText(message);
+    // Its caption is its title too (a taskbar shows it), as plain text.
+    setWindowTitle(QTextDocumentFragment::fromHtml(message).toPlainText());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }

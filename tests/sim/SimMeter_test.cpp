@@ -10,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "bench/PacingWitness.h"
 #include "platform/Clock.h"
 #include "platform/TermiosSerialDevice.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
+#include "tests/sim/SimMeterOptions.h"
 #include "tests/sim/SimPeer.h"
 #include "tests/sim/SimProductMeter.h"
 #include "tests/sim/SimProductTelegrams.h"
@@ -159,21 +161,28 @@ class SimMeterLineTest : public ::testing::Test {
 protected:
     void openLine(int baudrate) {
         ASSERT_TRUE(device.open(pty.slavePath()));
+        setSpeed(baudrate);
+        ASSERT_TRUE(device.setReadTimeout(kQuietMs));
+    }
+    void setSpeed(int baudrate) {
         platform::LineSettings settings;
         settings.baudrate = baudrate;
         settings.parity = 0;  // a pseudo-terminal refuses parity bits
         ASSERT_TRUE(device.setSettings(settings));
-        ASSERT_TRUE(device.setReadTimeout(kQuietMs));
     }
     void send(const std::string& hex) {
         const Bytes bytes = fromHex(hex);
         ASSERT_EQ(device.write(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
     }
-    // Everything until the line stays quiet for kQuietMs.
-    std::string receive() {
+    // Everything until the line stays quiet for the read time-out; `last`
+    // takes the time its last byte came.
+    std::string receive(std::chrono::steady_clock::time_point* last = nullptr) {
         Bytes got;
         uint8_t buffer[512];
-        for (int n; (n = device.read(buffer, sizeof buffer)) > 0;) got.insert(got.end(), buffer, buffer + n);
+        for (int n; (n = device.read(buffer, sizeof buffer)) > 0;) {
+            got.insert(got.end(), buffer, buffer + n);
+            if (last != nullptr) *last = std::chrono::steady_clock::now();
+        }
         return toHex(got);
     }
 
@@ -405,6 +414,38 @@ TEST_F(SimMeterLineTest, ARepeatLaterThanTheTimeOutsAllowIsTheMachinesEvidence) 
         const std::string evidence = meter.machineEvidence(answerTimeout, byteTimeout);
         EXPECT_EQ(evidence.empty(), afterMs < 50) << evidence;
         meter.stop();
+        device.close();
+    }
+}
+
+// The witness of a benchmark's pacing holds for a peer that sent its bytes
+// paced at the benchmark's speed, not for one that sent them at once nor for
+// one that sent nothing.
+TEST_F(SimMeterLineTest, ThePacingWitnessHoldsForPacedBytesOnly) {
+    constexpr int kBaud = 2400;
+    struct Case {
+        const char* name;
+        int peerBaud;  // 0: unpaced
+        bool asked;
+        bool held;
+    };
+    const Case cases[] = {
+        {"paced", kBaud, true, true},
+        {"unpaced", 0, true, false},
+        {"nothing sent", kBaud, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PacedAnswerPeer peer(Bytes(20, 0xA5), c.peerBaud);
+        openLine(kBaud);
+        peer.start(pty.masterFd());
+        const benchwire::TPacingWitness witness(peer, kBaud);
+        if (c.asked) {
+            send("10");
+            EXPECT_EQ(receive().size(), 40u);
+        }
+        EXPECT_EQ(witness.Held(c.name), c.held);
+        peer.stop();
         device.close();
     }
 }
@@ -724,6 +765,93 @@ TEST_F(SimProductMeterLineTest, KT20ModeExchangesTheDefaultAndKT20Frames) {
     EXPECT_EQ(frameAfterReset(18), toHex(telegrams.at(0)));
     EXPECT_EQ(frameAfterReset(15), toHex(telegrams.at(15)));
     meter->stop();
+}
+
+// sim_meter's product: paced, it answers no sooner than the wire at the speed
+// the line runs at now, also after a switch to a slower one; a delay holds
+// each answer before it starts.
+TEST_F(SimMeterLineTest, TheProductOfTheOptionsAnswersPacedAndHeld) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string switchFrame;  // sent at 2400 bit/s first; empty: none
+        int speed;
+        bool paced;
+        int delayMs;
+    };
+    const std::string switchTo1200 = toHex(sim::encodeLong(0x73, 0x01, 0xBA, {}));
+    const Case cases[] = {
+        {"paced", {"--paced"}, "", 2400, true, 0},
+        {"held", {"--delay", "300"}, "", 2400, false, 300},
+        {"paced and held", {"--paced", "--delay", "300"}, "", 2400, true, 300},
+        {"paced after a switch to 1200 bit/s", {"--paced"}, switchTo1200, 1200, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"--product", "COMPACT_19-45"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const std::unique_ptr<sim::SimPeer> meter =
+            sim::makeMeter(sim::parseMeterOptions(args), sim::typeFDate(2026, 12, 12, 10, 7));
+        openLine(2400);
+        // Beyond the delay before an answer.
+        ASSERT_TRUE(device.setReadTimeout(500));
+        meter->start(pty.masterFd());
+        if (!c.switchFrame.empty()) {
+            send(c.switchFrame);
+            EXPECT_EQ(receive(), "E5");
+            setSpeed(c.speed);
+        }
+        for (int request = 0; request < 2; ++request) {
+            const auto start = std::chrono::steady_clock::now();
+            send("105B015C16");
+            std::chrono::steady_clock::time_point last;
+            const std::string answer = receive(&last);
+            ASSERT_GT(answer.size(), 40u);
+            const auto wire = c.paced ? sim::SimPeer::wireTime(answer.size() / 2, c.speed) : milliseconds(0);
+            EXPECT_GE(last - start, milliseconds(c.delayMs) + wire);
+        }
+        meter->stop();
+        device.close();
+    }
+}
+
+// sim_meter refuses by name an option the meter it runs does not apply.
+TEST(SimMeterOptionsTest, AnOptionTheMeterDoesNotApplyIsRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: taken
+    };
+    const std::string product = "COMPACT_19-45";
+    const Case cases[] = {
+        {{"--product", product, "--baud", "1200", "--paced", "--delay", "300", "--com", "3", "--serial", "7019"}, ""},
+        {{"--product", product, "--plain", "--defaults"}, ""},
+        {{"--address", "5", "--id", "1", "--records", "0406", "--paced", "--echo", "--delay", "300", "--cut", "9",
+          "--corrupt", "--from", "2", "--wakeup", "--com", "3"},
+         ""},
+        {{"--product", product, "--address", "5"}, "--address is not available with --product"},
+        {{"--product", product, "--id", "1"}, "--id is not available with --product"},
+        {{"--records", "0406", "--product", product}, "--records is not available with --product"},
+        {{"--product", product, "--echo"}, "--echo is not available with --product"},
+        {{"--product", product, "--cut", "9"}, "--cut is not available with --product"},
+        {{"--product", product, "--corrupt"}, "--corrupt is not available with --product"},
+        {{"--product", product, "--from", "2"}, "--from is not available with --product"},
+        {{"--product", product, "--wakeup", "--echo"}, "--wakeup is not available with --product"},
+        {{"--serial", "7019"}, "--serial is not available without --product"},
+        {{"--plain"}, "--plain is not available without --product"},
+        {{"--defaults"}, "--defaults is not available without --product"},
+        {{"--product", product, "--delay"}, "--delay needs a value"},
+        {{"--slow"}, "unknown option --slow"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        try {
+            sim::parseMeterOptions(c.args);
+        } catch (const std::invalid_argument& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << testing::PrintToString(c.args);
+    }
 }
 
 }  // namespace

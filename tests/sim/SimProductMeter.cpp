@@ -772,7 +772,8 @@ void SimProductMeter::onByte(uint8_t byte, int64_t quietMs) {
     if (faults.corruptChecksum && answer->size() > 1) (*answer)[answer->size() - 2] ^= 0xFF;
     if (faults.cutAnswerAfter >= 0 && static_cast<size_t>(faults.cutAnswerAfter) < answer->size())
         answer->resize(static_cast<size_t>(faults.cutAnswerAfter));
-    send(*answer, config_.paced ? config_.baudrate : 0);
+    if (faults.answerDelayMs > 0 && !pause(faults.answerDelayMs)) return;
+    send(*answer, config_.paced ? speed : 0);
 }
 
 }  // namespace sim

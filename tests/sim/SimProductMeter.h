@@ -44,6 +44,7 @@ struct ProductMeterFaults {
     bool silent = false;           // answers nothing
     bool corruptChecksum = false;  // long answers carry a wrong checksum
     int cutAnswerAfter = -1;       // send only this many bytes of each answer; -1 all
+    int answerDelayMs = 0;         // real time between a frame on its line and the answer
     bool storeDifferent = false;   // a memory write stores its first byte with bit 0 flipped
     // The k-th EEPROM read from now (counted from 1) stays unanswered; 0 none.
     int failEepromRead = 0;

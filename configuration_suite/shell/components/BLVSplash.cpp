@@ -53,6 +53,8 @@ void TBLVSplash::SetFilename(const QString& filename) {
 
 void TBLVSplash::Execute() {
     form_->ui()->lblVersion->setVisible(ShowVersion);
+    // Titled with what it shows (a taskbar shows it).
+    form_->setWindowTitle(ShowVersion ? SoftwareName() + QLatin1Char(' ') + SoftwareVersion() : SoftwareName());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         form_->move(screen->availableGeometry().center() - form_->rect().center());
     }

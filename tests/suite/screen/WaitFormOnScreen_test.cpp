@@ -2,7 +2,9 @@
 // (openbox) and once without: the suite's main window on the built control
 // and a simulated product, the tools opened from the tools frame, every
 // operation's wait form compared on the screen with its own rendering, and
-// the titles the X server holds for it and for the message boxes.
+// the titles the X server holds for it, for the message boxes and for the
+// after-connect form; no window shown up to that form is titled with a
+// class's name.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <functional>
 
@@ -59,7 +63,8 @@ void Click(QWidget* window, const char* name) {
 }
 
 // Answers the windows that come while a tool runs: the after-connect summary
-// ends, each message box is looked at on the screen (with its title) and takes its first
+// is looked at (its title and every shown window's) and ends, each message
+// box is looked at on the screen (with its title) and takes its first
 // button, but "No" to another product; the tool's own window is used once it is active (or after a
 // while), from a queued call, so that this watch goes on answering while it
 // runs.
@@ -73,8 +78,13 @@ public:
     QStringList Boxes;
     // The boxes that the screen did not show whole.
     QStringList Covered;
-    // The boxes whose title on the screen is not the text of their title bar.
+    // The boxes whose title on the screen is not the text of their title bar,
+    // and the after-connect form whose title is not its text.
     QStringList Mistitled;
+    // The windows shown, once the after-connect form shows, whose title on the
+    // screen is a class's name or none.
+    QStringList ClassTitles;
+    bool TitlesLooked = false;
     bool Used = false;
 
 private:
@@ -90,12 +100,35 @@ private:
                 Mistitled.append(text + QStringLiteral(": titled \"") + onScreen + QStringLiteral("\", not ") + title);
             Click(box, text.contains(QStringLiteral("configure another product")) ? "bt2" : "bt1");
         } else if (auto* after = qobject_cast<TFormAfterConnect*>(modal)) {
-            if (!after->Closed) QTest::mouseClick(after->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton);
+            if (after->Closed) return;
+            LetWindowManagerAct();
+            const QString text =
+                QTextDocumentFragment::fromHtml(after->findChild<QLabel*>(QStringLiteral("lblMainMessage"))->text())
+                    .toPlainText();
+            if (const QString onScreen = TitleOnScreen(*after); onScreen != text)
+                Mistitled.append(text + QStringLiteral(": titled \"") + onScreen + QLatin1Char('"'));
+            LookAtTitles();
+            QTest::mouseClick(after->findChild<QLabel*>(QStringLiteral("Image1")), Qt::LeftButton);
         } else if (QWidget* window = ToolWindow(); window != nullptr && !Used) {
             if (!sinceShown_.isValid()) sinceShown_.start();
             if (!window->isActiveWindow() && sinceShown_.elapsed() < kActiveBoundMs) return;
             Used = true;
             QTimer::singleShot(0, window, [this, window] { opener_->Use(window); });
+        }
+    }
+    // Every window the suite has shown so far, titled on the screen with a
+    // class's name or with none: its own class or object name, or a form's or
+    // dialog's ("FormSplash").
+    void LookAtTitles() {
+        TitlesLooked = true;
+        static const QRegularExpression className(QStringLiteral("^T?(Form|Dialog)\\w*$"));
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowHandle() == nullptr) continue;
+            const QString title = TitleOnScreen(*window);
+            if (title.isEmpty() || title == window->objectName() ||
+                title == QLatin1String(window->metaObject()->className()) || className.match(title).hasMatch())
+                ClassTitles.append(QLatin1String(window->metaObject()->className()) + QStringLiteral(": titled \"") +
+                                   title + QLatin1Char('"'));
         }
     }
     // The tool's window, once shown.
@@ -189,6 +222,9 @@ TEST(WaitFormOnScreen, EveryToolShowsItAboveItsWindowAndGivesTheFocusBack) {
         TWindowAnswers answers;
         Click(panel->currentWidget(), "btConnect");
         EXPECT_TRUE(answers.Boxes.isEmpty()) << answers.Boxes.join('\n').toStdString();
+        EXPECT_TRUE(answers.Mistitled.isEmpty()) << answers.Mistitled.join('\n').toStdString();
+        EXPECT_TRUE(answers.TitlesLooked);
+        EXPECT_TRUE(answers.ClassTitles.isEmpty()) << answers.ClassTitles.join('\n').toStdString();
     }
     ASSERT_TRUE(form.Variables->Connected);
     ASSERT_NE(qobject_cast<TMainFrameTools*>(panel->currentWidget()), nullptr);
