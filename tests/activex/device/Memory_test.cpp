@@ -3,19 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "activex/device/Orvex.h"
 #include "activex/device/OrvexVariables.h"
 #include "activex/device/ProductParameters.h"
 #include "mbus/ConversionTools.h"
+#include "mbus/Variables.h"
 #include "platform/Clock.h"
+#include "tests/common/ScriptedSerialDevice.h"
 #include "tests/common/TempFolder.h"
+#include "tests/sim/SimFrame.h"
+#include "tests/sim/SimMemoryMeter.h"
 
 namespace fs = std::filesystem;
 
@@ -389,6 +398,71 @@ TEST_F(TransferTest, ReadContiguousSpans) {
     EXPECT_EQ(ds.ReadContiguous("V2", "X"), READCONTIGUOUS_VARIABLE_TO_NOT_FOUND);
     ram->FailCall = 1;
     EXPECT_EQ(ds.ReadContiguous("V0", "V1"), READCONTIGUOUS_ERROR);
+}
+
+// A late answer to an earlier read.
+
+namespace {
+
+// A manual clock that only the worker's sleeps move: the test thread's polls
+// for the end of a request wait in real time, so the line's times are the
+// exchange's alone.
+class WorkerClock : public platform::ManualClock {
+public:
+    bool waitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                 std::chrono::milliseconds duration, const std::function<bool()>& ready) override {
+        return condition.wait_for(lock, duration, ready);
+    }
+};
+
+}  // namespace
+
+// At 2400 bit/s (T = 216 ms) the meter leaves the first two frames of a read
+// of X unanswered and answers the third 400 ms late: past the read, past the
+// next exchange's wait for quiet (T + T/2 after that frame), inside the
+// exchange of the next read of as many bytes, at Y, which takes it as data.
+// Its leading bytes name X: the read of Y fails.
+TEST(MemoryLateAnswerTest, AReadRefusesTheAnswerToAnEarlierRead) {
+    constexpr uint8_t kCount = 4, kX = 0x10, kY = 0x40;
+    const struct {
+        const char* name;
+        bool ram;
+        uint8_t ci;
+    } rows[] = {{"RAM", true, 0xA1}, {"EEPROM", false, 0xA2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WorkerClock clock;
+        const platform::ScopedClock scoped(clock);
+        ovtest::ScopedScriptedSerial serial;
+        sim::MemoryMeterConfig config;
+        for (int i = 0; i < 0x100; ++i) {
+            config.ram.push_back(static_cast<uint8_t>(i));
+            config.eeprom.push_back(static_cast<uint8_t>(0xFF - i));
+        }
+        sim::SimMemoryMeter meter(config);  // never started: its answers only
+        const uint8_t address = config.meter.primaryAddress;
+        const std::optional<sim::Bytes> answerX =
+            meter.answerTo({sim::Frame::Kind::Long, 0x53, address, row.ci, {kCount, kX, 0x00}});
+        ASSERT_TRUE(answerX.has_value());
+        serial.line().queueTimedReply({});
+        serial.line().queueTimedReply({});
+        serial.line().queueTimedReply({{400, *answerX}});
+
+        TOrvex orvex;
+        ASSERT_EQ(orvex.CreateDirectConnection(2400, 1), DIRECTCONNECTION_OK);
+        orvex.SetFrameAddress(address);
+        TOrvexVariables context;
+        context.Bus = &orvex;
+        TRAM ram("00", "00", 0, "", false, &context);
+        TEEPROM eeprom("00", "00", 0, "", false, &context);
+        TMemory& memory = row.ram ? static_cast<TMemory&>(ram) : eeprom;
+
+        EXPECT_EQ(memory.Read(kX, kCount), "");
+        EXPECT_EQ(memory.Read(kY, kCount), "");
+        EXPECT_EQ(orvex.GetAnswerStatus(), ANSWER_DATA);  // the exchange took X's answer
+        EXPECT_EQ(serial.line().writes().size(), 4u);
+        EXPECT_TRUE(orvex.TerminateDirectConnection());
+    }
 }
 
 // The sample product files.
