@@ -167,14 +167,14 @@ int TBlvMBus_CommLayer::CurrentTimeout() const {
     return _CurrentTimeout;
 }
 
-int TBlvMBus_CommLayer::TimeoutMs(float TimeoutType) const {
+int TBlvMBus_CommLayer::TimeoutMs(float TimeoutType, bool modem) const {
     const int baudrate = _Variables->s_Baudrate;
     if (baudrate <= 0) return -1;
     const float bitTime = 1.0f / static_cast<float>(baudrate);
     int timeout = static_cast<int>(static_cast<double>(TimeoutType) * bitTime * 1000.0);
     if (timeout < _Variables->s_MinimumTimeout) timeout = _Variables->s_MinimumTimeout;
     if (TimeoutType == 400) timeout += 50;
-    if (_Variables->s_ModemConnected) {
+    if (modem) {
         if (TimeoutType == 400)
             timeout += 6000;
         else
@@ -187,7 +187,7 @@ bool TBlvMBus_CommLayer::ConfigureTimeouts(float TimeoutType) {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ConfigureTimeouts, TimeoutType=" + floatText(TimeoutType));
     try {
-        const int timeout = TimeoutMs(TimeoutType);
+        const int timeout = TimeoutMs(TimeoutType, _Variables->s_ModemConnected);
         if (timeout < 0) {
             Log(logger, LogCategory::Functions, "--> TBlvMBus_CommLayer::ConfigureTimeouts returns false");
             return false;
@@ -479,6 +479,10 @@ void TBlvMBus_CommLayer::AnalyzeAnswerByte(const std::string& byteHex) {
         if (byteHex == "E5") {
             // A selection reads its one extra byte after the E5 itself.
             _AnswerState = _Variables->s_ReadExtraByte ? 0 : 9;
+            // Bytes right behind it, at the line's speed, make it a piece of
+            // something else; a modem's longer gaps are not waited for.
+            const int look = TimeoutMs(30, false);
+            if (_AnswerState == 9) ProgramReadTimeout(look, look);
         } else if (byteHex == "68") {
             if (_AnswerState == 7) _EchoExpected = true;
             _AnswerState = 2;

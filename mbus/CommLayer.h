@@ -110,8 +110,8 @@ private:
     };
 
     // The time-out ConfigureTimeouts programs for TimeoutType at the line's
-    // speed, in ms; -1 without a speed.
-    int TimeoutMs(float TimeoutType) const;
+    // speed, with a modem's allowance when asked, in ms; -1 without a speed.
+    int TimeoutMs(float TimeoutType, bool modem) const;
     void AnalyzeAnswerByte(const std::string& byteHex);
     void AnalyzeZEByte(uint8_t byte);
     // Programs the device's read wait; a read waits at most currentMs + 3000.
