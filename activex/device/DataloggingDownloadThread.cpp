@@ -56,9 +56,8 @@ std::string TDataloggingDownloadThread::ReadChunks(int32_t address, int32_t coun
         std::string data;
         {
             // Counted under the lock too, failed or not: a host holding the
-            // call lock sees the progress of whole chunks. Host calls waiting
-            // for the lock go first.
-            const TOrvex::TCallLock lock = _Context->Bus->LockCallsAfterWaiting();
+            // call lock sees the progress of whole chunks.
+            const TOrvex::TCallLock lock = _Context->Bus->LockCalls();
             data = _Memory->Read(address, n);
             _Context->DownloadProgress += n;
         }

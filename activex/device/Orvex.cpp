@@ -72,18 +72,7 @@ TOrvex::TOrvex() : TBLVMBus(nullptr, false), Impl(std::make_unique<TOrvexImpl>(t
 
 TOrvex::~TOrvex() { Disconnect(); }
 
-TOrvex::TCallLock TOrvex::LockCalls() const {
-    ++Impl->CallsWaiting;
-    TCallLock lock(Impl->CallMutex);
-    if (--Impl->CallsWaiting == 0) Impl->CallsWaiting.notify_all();
-    return lock;
-}
-
-TOrvex::TCallLock TOrvex::LockCallsAfterWaiting() const {
-    for (int32_t waiting = Impl->CallsWaiting; waiting > 0; waiting = Impl->CallsWaiting)
-        Impl->CallsWaiting.wait(waiting);
-    return TCallLock(Impl->CallMutex);
-}
+TOrvex::TCallLock TOrvex::LockCalls() const { return TCallLock(Impl->CallMutex); }
 
 // ------------------------------------------------------------------- links
 

@@ -6,10 +6,10 @@
 //
 // Every operation that touches the facade or the model holds the call lock
 // (LockCalls), so a host may call from two threads; the call lock is
-// recursive, so operations may call each other. The data-log download thread
-// takes it for each chunk only once no call waits for it, so host calls that
-// wait go before its next chunk. Readers of the request status and of `Connected`, and the
-// cancel of a modem call wait, take no lock.
+// recursive, so operations may call each other, and fair: the data-log
+// download thread takes it for each chunk, and a host call that waits for it
+// goes before the next chunk. Readers of the request status and of
+// `Connected`, and the cancel of a modem call wait, take no lock.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,6 +20,7 @@
 
 #include "activex/OrvexTypes.h"
 #include "activex/device/AreaVariable.h"
+#include "activex/device/CallMutex.h"
 #include "activex/device/DLArea.h"
 #include "activex/device/DataloggingDownloadThread.h"
 #include "activex/device/Memory.h"
@@ -77,12 +78,10 @@ public:
     // the port as it is.
     ~TOrvex();
 
-    using TCallLock = std::unique_lock<std::recursive_mutex>;
+    using TCallLock = std::unique_lock<TCallMutex>;
     // Held by every operation that touches the facade or the model; callers
     // that read the identity texts or call the facade directly hold it too.
     TCallLock LockCalls() const;
-    // The call lock, taken once no LockCalls waits for it (the download's chunks).
-    TCallLock LockCallsAfterWaiting() const;
 
     // Links (Orvex.cpp).
     TDirectConnection CreateDirectConnection(int32_t Speed, int32_t COMPort);
@@ -432,9 +431,7 @@ struct TOrvexImpl {
     std::vector<float> OutletSamples;
     TOrvexLinkKind LinkKind = LINK_NONE;
     int32_t LinkSpeed = 0;
-    mutable std::recursive_mutex CallMutex;
-    // Calls waiting in LockCalls for CallMutex; notified when none is left.
-    std::atomic<int32_t> CallsWaiting{0};
+    mutable TCallMutex CallMutex;
     std::unique_ptr<TDLArea> DLArea;
     // Declared after the store it fills, so it ends first.
     std::unique_ptr<TDataloggingDownloadThread> DownloadThread;

@@ -85,8 +85,7 @@ TEST(OrvexDatalogThreadsTest, DestructionWhileADownloadRuns) {
 
 TEST(OrvexDatalogThreadsTest, HostCallsBetweenChunks) {
     ProductRig rig;
-    // The last 200 records: a host call waiting goes before each chunk.
-    ASSERT_TRUE(rig.orvex.DATALOG_Download(808, 1007));
+    ASSERT_TRUE(rig.orvex.DATALOG_Download(0, 1007));
     std::thread host([&] {
         while (rig.orvex.DATALOG_DownloadStatus() <= 1008) {
             rig.orvex.DATALOG_GetRecordValue(0, 1);
@@ -97,7 +96,7 @@ TEST(OrvexDatalogThreadsTest, HostCallsBetweenChunks) {
     host.join();
     EXPECT_EQ(rig.orvex.DATALOG_DownloadStatus(), 1923);
     rig.orvex.DATALOG_SetConfig(sim::kDatalogSelection);
-    EXPECT_EQ(rig.orvex.DATALOG_GetRecordValue(199, 1), TVariant::R4(sim::datalogPower(1007)));
+    EXPECT_EQ(rig.orvex.DATALOG_GetRecordValue(1007, 1), TVariant::R4(sim::datalogPower(1007)));
 }
 
 }  // namespace
