@@ -6,8 +6,10 @@
 //
 // Every operation that touches the facade or the model holds the call lock
 // (LockCalls), so a host may call from two threads; the call lock is
-// recursive, so operations may call each other. Readers of the request status
-// and of `Connected`, and the cancel of a modem call wait, take no lock.
+// recursive, so operations may call each other, and fair: the data-log
+// download thread takes it for each chunk, and a host call that waits for it
+// goes before the next chunk. Readers of the request status and of
+// `Connected`, and the cancel of a modem call wait, take no lock.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,7 @@
 
 #include "activex/OrvexTypes.h"
 #include "activex/device/AreaVariable.h"
+#include "activex/device/CallMutex.h"
 #include "activex/device/DLArea.h"
 #include "activex/device/DataloggingDownloadThread.h"
 #include "activex/device/Memory.h"
@@ -75,7 +78,7 @@ public:
     // the port as it is.
     ~TOrvex();
 
-    using TCallLock = std::unique_lock<std::recursive_mutex>;
+    using TCallLock = std::unique_lock<TCallMutex>;
     // Held by every operation that touches the facade or the model; callers
     // that read the identity texts or call the facade directly hold it too.
     TCallLock LockCalls() const;
@@ -428,7 +431,7 @@ struct TOrvexImpl {
     std::vector<float> OutletSamples;
     TOrvexLinkKind LinkKind = LINK_NONE;
     int32_t LinkSpeed = 0;
-    mutable std::recursive_mutex CallMutex;
+    mutable TCallMutex CallMutex;
     std::unique_ptr<TDLArea> DLArea;
     // Declared after the store it fills, so it ends first.
     std::unique_ptr<TDataloggingDownloadThread> DownloadThread;

@@ -1,5 +1,5 @@
-// The download thread against the host's calls: disconnection and a new
-// download while one runs, and downloads back to back.
+// The download thread against the host's calls: disconnection, a close of the
+// port and a new download while one runs, and downloads back to back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,8 +13,10 @@ namespace {
 
 using ovtest::ProductRig;
 
-void awaitReads(const ProductRig& rig, size_t count) {
-    while (rig.eepromReads().size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Until the meter heard `count` EEPROM reads or the download ended.
+void awaitReads(ProductRig& rig, size_t count) {
+    while (rig.eepromReads().size() < count && rig.orvex.DATALOG_DownloadStatus() <= DataLogRingRecords)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST(OrvexDatalogThreadsTest, DisconnectReturnsOnceTheDownloadEnded) {
@@ -30,6 +32,22 @@ TEST(OrvexDatalogThreadsTest, DisconnectReturnsOnceTheDownloadEnded) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(rig.eepromReads().size(), reads);
     EXPECT_LT(reads, 268u);
+}
+
+TEST(OrvexDatalogThreadsTest, AClosingPortIsServedAtTheNextChunk) {
+    ProductRig rig(2400, true);
+    // Records 0..39: 11 chunks of at most 98 bytes, each about half a second on the line.
+    ASSERT_TRUE(rig.orvex.DATALOG_Download(0, 39));
+    awaitReads(rig, 2);
+    ASSERT_LE(rig.orvex.DATALOG_DownloadStatus(), DataLogRingRecords);
+    const size_t before = rig.eepromReads().size();
+    EXPECT_TRUE(rig.orvex.TerminateDirectConnection());
+    const size_t atClose = rig.eepromReads().size();
+    // The chunk on the line, and one begun as the close came.
+    EXPECT_LE(atClose - before, 2u);
+    // The next chunk finds the port closed.
+    EXPECT_EQ(rig.awaitEnd().back(), 2000);
+    EXPECT_EQ(rig.eepromReads().size(), atClose);
 }
 
 TEST(OrvexDatalogThreadsTest, ANewDownloadAbortsTheRunningOneAndDownloadsRunBackToBack) {

@@ -1,8 +1,8 @@
 #pragma once
 // The simulated ADVANCED product meter with a full data-log ring and its
-// error-log telegrams on a pseudo-terminal at 19200 bit/s, and a device
-// object connected to it, the sample files as its map folder. Sleeps are cut
-// short.
+// error-log telegrams on a pseudo-terminal, at 19200 bit/s unless told, and a
+// device object connected to it, the sample files as its map folder. Sleeps
+// are cut short.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,19 +25,21 @@ constexpr int kRigSpeed = 19200;
 constexpr uint8_t kReadEepromCi = 0xA2;
 
 struct ProductRig {
-    static sim::ProductMeterConfig config() {
+    static sim::ProductMeterConfig config(int speed, bool paced) {
         sim::ProductMeterConfig c = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, "ADVANCED_10-21");
-        c.baudrate = kRigSpeed;
+        c.baudrate = speed;
+        c.paced = paced;
         c.datalogRing = true;
         c.telegrams = sim::errorLogTelegrams();
         return c;
     }
 
-    ProductRig() : meter(config()) {
+    // A paced meter answers no sooner than the wire at its speed.
+    explicit ProductRig(int speed = kRigSpeed, bool paced = false) : meter(config(speed, paced)) {
         platform::setComPortPath(kRigPort, pty.slavePath());
         meter.start(pty.masterFd());
         orvex.SetMapFolder(OV_SAMPLE_PRODUCTS_DIR);
-        EXPECT_EQ(orvex.CreateDirectConnection(kRigSpeed, kRigPort), DIRECTCONNECTION_OK);
+        EXPECT_EQ(orvex.CreateDirectConnection(speed, kRigPort), DIRECTCONNECTION_OK);
         EXPECT_EQ(orvex.Connect(254), CONNECT_OK);
     }
     ~ProductRig() {
