@@ -28,7 +28,7 @@ constexpr size_t kMaxMBusAnswerBytes = 2 * 261;
 // line that brings more is babbling, and is left to the next exchange.
 constexpr size_t kMaxLateAnswerBytes = 8 * kMaxMBusAnswerBytes;
 // A read that heeds the cancel looks at it at least this often.
-constexpr int kCancelLookMs = 100;
+constexpr int kCancelLookMs = 200;
 // The least margin of the late-answer wait: what the answer time-out allows
 // for the machine.
 constexpr int kLateAnswerMarginMs = 50;
@@ -408,6 +408,15 @@ void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime>
 }
 
 std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
+    // A modem line that lost its carrier brings no late answer.
+    const bool expected = [&] {
+        const std::lock_guard lock(_PortMutex);
+        return _LateAnswers.has_value();
+    }();
+    if (expected && _Variables->s_ModemConnected && (GetSerialInputsState() & platform::kModemCarrier) == 0) {
+        const std::lock_guard lock(_PortMutex);
+        _LateAnswers.reset();
+    }
     std::string dropped;
     while (dropped.size() < 2 * kMaxLateAnswerBytes) {
         {

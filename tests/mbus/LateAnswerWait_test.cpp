@@ -59,6 +59,7 @@ protected:
         MBusTestRig::SetUp();
         v_.s_PrimaryAddress = 5;
         v_.s_ModemConnected = GetParam().modem;
+        line().setModemStatus(platform::kModemCarrier);
     }
 
     int T() const { return GetParam().answerTimeoutMs; }
@@ -110,6 +111,24 @@ TEST_P(LateAnswerWaitTest, ALostFrameCostsTheNextExchangeLittle) {
     const int plain = timed([&] { layer_.SendREQUD2(); });
     EXPECT_EQ(v_.s_AnswerStatus, ANSWER_DATA);
     EXPECT_LE(afterTheLoss - plain, 2 * T()) << afterTheLoss << " ms against " << plain << " ms";
+}
+
+// After a silent exchange the carrier drops: a modem line that hung up brings
+// no late answer and the next exchange does not wait; a direct line, which
+// has no carrier, still waits.
+TEST_P(LateAnswerWaitTest, ALineThatHungUpIsNotWaitedFor) {
+    reply({});
+    reply({});
+    reply({});
+    layer_.SendREQUD2();
+    ASSERT_EQ(v_.s_AnswerStatus, ANSWER_NONE);
+    line().setModemStatus(0);
+
+    reply({at(kPromptMs, kTelegram)});
+    const int afterTheSilence = timed([&] { layer_.SendREQUD2(); });
+    reply({at(kPromptMs, kTelegram)});
+    const int plain = timed([&] { layer_.SendREQUD2(); });
+    EXPECT_EQ(afterTheSilence > plain, !GetParam().modem) << afterTheSilence << " ms against " << plain << " ms";
 }
 
 // An answer that begins just before the answer time-out ends is read: the
