@@ -474,6 +474,8 @@ bool TBlvMBus_CommLayer::ReceiveAnswer(const std::string& requestHex) {
         AnalyzeAnswerByte(ByteToHex(byte));
     }
     if (_Variables->s_ReadExtraByte) ReadByte(byte);
+    // The byte time-out in force again after the shorter look behind an E5.
+    else if (Copy(_Variables->s_ReceivedFrameHex, 1, 2) == "E5") ConfigureTimeouts(30);
     SendMonitorTrace("2;" + _Variables->s_ReceivedFrameHex);
     LogValue(logger, LogCategory::SendReceive, "Received frame", _Variables->s_ReceivedFrameHex);
     return true;
