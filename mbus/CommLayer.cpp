@@ -29,9 +29,9 @@ constexpr size_t kMaxMBusAnswerBytes = 2 * 261;
 constexpr size_t kMaxLateAnswerBytes = 8 * kMaxMBusAnswerBytes;
 // A read that heeds the cancel looks at it at least this often.
 constexpr int kCancelLookMs = 200;
-// The least margin of the late-answer wait: what the answer time-out allows
-// for the machine.
-constexpr int kLateAnswerMarginMs = 50;
+// The least margin of the late-answer wait: a busy machine was seen to hold
+// a meter's or the control's thread up to about this long.
+constexpr int kLateAnswerMarginMs = 100;
 
 std::string floatText(float value) {
     char buffer[32];

@@ -92,7 +92,7 @@ public:
     void ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte);
     // When late answers are expected (a cancel leaves them expected), drops
     // what the line brings until it has been quiet for the meter's answer
-    // delay plus a margin of half an answer time-out (50 ms at least). The
+    // delay plus a margin of half an answer time-out (100 ms at least). The
     // delay is measured from the first frame to the first answer byte; one
     // time-out while none came. Reads in slices that heed the cancel.
     // Returns the bytes dropped as text.

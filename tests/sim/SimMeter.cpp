@@ -258,13 +258,19 @@ std::string SimMeter::machineEvidence(std::chrono::milliseconds answerTimeout,
     if (!evidence.empty()) return evidence;
     std::lock_guard lock(mutex_);
     const std::chrono::milliseconds pause(40000 / current_.baudrate);
-    for (size_t i = 1; i < received_.size(); ++i) {
-        if (received_[i] != received_[i - 1]) continue;
+    // Frames heard and input dropped (a repeat of the frame before), in order.
+    std::vector<std::pair<std::chrono::steady_clock::time_point, const Bytes*>> frames;
+    for (size_t i = 0; i < received_.size(); ++i) frames.emplace_back(arrivals_[i], &received_[i]);
+    for (const auto arrival : droppedArrivals_) frames.emplace_back(arrival, nullptr);
+    std::stable_sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].second == nullptr) frames[i].second = frames[i - 1].second;
+        if (frames[i].second == nullptr || *frames[i].second != *frames[i - 1].second) continue;
         // The other side read until its answer time-out, or the byte time-out after an answer.
-        auto readUntil = arrivals_[i - 1] + answerTimeout;
+        auto readUntil = frames[i - 1].first + answerTimeout;
         for (const SentAnswer& answer : answerLog_)
-            if (answer.end < arrivals_[i]) readUntil = std::max(readUntil, answer.end + byteTimeout);
-        const auto late = arrivals_[i] - (readUntil + pause + byteTimeout);
+            if (answer.end < frames[i].first) readUntil = std::max(readUntil, answer.end + byteTimeout);
+        const auto late = frames[i].first - (readUntil + pause + byteTimeout);
         if (late > std::chrono::steady_clock::duration::zero())
             return "a repeat came " +
                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(late).count()) +
@@ -311,8 +317,9 @@ void SimMeter::onFrame(const Frame& frame, const Bytes& raw) {
     if (faults.answerDelayMs > 0 && !pause(faults.answerDelayMs)) return;
     send(*answer, config_.paced ? speed : 0);
     const auto end = std::chrono::steady_clock::now();
-    if (faults.ignoresWhileBusy) dropPendingInput();
+    const auto dropped = faults.ignoresWhileBusy ? dropPendingInput() : std::nullopt;
     std::lock_guard lock(mutex_);
+    if (dropped) droppedArrivals_.push_back(*dropped);
     ++answers_;
     answerLog_.push_back({received_.size() - 1, end});
 }

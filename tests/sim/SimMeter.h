@@ -126,6 +126,8 @@ private:
     int rejected_ = 0;
     std::vector<Bytes> received_;
     std::vector<std::chrono::steady_clock::time_point> arrivals_;  // of received_
+    // Input dropped while busy, taken for repeats of the frame heard before.
+    std::vector<std::chrono::steady_clock::time_point> droppedArrivals_;
     std::vector<SentAnswer> answerLog_;
 };
 

@@ -385,8 +385,9 @@ TEST_F(SimMeterLineTest, ARequestIntoAPacedAnswerIsACollision) {
         EXPECT_EQ(receive().size(), (intoTheAnswer ? 4 : 2) * answer.size());
         EXPECT_EQ(peer.collisions(), intoTheAnswer ? 1u : 0u);
         // The answer began at once: the master was still listening for it.
-        EXPECT_EQ(peer.collisionsWhileListened(std::chrono::seconds(1)), intoTheAnswer ? 1u : 0u);
-        EXPECT_EQ(peer.collisionsWhileListened(std::chrono::milliseconds(0)), 0u);
+        EXPECT_EQ(peer.collisionsWhileListened(std::chrono::seconds(1), std::chrono::milliseconds(0)),
+                  intoTheAnswer ? 1u : 0u);
+        EXPECT_EQ(peer.collisionsWhileListened(std::chrono::milliseconds(0), std::chrono::milliseconds(0)), 0u);
         // A collision alone is no evidence of the machine: a master that
         // writes into an answer on its own is at fault.
         EXPECT_EQ(peer.machineEvidence(std::chrono::seconds(1)), "");

@@ -176,10 +176,11 @@ uint64_t SimPeer::collisions() const {
     return collisions_.size();
 }
 
-uint64_t SimPeer::collisionsWhileListened(std::chrono::milliseconds answerTimeout) const {
+uint64_t SimPeer::collisionsWhileListened(std::chrono::milliseconds answerTimeout,
+                                          std::chrono::milliseconds slack) const {
     std::lock_guard lock(collisionsMutex_);
     return static_cast<uint64_t>(std::count_if(collisions_.begin(), collisions_.end(), [&](const Collision& c) {
-        return c.answerStart - c.lastInput < answerTimeout;
+        return c.answerStart - c.lastInput < answerTimeout - slack;
     }));
 }
 
@@ -218,8 +219,10 @@ void SimPeer::sendPaced(const Bytes& bytes, int baud) {
     pacedNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - start).count();
 }
 
-void SimPeer::dropPendingInput() {
+std::optional<steady_clock::time_point> SimPeer::dropPendingInput() {
     uint64_t dropped = unhandled_;
+    std::optional<steady_clock::time_point> arrival =
+        unhandled_ > 0 ? std::optional(inputArrival_) : pendingSince_;
     unhandled_ = 0;
     pendingSince_.reset();
     uint8_t scrap[512];
@@ -229,10 +232,11 @@ void SimPeer::dropPendingInput() {
         if (n <= 0) break;
         dropped += static_cast<uint64_t>(n);
     }
-    if (dropped == 0) return;
+    if (dropped == 0) return std::nullopt;
     heard_ += dropped;
     heardAnything_ = true;
     lastActivity_ = platform::steadyNow();
+    return arrival.value_or(steady_clock::now());
 }
 
 bool SimPeer::pause(int milliseconds) { return pause(std::chrono::milliseconds(milliseconds)); }

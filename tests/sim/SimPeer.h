@@ -48,7 +48,9 @@ public:
     // wire whose times both sides keep, a master does not talk into such an
     // answer. (One that began later came in the master's pause before a
     // repeat, as it can on any wire.)
-    uint64_t collisionsWhileListened(std::chrono::milliseconds answerTimeout) const;
+    // The peer notes input as soon as it wakes to it: `slack` allows for a
+    // late wake.
+    uint64_t collisionsWhileListened(std::chrono::milliseconds answerTimeout, std::chrono::milliseconds slack) const;
     // What the peer saw of the machine holding a side of the line: an answer
     // paused as long as the other side's `byteTimeout` (a wire never breaks
     // an answer in two) or a wake-up of the peer that late; empty when none.
@@ -80,8 +82,8 @@ protected:
     // On the peer thread: discards the bytes read and not yet handed to
     // onByte and those waiting on the line, as a meter does that ignores what
     // arrives while it is busy. They count as heard; the line's quiet time
-    // starts again from now.
-    void dropPendingInput();
+    // starts again from now. When the first of them arrived; none when none.
+    std::optional<std::chrono::steady_clock::time_point> dropPendingInput();
 
 private:
     void run();

@@ -267,7 +267,7 @@ ovtest::LineRun runRow(const Row& row) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(m.meter->answersSent(), answerableHeard());
     }
-    run.collisions = m.meter->collisionsWhileListened(std::chrono::milliseconds(answerTimeoutMs(row.speed)));
+    run.collisions = m.meter->collisionsWhileListened(std::chrono::milliseconds(answerTimeoutMs(row.speed)), ovtest::kControlByteTimeout);
     run.machineEvidence =
         m.meter->machineEvidence(std::chrono::milliseconds(answerTimeoutMs(row.speed)), ovtest::kControlByteTimeout);
     return run;

@@ -117,7 +117,7 @@ ovtest::LineRun runLateAnswerRow(const LateAnswerCase& row, int delayMs) {
         EXPECT_GT(heard(), static_cast<int>(row.reads.size()));
     }
     meter.stop();
-    run.collisions = meter.collisionsWhileListened(std::chrono::milliseconds(kAnswerTimeoutMs));
+    run.collisions = meter.collisionsWhileListened(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
     run.machineEvidence =
         meter.machineEvidence(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
     return run;

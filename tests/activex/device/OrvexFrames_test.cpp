@@ -121,7 +121,7 @@ ovtest::LineRun runRow(int delayMs, bool selectFirst) {
         EXPECT_GT(meter.receivedFrames().size(), 2u * kRounds);
     }
     meter.stop();
-    run.collisions = meter.collisionsWhileListened(std::chrono::milliseconds(kAnswerTimeoutMs));
+    run.collisions = meter.collisionsWhileListened(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
     run.machineEvidence =
         meter.machineEvidence(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
     return run;
