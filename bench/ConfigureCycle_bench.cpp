@@ -3,9 +3,10 @@
 // weight and the display configuration are changed, and "Configure" writes
 // the areas, resets the FDR values, restarts, reconnects and checks the state.
 // The simulated meter answers paced at 2400 and 19200 bit/s on a
-// pseudo-terminal, each byte no sooner than its wire time (checked: no
+// pseudo-terminal, reached as through a plain port and as through a USB
+// adapter (the control's USB setting, a minimum time-out of 550 ms), each byte no sooner than its wire time (checked: no
 // figures when it was faster); the built control, the suite's embedded
-// database; real clock. For each speed it prints the time measured and what
+// database; real clock. For each speed and adapter it prints the time measured and what
 // the line and the prescribed pauses take:
 //   wire_ms    the bytes sent by the meter at 11 bits a byte
 //   pauses_ms  1000 after each of the three area reads and writes, 2000 after
@@ -63,8 +64,8 @@ public:
 
 // One cycle at the meter's speed; the measured time in ms, negative when the
 // cycle failed or the meter was faster than the wire.
-double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& wireMs, double& requestMs,
-             double& fixedMs) {
+double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, bool usb, double& wireMs,
+             double& requestMs, double& fixedMs) {
     sim::ProductMeterConfig config = sim::sampleProduct(OV_SAMPLE_PRODUCTS_DIR, kProduct);
     config.baudrate = baudrate;
     config.paced = true;
@@ -81,6 +82,7 @@ double Cycle(TApplicationVariables& variables, TNoUi& ui, int baudrate, double& 
     platform::setComPortPath(1, pty.slavePath());
     meter.start(pty.masterFd());
     TOrvexClass& client = *variables.OrvexClass;
+    if (FAILED(variables.GetActiveX()->put_USB(usb ? 1 : 0))) return -1;
     if (!client.CreateDirectConnection(baudrate, true) || !RecordConnectedProduct(&variables)) return -1;
 
     ui.Events.clear();
@@ -134,19 +136,22 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s, one read, change and configure cycle, paced meter, real clock\n", kProduct);
-        std::printf("%8s %11s %9s %10s %9s %6s %9s %10s\n", "bit/s", "measured", "wire_ms", "request_ms",
-                    "pauses_ms", "ratio", "fixed_ms", "full_ratio");
+        std::printf("%8s %7s %11s %9s %10s %9s %6s %9s %10s\n", "bit/s", "adapter", "measured", "wire_ms",
+                    "request_ms", "pauses_ms", "ratio", "fixed_ms", "full_ratio");
         for (const int baudrate : {2400, 19200}) {
-            double wireMs = 0, requestMs = 0, fixedMs = 0;
-            const double measured = Cycle(variables, ui, baudrate, wireMs, requestMs, fixedMs);
-            if (measured < 0) {
-                std::fprintf(stderr, "no figures at %d bit/s\n", baudrate);
-                status = 1;
-                continue;
+            for (const bool usb : {false, true}) {
+                const char* adapter = usb ? "USB" : "port";
+                double wireMs = 0, requestMs = 0, fixedMs = 0;
+                const double measured = Cycle(variables, ui, baudrate, usb, wireMs, requestMs, fixedMs);
+                if (measured < 0) {
+                    std::fprintf(stderr, "no figures at %d bit/s through a %s\n", baudrate, adapter);
+                    status = 1;
+                    continue;
+                }
+                std::printf("%8d %7s %11.1f %9.1f %10.1f %9.1f %6.3f %9.1f %10.3f\n", baudrate, adapter, measured,
+                            wireMs, requestMs, kPausesMs, measured / (wireMs + kPausesMs), fixedMs,
+                            measured / (wireMs + kPausesMs + fixedMs));
             }
-            std::printf("%8d %11.1f %9.1f %10.1f %9.1f %6.3f %9.1f %10.3f\n", baudrate, measured, wireMs, requestMs,
-                        kPausesMs, measured / (wireMs + kPausesMs), fixedMs,
-                        measured / (wireMs + kPausesMs + fixedMs));
         }
         variables.Database->DisconnectMySQL();
     }

@@ -167,12 +167,12 @@ int TBlvMBus_CommLayer::CurrentTimeout() const {
     return _CurrentTimeout;
 }
 
-int TBlvMBus_CommLayer::TimeoutMs(float TimeoutType, bool modem) const {
+int TBlvMBus_CommLayer::TimeoutMs(float TimeoutType, bool modem, int minimumMs) const {
     const int baudrate = _Variables->s_Baudrate;
     if (baudrate <= 0) return -1;
     const float bitTime = 1.0f / static_cast<float>(baudrate);
     int timeout = static_cast<int>(static_cast<double>(TimeoutType) * bitTime * 1000.0);
-    if (timeout < _Variables->s_MinimumTimeout) timeout = _Variables->s_MinimumTimeout;
+    if (timeout < minimumMs) timeout = minimumMs;
     if (TimeoutType == 400) timeout += 50;
     if (modem) {
         if (TimeoutType == 400)
@@ -187,7 +187,7 @@ bool TBlvMBus_CommLayer::ConfigureTimeouts(float TimeoutType) {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::ConfigureTimeouts, TimeoutType=" + floatText(TimeoutType));
     try {
-        const int timeout = TimeoutMs(TimeoutType, _Variables->s_ModemConnected);
+        const int timeout = TimeoutMs(TimeoutType, _Variables->s_ModemConnected, _Variables->s_MinimumTimeout);
         if (timeout < 0) {
             Log(logger, LogCategory::Functions, "--> TBlvMBus_CommLayer::ConfigureTimeouts returns false");
             return false;
@@ -306,16 +306,8 @@ int TBlvMBus_CommLayer::GetSerialInputsState() {
     TAdvLogging* logger = _Variables->s_Logger;
     Log(logger, LogCategory::Functions, "TBlvMBus_CommLayer::GetSerialInputsState");
     int bits = 0;
-    int error = EBADF;
-    platform::LineSignal result = platform::LineSignal::Failed;
-    {
-        const std::lock_guard lock(_PortMutex);
-        if (platform::SerialDevice* port = _Variables->s_PortHandle.get()) {
-            errno = 0;
-            result = port->modemStatus(bits);
-            error = errno;
-        }
-    }
+    int error = 0;
+    const platform::LineSignal result = ReadModemLines(bits, error);
     if (result == platform::LineSignal::Failed) {
         Log(logger, LogCategory::Functions, "Error on GetCommModemStatus, returning 0");
         Log(logger, LogCategory::Processing, GetSystemErrorText(error));
@@ -325,6 +317,25 @@ int TBlvMBus_CommLayer::GetSerialInputsState() {
     if (result == platform::LineSignal::NotAvailable) bits = 0;
     Log(logger, LogCategory::Processing, std::to_string(bits));
     return bits;
+}
+
+platform::LineSignal TBlvMBus_CommLayer::ReadModemLines(int& bits, int& error) {
+    bits = 0;
+    error = EBADF;
+    const std::lock_guard lock(_PortMutex);
+    platform::SerialDevice* port = _Variables->s_PortHandle.get();
+    if (port == nullptr) return platform::LineSignal::Failed;
+    errno = 0;
+    const platform::LineSignal result = port->modemStatus(bits);
+    error = errno;
+    return result;
+}
+
+bool TBlvMBus_CommLayer::CarrierSeenDown() {
+    int bits = 0;
+    int error = 0;
+    return _Variables->s_ModemConnected && ReadModemLines(bits, error) == platform::LineSignal::Done &&
+           (bits & platform::kModemCarrier) == 0;
 }
 
 bool TBlvMBus_CommLayer::SendHex(const std::string& frameHex) {
@@ -399,29 +410,38 @@ std::optional<TBlvMBus_CommLayer::TTime> TBlvMBus_CommLayer::InputDroppedAt() co
     return _InputDroppedAt;
 }
 
-void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte) {
+void TBlvMBus_CommLayer::ExpectLateAnswers(TTime firstSend, std::optional<TTime> ownAnswer,
+                                           std::optional<TTime> droppedAtRepeat) {
     const std::lock_guard lock(_PortMutex);
     const std::chrono::milliseconds timeout(_AnswerTimeout);
-    _LateAnswers = TLateAnswers{firstSend, firstAnswerByte ? *firstAnswerByte - firstSend : timeout,
-                                firstAnswerByte.has_value(),
-                                std::max(timeout / 2, std::chrono::milliseconds(kLateAnswerMarginMs))};
+    const std::chrono::milliseconds leastMargin(kLateAnswerMarginMs);
+    if (ownAnswer) {
+        _LateAnswers = TLateAnswers{firstSend, *ownAnswer - firstSend, true, std::max(timeout / 2, leastMargin)};
+        return;
+    }
+    // Unmeasured: the reach of two time-outs, longer when bytes a repeat's
+    // send dropped came later than one.
+    std::chrono::steady_clock::duration delay = timeout;
+    if (droppedAtRepeat) delay = std::max(delay, *droppedAtRepeat - firstSend);
+    _LateAnswers = TLateAnswers{firstSend, delay, false, std::max<std::chrono::milliseconds>(timeout, leastMargin)};
+}
+
+void TBlvMBus_CommLayer::ForgetLateAnswers() {
+    const std::lock_guard lock(_PortMutex);
+    _LateAnswers.reset();
 }
 
 std::string TBlvMBus_CommLayer::TakeLateAnswersOff() {
-    // A modem line that lost its carrier brings no late answer.
-    const bool expected = [&] {
-        const std::lock_guard lock(_PortMutex);
-        return _LateAnswers.has_value();
-    }();
-    if (expected && _Variables->s_ModemConnected && (GetSerialInputsState() & platform::kModemCarrier) == 0) {
-        const std::lock_guard lock(_PortMutex);
-        _LateAnswers.reset();
-    }
     std::string dropped;
     while (dropped.size() < 2 * kMaxLateAnswerBytes) {
         {
             const std::lock_guard lock(_PortMutex);
             if (!_LateAnswers || _Variables->CancelInProgress) break;
+            // A modem line seen to lose its carrier brings no late answer.
+            if (CarrierSeenDown()) {
+                _LateAnswers.reset();
+                break;
+            }
             // An answer still owed follows the last one, or the last frame,
             // by the meter's delay at most.
             const TTime quietAt = _LastLineActivity + _LateAnswers->Delay + _LateAnswers->Margin;
@@ -491,8 +511,9 @@ void TBlvMBus_CommLayer::AnalyzeAnswerByte(const std::string& byteHex) {
             // A selection reads its one extra byte after the E5 itself.
             _AnswerState = _Variables->s_ReadExtraByte ? 0 : 9;
             // Bytes right behind it, at the line's speed, make it a piece of
-            // something else; a modem's longer gaps are not waited for.
-            const int look = TimeoutMs(30, false);
+            // something else; neither a modem's longer gaps nor a USB
+            // adapter's minimum are waited for.
+            const int look = TimeoutMs(30, false, kPortMinimumTimeoutMs);
             if (_AnswerState == 9) ProgramReadTimeout(look, look);
         } else if (byteHex == "68") {
             if (_AnswerState == 7) _EchoExpected = true;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/SerialDevice.h"
+
 class TVariables;
 
 // Results of OpenPort (there is no code 3).
@@ -87,31 +89,44 @@ public:
     std::optional<TTime> InputDroppedAt() const;
     // An exchange whose request went out more than once, or was not answered:
     // answers to it may still be on their way. Its first frame left at
-    // `firstSend`; the first bytes of an answer to it, if any came (or were
-    // dropped by a send), at `firstAnswerByte`.
-    void ExpectLateAnswers(TTime firstSend, std::optional<TTime> firstAnswerByte);
+    // `firstSend`; its own answer (of the kind expected) began at
+    // `ownAnswer`, if one came; a repeat's send first dropped bytes that had
+    // come in at `droppedAtRepeat`, if any.
+    void ExpectLateAnswers(TTime firstSend, std::optional<TTime> ownAnswer, std::optional<TTime> droppedAtRepeat);
+    // No answer of an earlier exchange can come any more: a call hung up,
+    // lost or newly connected.
+    void ForgetLateAnswers();
     // When late answers are expected (a cancel leaves them expected), drops
     // what the line brings until it has been quiet for the meter's answer
-    // delay plus a margin of half an answer time-out (100 ms at least). The
-    // delay is measured from the first frame to the first answer byte; one
-    // time-out while none came. Reads in slices that heed the cancel.
-    // Returns the bytes dropped as text.
+    // delay D plus a margin. An own answer measures D, from the first frame
+    // to its first byte, with a margin of half an answer time-out (100 ms at
+    // least). Unmeasured, D is one time-out, or up to the bytes a repeat's
+    // send dropped, or up to the first late byte, with a margin of a whole
+    // time-out. A carrier seen down on a modem line ends the wait. Reads in
+    // slices that heed the cancel. Returns the bytes dropped as text.
     std::string TakeLateAnswersOff();
 
 private:
     // What TakeLateAnswersOff waits for.
     struct TLateAnswers {
         TTime FirstSend;
-        // The longest answer delay the meter may have: measured from the
-        // first answer byte or the first late byte, one time-out until then.
+        // The longest answer delay the meter may have.
         std::chrono::steady_clock::duration Delay;
+        // By an own answer; otherwise the first late byte may lengthen it.
         bool DelayMeasured;
         std::chrono::milliseconds Margin;
     };
 
     // The time-out ConfigureTimeouts programs for TimeoutType at the line's
-    // speed, with a modem's allowance when asked, in ms; -1 without a speed.
-    int TimeoutMs(float TimeoutType, bool modem) const;
+    // speed and at least `minimumMs`, with a modem's allowance when asked, in
+    // ms; -1 without a speed.
+    int TimeoutMs(float TimeoutType, bool modem, int minimumMs) const;
+    // The modem status lines as the port reports them; `error` is the
+    // system's error of a failed read.
+    platform::LineSignal ReadModemLines(int& bits, int& error);
+    // A modem line whose port reported its carrier down; a port that can't
+    // report its lines tells nothing.
+    bool CarrierSeenDown();
     void AnalyzeAnswerByte(const std::string& byteHex);
     void AnalyzeZEByte(uint8_t byte);
     // Programs the device's read wait; a read waits at most currentMs + 3000.

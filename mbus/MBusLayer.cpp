@@ -159,13 +159,13 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     const int attempts = std::clamp(v.s_Retries, 0, kMaxAttempts);
     uint8_t attempt = 0;
     bool open = true;
-    // When the first frame left, and when the first bytes of an answer came:
-    // a meter that answers in order sent them for the first frame at the latest.
+    // When the first frame left, when the own answer began (a meter that
+    // answers in order sent it for the first frame at the latest) and when a
+    // repeat's send first found bytes waiting. Other bytes may be noise, or
+    // answers to earlier requests: they tell nothing of the meter's delay.
     std::optional<TBlvMBus_CommLayer::TTime> firstSend;
-    std::optional<TBlvMBus_CommLayer::TTime> firstAnswerByte;
-    const auto answerByteAt = [&](TBlvMBus_CommLayer::TTime at) {
-        if (!firstAnswerByte || at < *firstAnswerByte) firstAnswerByte = at;
-    };
+    std::optional<TBlvMBus_CommLayer::TTime> ownAnswer;
+    std::optional<TBlvMBus_CommLayer::TTime> droppedAtRepeat;
     bool analysed = false;
     // A broadcast is never answered: its silence is no receive error.
     bool broadcastSent = false;
@@ -179,23 +179,17 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
             if (!v.CancelInProgress) unanalysedError = ERR_INTERNAL_ERROR;
         } else {
             if (!firstSend) firstSend = _CommLayer->LastLineActivity();
-            else if (const auto dropped = _CommLayer->InputDroppedAt()) answerByteAt(*dropped);
+            else if (!droppedAtRepeat) droppedAtRepeat = _CommLayer->InputDroppedAt();
             Log(logger, LogCategory::Processing, "Frame sent");
             Log(logger, LogCategory::Processing, "Receiving answer");
             if (v.s_PrimaryAddress != kBroadcastAddress && _CommLayer->ReceiveAnswer(frame)) {
                 unanalysedError = ERR_TIMEOUT;
                 LogValue(logger, LogCategory::Processing, "TBlvMBus_MBusLayer::SendMBusFrame, Received frame",
                          v.s_ReceivedFrameHex);
-                const bool heard = !v.s_ReceivedFrameHex.empty();
-                const TBlvMBus_CommLayer::TTime answerStart = _CommLayer->AnswerStart();
-                if (heard || attempt == attempts) {
+                if (!v.s_ReceivedFrameHex.empty() || attempt == attempts) {
                     analysed = true;
-                    const bool valid = AnalyzeAnswer();
-                    const bool own = valid && IsExpected(expected);
-                    // An answer of another kind answered an earlier request:
-                    // it tells nothing of when this frame's answer comes.
-                    if (heard && (own || !valid)) answerByteAt(answerStart);
-                    if (own) {
+                    if (AnalyzeAnswer() && IsExpected(expected)) {
+                        ownAnswer = _CommLayer->AnswerStart();
                         Log(logger, LogCategory::Processing, "Analysis OK, comm done");
                         _LastAnswerTime = platform::steadyNow();
                         open = false;
@@ -219,7 +213,7 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     PauseFortyBits();
     // A frame sent again, or left unanswered: the meter may answer it still,
     // and the next exchange must not take that answer for its own.
-    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, firstAnswerByte);
+    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, ownAnswer, droppedAtRepeat);
     if (!analysed) {
         _AnswerVerdict = ANSWER_NONE;
         if (!broadcastSent) v.s_ReceiveError = unanalysedError;

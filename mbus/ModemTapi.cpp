@@ -243,6 +243,8 @@ int TBlvMBus_ModemTapi::ModemListenLoop() {
         Log(logger, LogCategory::Tapi, "CancelInProgress detected, returning MODEM_LISTEN_CANCELLED");
         return MODEM_LISTEN_CANCELLED;
     }
+    // A new call: nothing owed on the line before it comes on this one.
+    _CommLayer->ForgetLateAnswers();
     _Variables->s_ListenConnected = true;
     _Variables->s_ModemConnected = true;
     Log(logger, LogCategory::Functions, "--> TBlvMBus_ModemTapi::ModemListenLoop returns MODEM_LISTEN_CONNECTED");
@@ -263,6 +265,8 @@ int TBlvMBus_ModemTapi::HangUp(bool closePort) {
     // Hung up only once the carrier is gone too.
     const bool hungUp = accepted && CarrierDropped();
     if (closePort) _CommLayer->ClosePort();
+    // Answers owed by the call's meter end with the call.
+    _CommLayer->ForgetLateAnswers();
     _Variables->s_ModemConnected = false;
     // The caller is no longer waiting to be served: the next wait for a call
     // must not see it again before its loop has started.

@@ -109,6 +109,9 @@ enum TAnswerStatus : int32_t {
 // The answers a request takes for its own.
 enum class TExpectedAnswer : uint8_t { AnyAnswer, Acknowledge, Data };
 
+// The least per-byte time-out of a plain serial port, in ms.
+constexpr int32_t kPortMinimumTimeoutMs = 20;
+
 enum TConnectionKind : uint8_t {
     CONNECTION_DIRECT = 0,
     CONNECTION_ZENTRALE = 1,
@@ -144,7 +147,7 @@ public:
     int32_t s_RTSOption = 0;
     int32_t s_DTRState = 0;
     int32_t s_RTSState = 0;
-    int32_t s_MinimumTimeout = 20;
+    int32_t s_MinimumTimeout = kPortMinimumTimeoutMs;
     std::unique_ptr<platform::SerialDevice> s_PortHandle;  // null: no port open
 
     // Modem strings.

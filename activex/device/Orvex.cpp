@@ -19,9 +19,8 @@ constexpr int64_t ListenStopPollMs = 50;
 // A hang-up: the escape and the hang-up command with their answers and the
 // pause between them, the carrier's drop and a port opened again.
 constexpr int64_t HangUpDeadlineMs = 30000;
-// Minimum answer time-out of a USB serial adapter, and of a plain port.
+// Minimum answer time-out of a USB serial adapter.
 constexpr int32_t UsbMinimumTimeoutMs = 550;
-constexpr int32_t PortMinimumTimeoutMs = 20;
 // The port layer's result of a successful close.
 constexpr int32_t ClosePortDone = 1;
 
@@ -66,7 +65,7 @@ TOrvexImpl::TOrvexImpl(TOrvex* bus) : Context(std::make_unique<TOrvexVariables>(
     Context->Bus = bus;
 }
 
-TOrvex::TOrvex() : TBLVMBus(nullptr, false), Impl(std::make_unique<TOrvexImpl>(this)) {
+TOrvex::TOrvex(bool withMonitor) : TBLVMBus(nullptr, withMonitor), Impl(std::make_unique<TOrvexImpl>(this)) {
     SetRemoveMultiplier(1);
 }
 
@@ -266,7 +265,7 @@ void TOrvex::SetOptical(bool optical) {
 void TOrvex::SetUSB(bool usb) {
     const TCallLock lock = LockCalls();
     UsbAdapter = usb;
-    SetMinimumTimeout(usb ? UsbMinimumTimeoutMs : PortMinimumTimeoutMs);
+    SetMinimumTimeout(usb ? UsbMinimumTimeoutMs : kPortMinimumTimeoutMs);
 }
 
 bool TOrvex::GetRAMCheckWriting() const {

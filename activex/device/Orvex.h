@@ -73,7 +73,8 @@ constexpr const char* CommandCField = "73";
 
 class TOrvex : public TBLVMBus {
 public:
-    TOrvex();
+    // With `withMonitor` the facade's trace monitor reports every frame and attempt.
+    explicit TOrvex(bool withMonitor = false);
     // Ends a running download and disconnects a connected product; leaves
     // the port as it is.
     ~TOrvex();

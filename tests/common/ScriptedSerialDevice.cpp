@@ -62,6 +62,12 @@ void ScriptedSerialLine::setResponder(Responder responder) {
     responder_ = std::move(responder);
 }
 
+void ScriptedSerialLine::setTimedResponder(TimedResponder responder) {
+    std::lock_guard lock(mutex_);
+    responder_ = nullptr;
+    timedResponder_ = std::move(responder);
+}
+
 void ScriptedSerialLine::clearScript() {
     std::lock_guard lock(mutex_);
     readable_.clear();
@@ -234,25 +240,33 @@ int ScriptedSerialDevice::write(const uint8_t* buffer, int count) {
     if (!holdsLine_ || count < 0) return -1;
     ScriptedWrite record{std::vector<uint8_t>(buffer, buffer + count), {}};
     ScriptedSerialLine::Responder responder;
+    ScriptedSerialLine::TimedResponder timedResponder;
+    const auto now = platform::steadyNow();
+    const auto schedule = [&](const std::vector<ScriptedSerialLine::TimedPiece>& pieces) {
+        for (const ScriptedSerialLine::TimedPiece& piece : pieces)
+            line_->pieces_.emplace(now + std::chrono::milliseconds(piece.afterMs), piece.bytes);
+        line_->deliverDue();
+    };
     {
         std::lock_guard lock(line_->mutex_);
         if (line_->writeFails_) return -1;
         record.settings = line_->settings_;
         ++line_->counters_.writes;
         if (!line_->replies_.empty()) {
-            const auto now = platform::steadyNow();
-            for (const ScriptedSerialLine::TimedPiece& piece : line_->replies_.front())
-                line_->pieces_.emplace(now + std::chrono::milliseconds(piece.afterMs), piece.bytes);
+            schedule(line_->replies_.front());
             line_->replies_.pop_front();
-            line_->deliverDue();
         } else {
             responder = line_->responder_;
+            timedResponder = line_->timedResponder_;
         }
     }
-    // The responder runs unlocked: it may queue bytes itself.
+    // The responders run unlocked: they may queue bytes themselves.
     const std::vector<uint8_t> answer = responder ? responder(record) : std::vector<uint8_t>{};
+    const std::vector<ScriptedSerialLine::TimedPiece> pieces =
+        timedResponder ? timedResponder(record) : std::vector<ScriptedSerialLine::TimedPiece>{};
     {
         std::lock_guard lock(line_->mutex_);
+        schedule(pieces);
         line_->readable_.insert(line_->readable_.end(), answer.begin(), answer.end());
         line_->writes_.push_back(std::move(record));
     }

@@ -65,6 +65,9 @@ public:
     // Answers writes for which no reply is queued; may return nothing.
     using Responder = std::function<std::vector<uint8_t>(const ScriptedWrite&)>;
     void setResponder(Responder responder);
+    // As the responder, with the reply in timed pieces; it replaces the responder.
+    using TimedResponder = std::function<std::vector<TimedPiece>(const ScriptedWrite&)>;
+    void setTimedResponder(TimedResponder responder);
     // Drops queued bytes and replies.
     void clearScript();
 
@@ -105,6 +108,7 @@ private:
     std::deque<std::vector<TimedPiece>> replies_;
     std::multimap<Due, std::vector<uint8_t>> pieces_;  // on the way
     Responder responder_;
+    TimedResponder timedResponder_;
     std::vector<ScriptedWrite> writes_;
     bool open_ = false;
     std::string path_;

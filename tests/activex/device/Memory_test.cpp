@@ -418,9 +418,9 @@ public:
 }  // namespace
 
 // At 2400 bit/s (T = 216 ms) the meter leaves the first two frames of a read
-// of X unanswered and answers the third 400 ms late: past the read, past the
-// next exchange's wait for quiet (T + T/2 after that frame), inside the
-// exchange of the next read of as many bytes, at Y, which takes it as data.
+// of X unanswered and answers the third 500 ms late: past the read, past the
+// next exchange's wait for quiet (2 T after that frame), inside the exchange
+// of the next read of as many bytes, at Y, which takes it as data.
 // Its leading bytes name X: the read of Y fails.
 TEST(MemoryLateAnswerTest, AReadRefusesTheAnswerToAnEarlierRead) {
     constexpr uint8_t kCount = 4, kX = 0x10, kY = 0x40;
@@ -446,7 +446,7 @@ TEST(MemoryLateAnswerTest, AReadRefusesTheAnswerToAnEarlierRead) {
         ASSERT_TRUE(answerX.has_value());
         serial.line().queueTimedReply({});
         serial.line().queueTimedReply({});
-        serial.line().queueTimedReply({{400, *answerX}});
+        serial.line().queueTimedReply({{500, *answerX}});
 
         TOrvex orvex;
         ASSERT_EQ(orvex.CreateDirectConnection(2400, 1), DIRECTCONNECTION_OK);
