@@ -5,6 +5,7 @@
 namespace ovtest {
 
 std::string LineRun::verdict() const {
+    if (!controlFault.empty()) return controlFault + (failed.empty() ? "" : "; failed: " + failed);
     if (excused()) return "the machine broke the line in every run (last: " + machineEvidence + "); failed: " + failed;
     if (failed.empty())
         return "the control wrote " + std::to_string(collisions) + " request(s) into an answer on a line the machine kept";

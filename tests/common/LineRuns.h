@@ -5,7 +5,8 @@
 // class) breaks the line as no wire does: an answer in two, a repeat sent
 // late into an answer. A run that missed a request is excused, and the row
 // runs again, only when the peer saw such a hold; a request written into an
-// answer without one is the control's fault.
+// answer without one is the control's fault, and so is a new request written
+// into the meter's answer delay, hold or not.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,14 +19,19 @@ inline constexpr std::chrono::milliseconds kControlByteTimeout{20};
 
 // One run of a row: the requests that should have succeeded and failed, the
 // requests the control wrote into an answer that began while it listened,
-// and what the peer saw of the machine holding a side (empty when nothing).
+// what the peer saw of the machine holding a side, and a new request the
+// control wrote into the meter's answer delay, which no machine excuses
+// (each empty when nothing).
 struct LineRun {
     std::string failed;
     uint64_t collisions = 0;
     std::string machineEvidence;
+    std::string controlFault;
     // Whether the run holds the row's promise, or is excused by the machine.
-    bool kept() const { return failed.empty() && (collisions == 0 || !machineEvidence.empty()); }
-    bool excused() const { return !kept() && !machineEvidence.empty(); }
+    bool kept() const {
+        return failed.empty() && controlFault.empty() && (collisions == 0 || !machineEvidence.empty());
+    }
+    bool excused() const { return !kept() && controlFault.empty() && !machineEvidence.empty(); }
     // Why the row fails.
     std::string verdict() const;
 };

@@ -244,7 +244,6 @@ void SimMeter::onByte(uint8_t byte, int64_t quietMs) {
 void SimMeter::record(const Bytes& raw) {
     std::lock_guard lock(mutex_);
     received_.push_back(raw);
-    arrivals_.push_back(inputArrival());
 }
 
 std::vector<SimMeter::SentAnswer> SimMeter::answerLog() const {
@@ -252,29 +251,71 @@ std::vector<SimMeter::SentAnswer> SimMeter::answerLog() const {
     return answerLog_;
 }
 
-std::string SimMeter::machineEvidence(std::chrono::milliseconds answerTimeout,
-                                      std::chrono::milliseconds byteTimeout) const {
-    std::string evidence = SimPeer::machineEvidence(byteTimeout);
-    if (!evidence.empty()) return evidence;
+std::string SimMeter::judgeRun(const std::vector<ovtest::ControlSend>& sends, std::chrono::milliseconds answerTimeout,
+                               ovtest::LineRun& run) const {
+    const std::chrono::milliseconds byteTimeout = ovtest::kControlByteTimeout;
+    // The bytes the control wrote, and where each send began in them.
+    Bytes written;
+    std::vector<uint64_t> starts;
+    for (const ovtest::ControlSend& send : sends) {
+        starts.push_back(written.size());
+        const Bytes frame = fromHex(send.frameHex);
+        written.insert(written.end(), frame.begin(), frame.end());
+    }
+    // The send that wrote the byte at `at`.
+    const auto sendAt = [&](uint64_t at) {
+        return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    };
+    // Each piece recorded so far ends within the bytes heard from here on.
     std::lock_guard lock(mutex_);
+    const uint64_t heard = bytesHeard();
+    if (heard > written.size())
+        return "the meter heard " + std::to_string(heard) + " bytes, the control's traces report " +
+               std::to_string(written.size()) + " written";
+    // Frames heard and input dropped, in the order the control wrote them.
+    struct Piece {
+        const Input* input;
+        // Dropped: when the answer it waited behind ended.
+        std::optional<std::chrono::steady_clock::time_point> answerEnd;
+    };
+    std::vector<Piece> pieces;
+    for (const Input& frame : framesHeard_) pieces.push_back({&frame, std::nullopt});
+    for (const DroppedInput& dropped : dropped_) pieces.push_back({&dropped.input, dropped.answerEnd});
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.input->at < b.input->at; });
+    for (const Piece& piece : pieces) {
+        const Bytes& bytes = piece.input->bytes;
+        const auto from = written.begin() + static_cast<std::ptrdiff_t>(piece.input->at);
+        if (!std::equal(bytes.begin(), bytes.end(), from))
+            return "the meter heard " + toHex(bytes) + " where the control's traces report " +
+                   toHex(Bytes(from, from + static_cast<std::ptrdiff_t>(bytes.size())));
+    }
+    run.collisions = collisionsWhileListened(answerTimeout, byteTimeout);
+    run.machineEvidence = SimPeer::machineEvidence(byteTimeout);
     const std::chrono::milliseconds pause(40000 / current_.baudrate);
-    // Frames heard and input dropped (a repeat of the frame before), in order.
-    std::vector<std::pair<std::chrono::steady_clock::time_point, const Bytes*>> frames;
-    for (size_t i = 0; i < received_.size(); ++i) frames.emplace_back(arrivals_[i], &received_[i]);
-    for (const auto arrival : droppedArrivals_) frames.emplace_back(arrival, nullptr);
-    std::stable_sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 1; i < frames.size(); ++i) {
-        if (frames[i].second == nullptr) frames[i].second = frames[i - 1].second;
-        if (frames[i].second == nullptr || *frames[i].second != *frames[i - 1].second) continue;
-        // The other side read until its answer time-out, or the byte time-out after an answer.
-        auto readUntil = frames[i - 1].first + answerTimeout;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Input& piece = *pieces[i].input;
+        const size_t first = sendAt(piece.at);
+        // A first attempt in a dropped input that came while the meter waited
+        // and answered was a new request written into its answer delay; one
+        // that came after the answer ended found the meter's thread held.
+        const size_t last = sendAt(piece.at + piece.bytes.size() - 1);
+        for (size_t s = first; pieces[i].answerEnd && s <= last && run.controlFault.empty(); ++s) {
+            if (sends[s].attempt != 1) continue;
+            if (piece.arrival < *pieces[i].answerEnd)
+                run.controlFault = "the control wrote a new request into the meter's answer delay: " + sends[s].frameHex;
+            else if (run.machineEvidence.empty())
+                run.machineEvidence = "the meter dropped a request that came after its answer";
+        }
+        if (i == 0 || sends[first].attempt == 1 || !run.machineEvidence.empty()) continue;
+        // The control read until its answer time-out, or the byte time-out after an answer.
+        auto readUntil = pieces[i - 1].input->arrival + answerTimeout;
         for (const SentAnswer& answer : answerLog_)
-            if (answer.end < frames[i].first) readUntil = std::max(readUntil, answer.end + byteTimeout);
-        const auto late = frames[i].first - (readUntil + pause + byteTimeout);
+            if (answer.end < piece.arrival) readUntil = std::max(readUntil, answer.end + byteTimeout);
+        const auto late = piece.arrival - (readUntil + pause + byteTimeout);
         if (late > std::chrono::steady_clock::duration::zero())
-            return "a repeat came " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(late).count()) +
-                   " ms later than the time-outs allow";
+            run.machineEvidence = "a repeat came " +
+                                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(late).count()) +
+                                  " ms later than the time-outs allow";
     }
     return {};
 }
@@ -308,6 +349,10 @@ std::optional<Bytes> SimMeter::respond(const Frame& frame, int lineBaud) {
 void SimMeter::onFrame(const Frame& frame, const Bytes& raw) {
     const MeterFaults& faults = config_.faults;
     record(raw);
+    {
+        std::lock_guard lock(mutex_);
+        framesHeard_.push_back({bytesHeard() - raw.size(), raw, inputArrival()});
+    }
     if (faults.echo) send(raw);
     if (faults.needsWakeUp && !awake_) return;
     // A switch acknowledges at the speed the frame came at.
@@ -319,7 +364,7 @@ void SimMeter::onFrame(const Frame& frame, const Bytes& raw) {
     const auto end = std::chrono::steady_clock::now();
     const auto dropped = faults.ignoresWhileBusy ? dropPendingInput() : std::nullopt;
     std::lock_guard lock(mutex_);
-    if (dropped) droppedArrivals_.push_back(*dropped);
+    if (dropped) dropped_.push_back({*dropped, end});
     ++answers_;
     answerLog_.push_back({received_.size() - 1, end});
 }

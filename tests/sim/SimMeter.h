@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "tests/common/ControlTrace.h"
+#include "tests/common/LineRuns.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimPeer.h"
 
@@ -86,10 +88,20 @@ public:
         std::chrono::steady_clock::time_point end;
     };
     std::vector<SentAnswer> answerLog() const;
-    // The peer's evidence of the machine, and a repeat that came later than
-    // the other side's answer and byte time-outs and its 40 bit times of
-    // pause allow: the machine held that side before it.
-    std::string machineEvidence(std::chrono::milliseconds answerTimeout, std::chrono::milliseconds byteTimeout) const;
+    // Judges a run of a row on the meter's line with the control's sends, in
+    // the order it wrote them, and its answer time-out and
+    // ovtest::kControlByteTimeout: sets the run's collisions (those while the
+    // control listened), machine evidence and control fault. Each frame heard
+    // and each input dropped while busy holds the sends' bytes at its place
+    // in what the meter heard. A send that was not the control's first
+    // attempt at its frame is a repeat, and one that came later than the
+    // control's time-outs and its 40 bit times of pause allow is evidence of
+    // the machine holding the control before it, as is the peer's own. A
+    // first attempt dropped while busy is a new request the control wrote
+    // into the answer delay. Returns what the meter heard that the sends
+    // don't hold, the run left unjudged; empty when they hold it all.
+    std::string judgeRun(const std::vector<ovtest::ControlSend>& sends, std::chrono::milliseconds answerTimeout,
+                         ovtest::LineRun& run) const;
     int rejectedFrames() const;
     int answersSent() const;
 
@@ -125,9 +137,13 @@ private:
     int answers_ = 0;
     int rejected_ = 0;
     std::vector<Bytes> received_;
-    std::vector<std::chrono::steady_clock::time_point> arrivals_;  // of received_
-    // Input dropped while busy, taken for repeats of the frame heard before.
-    std::vector<std::chrono::steady_clock::time_point> droppedArrivals_;
+    // On the meter's own line: the frames heard and the input dropped while busy.
+    std::vector<Input> framesHeard_;
+    struct DroppedInput {
+        Input input;
+        std::chrono::steady_clock::time_point answerEnd;  // of the answer it waited behind
+    };
+    std::vector<DroppedInput> dropped_;
     std::vector<SentAnswer> answerLog_;
 };
 

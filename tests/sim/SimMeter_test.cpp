@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "bench/PacingWitness.h"
+#include "mbus/BLVMBus.h"
 #include "platform/Clock.h"
 #include "platform/TermiosSerialDevice.h"
+#include "tests/common/ControlTrace.h"
+#include "tests/common/LineRuns.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimMeter.h"
@@ -396,25 +399,67 @@ TEST_F(SimMeterLineTest, ARequestIntoAPacedAnswerIsACollision) {
     }
 }
 
-// A repeat that comes later than the master's answer time-out, its pause of
-// 40 bit times and a byte time-out allow shows the machine held the master.
-TEST_F(SimMeterLineTest, ARepeatLaterThanTheTimeOutsAllowIsTheMachinesEvidence) {
+// The control's attempts tell its repeats from its new requests. A repeat
+// that came later than the control's answer time-out, its pause of 40 bit
+// times and its byte time-out allow shows the machine held the control,
+// whether the meter heard it or dropped it while busy: a run in which a
+// request failed is excused. A new request a busy meter dropped was written
+// into its answer delay, which no machine excuses. A fake control writes the
+// frames and reports its attempts on a facade's monitor.
+TEST_F(SimMeterLineTest, TheControlsAttemptsTellItsRepeatsFromNewRequests) {
     const std::chrono::milliseconds answerTimeout(50);
-    const std::chrono::milliseconds byteTimeout(20);
-    for (const int afterMs : {10, 250}) {
-        SCOPED_TRACE(afterMs);
-        sim::SimMeter meter(sim::MeterConfig{});
+    const std::string request = toHex(sim::encodeShort(0x7B, 1));
+    const std::string nextRequest = toHex(sim::encodeShort(0x40, 1));
+    const sim::MeterFaults busy{.answerDelayMs = 400, .ignoresWhileBusy = true};
+    struct Write {
+        int afterMs;  // after the write before
+        int attempt;
+        std::string frame;
+    };
+    struct Case {
+        const char* name;
+        sim::MeterFaults faults;
+        std::vector<Write> writes;
+        bool excused;  // a run in which a request failed
+        bool controlFault;
+    };
+    const Case cases[] = {
+        {"repeat in time", {}, {{0, 1, request}, {10, 2, request}}, false, false},
+        {"late repeat", {}, {{0, 1, request}, {250, 2, request}}, true, false},
+        {"late repeat dropped while busy", busy, {{0, 1, request}, {250, 2, request}}, true, false},
+        {"new request dropped while busy", busy, {{0, 1, request}, {250, 1, nextRequest}}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::MeterConfig config;
+        config.faults = c.faults;
+        sim::SimMeter meter(config);
         openLine(2400);
         meter.start(pty.masterFd());
-        const std::string unanswered = toHex(sim::encodeShort(0x7B, 7));
-        send(unanswered);
-        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-        send(unanswered);
-        for (int waited = 0; meter.receivedFrames().size() < 2 && waited < 2000; waited += 10)
+        TBLVMBus control(nullptr, true);
+        ASSERT_NE(control.MonitorPort(), 0);
+        ovtest::ControlTrace trace(control.MonitorPort());
+        uint64_t written = 0;
+        std::thread writer([&] {
+            for (const Write& write : c.writes) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(write.afterMs));
+                // An exchange reports its frame once before its attempts.
+                if (write.attempt == 1) control.SendMonitorTrace("1;" + write.frame);
+                control.SendMonitorTrace("0;" + std::to_string(write.attempt));
+                control.SendMonitorTrace("1;" + write.frame);
+                send(write.frame);
+                written += write.frame.size() / 2;
+            }
+        });
+        writer.join();
+        for (int waited = 0; meter.bytesHeard() < written && waited < 2000; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string evidence = meter.machineEvidence(answerTimeout, byteTimeout);
-        EXPECT_EQ(evidence.empty(), afterMs < 50) << evidence;
         meter.stop();
+        ovtest::LineRun run;
+        EXPECT_EQ(meter.judgeRun(trace.sends(), answerTimeout, run), "");
+        run.failed = "a request; ";
+        EXPECT_EQ(run.excused(), c.excused) << run.verdict();
+        EXPECT_EQ(run.controlFault.empty(), !c.controlFault) << run.verdict();
         device.close();
     }
 }

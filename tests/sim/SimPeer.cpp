@@ -88,7 +88,6 @@ void SimPeer::raisePriority() {
 
 void SimPeer::run() {
     raisePriority();
-    uint8_t buffer[512];
     while (!stopping_) {
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
@@ -97,7 +96,7 @@ void SimPeer::run() {
         }
         if (fds[1].revents != 0) return;
         if ((fds[0].revents & POLLIN) != 0) notePendingInput();
-        const ssize_t n = (fds[0].revents & POLLIN) != 0 ? read(fd_, buffer, sizeof buffer) : -1;
+        const ssize_t n = (fds[0].revents & POLLIN) != 0 ? read(fd_, input_, sizeof input_) : -1;
         if (n <= 0) {
             // No slave side open (yet or any more): wait for the library to open it.
             if (!pause(5)) return;
@@ -107,9 +106,10 @@ void SimPeer::run() {
         // sets it to 0, which ends the loop.
         inputArrival_ = *pendingSince_;
         pendingSince_.reset();
-        unhandled_ = static_cast<size_t>(n);
+        inputLength_ = static_cast<size_t>(n);
+        unhandled_ = inputLength_;
         while (unhandled_ > 0 && !stopping_) {
-            const uint8_t byte = buffer[static_cast<size_t>(n) - unhandled_];
+            const uint8_t byte = input_[inputLength_ - unhandled_];
             --unhandled_;
             const auto now = platform::steadyNow();
             const int64_t quiet =
@@ -219,9 +219,9 @@ void SimPeer::sendPaced(const Bytes& bytes, int baud) {
     pacedNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - start).count();
 }
 
-std::optional<steady_clock::time_point> SimPeer::dropPendingInput() {
-    uint64_t dropped = unhandled_;
-    std::optional<steady_clock::time_point> arrival =
+std::optional<SimPeer::Input> SimPeer::dropPendingInput() {
+    Input dropped{heard_, Bytes(input_ + inputLength_ - unhandled_, input_ + inputLength_), {}};
+    const std::optional<steady_clock::time_point> arrival =
         unhandled_ > 0 ? std::optional(inputArrival_) : pendingSince_;
     unhandled_ = 0;
     pendingSince_.reset();
@@ -230,13 +230,14 @@ std::optional<steady_clock::time_point> SimPeer::dropPendingInput() {
     while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
         const ssize_t n = read(fd_, scrap, sizeof scrap);
         if (n <= 0) break;
-        dropped += static_cast<uint64_t>(n);
+        dropped.bytes.insert(dropped.bytes.end(), scrap, scrap + n);
     }
-    if (dropped == 0) return std::nullopt;
-    heard_ += dropped;
+    if (dropped.bytes.empty()) return std::nullopt;
+    heard_ += dropped.bytes.size();
     heardAnything_ = true;
     lastActivity_ = platform::steadyNow();
-    return arrival.value_or(steady_clock::now());
+    dropped.arrival = arrival.value_or(steady_clock::now());
+    return dropped;
 }
 
 bool SimPeer::pause(int milliseconds) { return pause(std::chrono::milliseconds(milliseconds)); }

@@ -79,11 +79,19 @@ protected:
     // Wait real time; false when the peer is being stopped.
     bool pause(int milliseconds);
     bool pause(std::chrono::nanoseconds duration);
+    // A stretch of what the peer heard: where it began (the bytes heard
+    // before it), its bytes and when they arrived.
+    struct Input {
+        uint64_t at;
+        Bytes bytes;
+        std::chrono::steady_clock::time_point arrival;
+    };
     // On the peer thread: discards the bytes read and not yet handed to
     // onByte and those waiting on the line, as a meter does that ignores what
     // arrives while it is busy. They count as heard; the line's quiet time
-    // starts again from now. When the first of them arrived; none when none.
-    std::optional<std::chrono::steady_clock::time_point> dropPendingInput();
+    // starts again from now. None when there were none; the arrival is that
+    // of the first of them.
+    std::optional<Input> dropPendingInput();
 
 private:
     void run();
@@ -115,7 +123,11 @@ private:
     std::optional<std::chrono::steady_clock::time_point> pendingSince_;  // peer thread only
     std::chrono::steady_clock::time_point inputArrival_;                 // peer thread only
     bool heardAnything_ = false;                            // peer thread only
-    size_t unhandled_ = 0;  // bytes read and not yet handed to onByte; peer thread only
+    // The bytes of the last read, the last unhandled_ of them not yet handed
+    // to onByte; peer thread only.
+    uint8_t input_[512] = {};
+    size_t inputLength_ = 0;
+    size_t unhandled_ = 0;
 };
 
 }  // namespace sim

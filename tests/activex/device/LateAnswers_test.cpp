@@ -21,6 +21,7 @@
 #include "activex/device/OrvexVariables.h"
 #include "mbus/Variables.h"
 #include "platform/SerialDevice.h"
+#include "tests/common/ControlTrace.h"
 #include "tests/common/LineRuns.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/sim/SimMemoryMeter.h"
@@ -77,6 +78,7 @@ public:
             config.telegrams[static_cast<uint8_t>(telegram.frame)] = telegramRecords(telegram);
         meter = std::make_unique<sim::SimMemoryMeter>(config);
         meter->start(line.pty.masterFd());
+        if (orvex.MonitorPort() != 0) trace.emplace(orvex.MonitorPort());
         connected = orvex.CreateDirectConnection(speed, kPort) == DIRECTCONNECTION_OK;
         orvex.SetFrameAddress(config.meter.primaryAddress);
         context.Bus = &orvex;
@@ -88,7 +90,8 @@ public:
 
     TestLine line;
     std::unique_ptr<sim::SimMemoryMeter> meter;
-    TOrvex orvex;
+    TOrvex orvex{true};
+    std::optional<ovtest::ControlTrace> trace;  // none without a monitor
     TOrvexVariables context;
     TRAM ram{"00", "00", 0, "", false, &context};
     TEEPROM eeprom{"00", "00", 0, "", false, &context};
@@ -232,6 +235,10 @@ ovtest::LineRun runRow(const Row& row) {
     // however busy the machine, as the meter's does.
     sim::SimPeer::raisePriority();
     LateMeter m(row.speed, delayMs, row.ignoresWhileBusy, row.sequence->readLead);
+    if (!m.trace) {
+        ADD_FAILURE() << "the control has no trace monitor: its repeats can't be told";
+        return run;
+    }
     if (!m.connected) {
         ADD_FAILURE() << "no connection";
         return run;
@@ -267,9 +274,7 @@ ovtest::LineRun runRow(const Row& row) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(m.meter->answersSent(), answerableHeard());
     }
-    run.collisions = m.meter->collisionsWhileListened(std::chrono::milliseconds(answerTimeoutMs(row.speed)), ovtest::kControlByteTimeout);
-    run.machineEvidence =
-        m.meter->machineEvidence(std::chrono::milliseconds(answerTimeoutMs(row.speed)), ovtest::kControlByteTimeout);
+    EXPECT_EQ(m.meter->judgeRun(m.trace->sends(), std::chrono::milliseconds(answerTimeoutMs(row.speed)), run), "");
     return run;
 }
 

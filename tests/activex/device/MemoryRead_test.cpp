@@ -19,6 +19,7 @@
 #include "mbus/Variables.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
+#include "tests/common/ControlTrace.h"
 #include "tests/common/LineRuns.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/common/RecordingClock.h"
@@ -90,7 +91,12 @@ ovtest::LineRun runLateAnswerRow(const LateAnswerCase& row, int delayMs) {
     meter.start(line.pty.masterFd());
     // The control's threads keep to the line's times however busy the machine.
     sim::SimPeer::raisePriority();
-    TOrvex orvex;
+    TOrvex orvex(true);
+    if (orvex.MonitorPort() == 0) {
+        ADD_FAILURE() << "the control has no trace monitor: its repeats can't be told";
+        return run;
+    }
+    ovtest::ControlTrace trace(orvex.MonitorPort());
     if (orvex.CreateDirectConnection(kSpeed, kPort) != DIRECTCONNECTION_OK) {
         ADD_FAILURE() << "no connection";
         return run;
@@ -117,9 +123,7 @@ ovtest::LineRun runLateAnswerRow(const LateAnswerCase& row, int delayMs) {
         EXPECT_GT(heard(), static_cast<int>(row.reads.size()));
     }
     meter.stop();
-    run.collisions = meter.collisionsWhileListened(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
-    run.machineEvidence =
-        meter.machineEvidence(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
+    EXPECT_EQ(meter.judgeRun(trace.sends(), std::chrono::milliseconds(kAnswerTimeoutMs), run), "");
     return run;
 }
 

@@ -13,6 +13,7 @@
 #include "activex/device/Orvex.h"
 #include "mbus/Variables.h"
 #include "platform/SerialDevice.h"
+#include "tests/common/ControlTrace.h"
 #include "tests/common/LineRuns.h"
 #include "tests/common/PseudoTerminal.h"
 #include "tests/sim/SimMemoryMeter.h"
@@ -62,7 +63,12 @@ ovtest::LineRun runRow(int delayMs, bool selectFirst) {
     meter.start(line.pty.masterFd());
     // The control's threads keep to the line's times however busy the machine.
     sim::SimPeer::raisePriority();
-    TOrvex orvex;
+    TOrvex orvex(true);
+    if (orvex.MonitorPort() == 0) {
+        ADD_FAILURE() << "the control has no trace monitor: its repeats can't be told";
+        return run;
+    }
+    ovtest::ControlTrace trace(orvex.MonitorPort());
     if (orvex.CreateDirectConnection(kSpeed, kPort) != DIRECTCONNECTION_OK) {
         ADD_FAILURE() << "no connection";
         return run;
@@ -121,9 +127,7 @@ ovtest::LineRun runRow(int delayMs, bool selectFirst) {
         EXPECT_GT(meter.receivedFrames().size(), 2u * kRounds);
     }
     meter.stop();
-    run.collisions = meter.collisionsWhileListened(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
-    run.machineEvidence =
-        meter.machineEvidence(std::chrono::milliseconds(kAnswerTimeoutMs), ovtest::kControlByteTimeout);
+    EXPECT_EQ(meter.judgeRun(trace.sends(), std::chrono::milliseconds(kAnswerTimeoutMs), run), "");
     return run;
 }
 
