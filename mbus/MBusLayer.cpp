@@ -213,7 +213,8 @@ void TBlvMBus_MBusLayer::SendMBusFrame(const std::string& frame, TExpected expec
     PauseFortyBits();
     // A frame sent again, or left unanswered: the meter may answer it still,
     // and the next exchange must not take that answer for its own.
-    if (firstSend && !broadcastSent && (open || attempt > 1)) _CommLayer->ExpectLateAnswers(*firstSend, ownAnswer, droppedAtRepeat);
+    if (firstSend && !broadcastSent && (open || attempt > 1))
+        _CommLayer->ExpectLateAnswers(*firstSend, ownAnswer, droppedAtRepeat);
     if (!analysed) {
         _AnswerVerdict = ANSWER_NONE;
         if (!broadcastSent) v.s_ReceiveError = unanalysedError;

@@ -60,6 +60,7 @@ std::optional<ScriptedSerialLine::Due> ScriptedSerialLine::deliverDue() {
 void ScriptedSerialLine::setResponder(Responder responder) {
     std::lock_guard lock(mutex_);
     responder_ = std::move(responder);
+    timedResponder_ = nullptr;
 }
 
 void ScriptedSerialLine::setTimedResponder(TimedResponder responder) {

@@ -65,7 +65,7 @@ public:
     // Answers writes for which no reply is queued; may return nothing.
     using Responder = std::function<std::vector<uint8_t>(const ScriptedWrite&)>;
     void setResponder(Responder responder);
-    // As the responder, with the reply in timed pieces; it replaces the responder.
+    // As the responder, with the reply in timed pieces; each replaces the other.
     using TimedResponder = std::function<std::vector<TimedPiece>(const ScriptedWrite&)>;
     void setTimedResponder(TimedResponder responder);
     // Drops queued bytes and replies.

@@ -1,6 +1,7 @@
 // The wait for late answers before an exchange, on a scripted line at 2400
 // bit/s whose answers come at set times of a manual clock, on a direct line
-// and with a modem's time-outs (T, the answer time-out, 216 ms and 6216 ms);
+// through a port and through a USB adapter, and with a modem's time-outs (T,
+// the answer time-out, 216, 600 and 6216 ms);
 // then against a modelled meter whose answers name the frame they answer,
 // on a noisy and lossy line, and across modem calls.
 #include <gtest/gtest.h>
@@ -52,11 +53,15 @@ private:
 };
 
 struct Line {
+    const char* name;
     bool modem;  // with a modem's time-outs
+    int minimumTimeoutMs;  // 550 through a USB adapter
     int answerTimeoutMs;  // T
     int byteTimeoutMs;
 };
-const Line kLines[] = {{false, 216, 20}, {true, 6216, 2103}};
+const Line kLines[] = {{"Direct", false, kPortMinimumTimeoutMs, 216, 20},
+                       {"Usb", false, 550, 600, 550},
+                       {"Modem", true, kPortMinimumTimeoutMs, 6216, 2103}};
 
 class LateAnswerWaitTest : public ovtest::MBusTestRig, public testing::WithParamInterface<Line> {
 protected:
@@ -64,6 +69,7 @@ protected:
         MBusTestRig::SetUp();
         v_.s_PrimaryAddress = 5;
         v_.s_ModemConnected = GetParam().modem;
+        v_.s_MinimumTimeout = GetParam().minimumTimeoutMs;
         line().setModemStatus(platform::kModemCarrier);
     }
 
@@ -207,14 +213,15 @@ TEST_P(LateAnswerWaitTest, AnAcknowledgementCostsTheSameThroughAUsbAdapter) {
         EXPECT_EQ(v_.s_AnswerStatus, ANSWER_ACK);
         return took;
     };
+    v_.s_MinimumTimeout = kPortMinimumTimeoutMs;
     const int onAPort = acknowledged();
     v_.s_MinimumTimeout = 550;
     const int throughUsb = acknowledged();
     EXPECT_LE(throughUsb - onAPort, 25) << throughUsb << " ms through USB against " << onAPort << " ms on a port";
 }
 
-std::string lineName(const testing::TestParamInfo<Line>& info) { return info.param.modem ? "Modem" : "Direct"; }
-void PrintTo(const Line& line, std::ostream* os) { *os << (line.modem ? "modem time-outs" : "direct"); }
+std::string lineName(const testing::TestParamInfo<Line>& info) { return info.param.name; }
+void PrintTo(const Line& line, std::ostream* os) { *os << line.name; }
 INSTANTIATE_TEST_SUITE_P(Lines, LateAnswerWaitTest, testing::ValuesIn(kLines), lineName);
 
 // ------------------------------------------------------------ modelled meter
@@ -232,6 +239,8 @@ struct MeterRow {
     bool modemLines;  // whether the port reports them
 };
 const MeterRow kMeterRows[] = {
+    {"EveryFrameHeard_14tenthsT", 1.4, 1, {}, true},
+    {"EveryFrameHeard_18tenthsT", 1.8, 1, {}, true},
     {"StrayByteAfterTheFirstFrame_14tenthsT", 1.4, 1, {1}, true},
     {"StrayByteAfterTheFirstFrame_18tenthsT", 1.8, 1, {1}, true},
     {"StrayByteAfterTheSecondFrame_16tenthsT", 1.6, 1, {2}, true},
@@ -287,6 +296,7 @@ protected:
         const auto& [lineKind, row] = GetParam();
         v_.s_PrimaryAddress = 5;
         v_.s_ModemConnected = lineKind.modem;
+        v_.s_MinimumTimeout = lineKind.minimumTimeoutMs;
         line().setModemStatus(platform::kModemCarrier);
         if (!row.modemLines) line().setLineSignalResult(platform::LineSignal::NotAvailable);
         line().setTimedResponder([this](const ovtest::ScriptedWrite& write) { return meter.answer(write); });
@@ -311,7 +321,7 @@ TEST_P(ModelledMeterTest, NoRequestTakesAnotherRequestsAnswer) {
 }
 
 std::string meterRowName(const testing::TestParamInfo<std::tuple<Line, MeterRow>>& info) {
-    return std::string(std::get<1>(info.param).name) + (std::get<0>(info.param).modem ? "_Modem" : "_Direct");
+    return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
 }
 void PrintTo(const MeterRow& row, std::ostream* os) { *os << row.name; }
 INSTANTIATE_TEST_SUITE_P(Meters, ModelledMeterTest, testing::Combine(testing::ValuesIn(kLines), testing::ValuesIn(kMeterRows)),

@@ -440,18 +440,15 @@ TEST_F(SimMeterLineTest, TheControlsAttemptsTellItsRepeatsFromNewRequests) {
         ASSERT_NE(control.MonitorPort(), 0);
         ovtest::ControlTrace trace(control.MonitorPort());
         uint64_t written = 0;
-        std::thread writer([&] {
-            for (const Write& write : c.writes) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(write.afterMs));
-                // An exchange reports its frame once before its attempts.
-                if (write.attempt == 1) control.SendMonitorTrace("1;" + write.frame);
-                control.SendMonitorTrace("0;" + std::to_string(write.attempt));
-                control.SendMonitorTrace("1;" + write.frame);
-                send(write.frame);
-                written += write.frame.size() / 2;
-            }
-        });
-        writer.join();
+        for (const Write& write : c.writes) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(write.afterMs));
+            // An exchange reports its frame once before its attempts.
+            if (write.attempt == 1) control.SendMonitorTrace("1;" + write.frame);
+            control.SendMonitorTrace("0;" + std::to_string(write.attempt));
+            control.SendMonitorTrace("1;" + write.frame);
+            send(write.frame);
+            written += write.frame.size() / 2;
+        }
         for (int waited = 0; meter.bytesHeard() < written && waited < 2000; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         meter.stop();
